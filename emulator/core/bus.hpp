@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+
+namespace emu {
+
+// The core's view of everything outside itself. Plain memory (flash, RAM, ROM)
+// is handed to the core as MemoryRegion spans so that its accesses never leave
+// the instruction loop; every other address goes through Bus.
+struct MemoryRegion {
+    uint32_t base = 0;
+    uint32_t size = 0;       // bytes, a multiple of 4
+    uint8_t* bytes = nullptr;
+    bool writable = false;   // a store to a read-only region is a bus fault
+    bool flash = false;      // fetches and loads pay the flash wait states
+};
+
+// Result of a peripheral access: extra wait cycles beyond the core's own
+// access cost, or a bus fault.
+struct BusResult {
+    bool fault = false;
+    uint8_t waitCycles = 0;
+};
+
+class Bus {
+public:
+    virtual ~Bus() = default;
+    // size is 1, 2 or 4 and address is aligned to it. The read value is
+    // zero-extended.
+    virtual BusResult read(uint32_t address, unsigned size, uint32_t& value) = 0;
+    virtual BusResult write(uint32_t address, unsigned size, uint32_t value) = 0;
+};
+
+} // namespace emu
