@@ -1,0 +1,78 @@
+#pragma once
+#include "bus.hpp"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace emu {
+
+// Why run() returned.
+enum class StopReason {
+    Reached,        // the cycle budget given to run() is used up
+    Fault,          // the program faulted; fault() tells how
+    Exit,           // a semihosting exit; exitCode() holds the status
+    ResetRequested, // AIRCR SYSRESETREQ; the board resets its devices, then calls reset()
+};
+
+struct FaultInfo {
+    std::string cause;           // e.g. "undefined instruction", "bus fault on load", "unaligned store"
+    uint32_t pc = 0;             // address of the faulting instruction
+    uint32_t address = 0;        // faulting data address, when there is one
+    bool hasAddress = false;
+    std::array<uint32_t, 16> r{}; // r0..r15 at the fault (r13 = the active SP, r15 = pc)
+    uint32_t xpsr = 0;
+};
+
+// Called on BKPT. Return true when the breakpoint was served (execution goes
+// on after the BKPT), false to treat it as on a chip without a debugger.
+class BreakpointHandler {
+public:
+    virtual ~BreakpointHandler() = default;
+    virtual bool onBreakpoint(class Cpu& cpu, uint8_t imm) = 0;
+};
+
+class Cpu {
+public:
+    // regions: the plain memories (flash, RAMs, ROM); every other address
+    // except the core's own system control space goes to bus.
+    Cpu(Bus& bus, std::span<const MemoryRegion> regions);
+    ~Cpu();
+
+    // Core reset: SP and PC from the vector table at address 0, VTOR 0,
+    // PRIMASK clear, NVIC, SysTick and SCB to their reset state. The cycle
+    // counter keeps running across resets.
+    void reset();
+
+    // Runs until cycles() >= stopCycle or another stop reason.
+    StopReason run(uint64_t stopCycle);
+
+    uint64_t cycles() const;          // core clock cycles since power-on
+    uint64_t instructions() const;    // instructions retired since power-on
+
+    // Interrupt lines 0..31 into the NVIC, level sensitive: while a line is
+    // asserted its interrupt is pending.
+    void setIrqLine(unsigned irq, bool asserted);
+
+    void setBreakpointHandler(BreakpointHandler* handler);
+    void requestStop(StopReason reason, int exitCode = 0); // from a handler; run() returns after the current instruction
+
+    // State for reports, semihosting and tests.
+    uint32_t reg(unsigned n) const;   // r0..r15, r13 = the active SP
+    void setReg(unsigned n, uint32_t value);
+    uint32_t xpsr() const;
+    uint32_t lowestSp() const;        // lowest SP value seen since power-on
+    const FaultInfo& fault() const;
+    int exitCode() const;
+
+    // Debug access to memory (no side effects on timing); false where nothing is mapped.
+    bool peek(uint32_t address, unsigned size, uint32_t& value);
+    bool poke(uint32_t address, unsigned size, uint32_t value);
+
+private:
+    struct State;
+    State* s_;
+};
+
+} // namespace emu
