@@ -1,5 +1,6 @@
 #pragma once
 #include "bus.hpp"
+#include "timing.hpp"
 
 #include <array>
 #include <cstdint>
@@ -36,17 +37,28 @@ public:
 class Cpu {
 public:
     // regions: the plain memories (flash, RAMs, ROM); every other address
-    // except the core's own system control space goes to bus.
-    Cpu(Bus& bus, std::span<const MemoryRegion> regions);
+    // except the core's own system control space goes to bus. All regions
+    // are executable. Call reset() once the image is in place.
+    Cpu(Bus& bus, std::span<const MemoryRegion> regions, const CoreTiming& timing = {});
     ~Cpu();
+    Cpu(const Cpu&) = delete;
+    Cpu& operator=(const Cpu&) = delete;
+
+    const CoreTiming& timing() const;
 
     // Core reset: SP and PC from the vector table at address 0, VTOR 0,
     // PRIMASK clear, NVIC, SysTick and SCB to their reset state. The cycle
     // counter keeps running across resets.
     void reset();
 
-    // Runs until cycles() >= stopCycle or another stop reason.
+    // Runs until cycles() >= stopCycle or another stop reason. Stops are
+    // checked between instructions, so cycles() may pass stopCycle by the
+    // cost of the last instruction or exception entry; a sleeping core
+    // (WFI) stops exactly at stopCycle.
     StopReason run(uint64_t stopCycle);
+    // From inside a bus access or a handler: end the current run() no later
+    // than stopCycle (an event a device has just scheduled).
+    void limitRun(uint64_t stopCycle);
 
     uint64_t cycles() const;          // core clock cycles since power-on
     uint64_t instructions() const;    // instructions retired since power-on
@@ -62,11 +74,14 @@ public:
     uint32_t reg(unsigned n) const;   // r0..r15, r13 = the active SP
     void setReg(unsigned n, uint32_t value);
     uint32_t xpsr() const;
+    void setXpsr(uint32_t value);     // the APSR flags and the T bit; IPSR stays
     uint32_t lowestSp() const;        // lowest SP value seen since power-on
     const FaultInfo& fault() const;
     int exitCode() const;
 
-    // Debug access to memory (no side effects on timing); false where nothing is mapped.
+    // Debug access to memory (no side effects on timing); false where nothing
+    // is mapped. poke also writes read-only regions (flash, ROM). Any other
+    // change of region contents behind the core's back is seen after reset().
     bool peek(uint32_t address, unsigned size, uint32_t& value);
     bool poke(uint32_t address, unsigned size, uint32_t value);
 

@@ -1,0 +1,213 @@
+#pragma once
+// The core's state and the inline parts of its instruction loop. Private to
+// emulator/core: the rest of the emulator sees cpu.hpp only.
+#include "cpu.hpp"
+#include "decode.hpp"
+#include "exceptions.hpp"
+#include "memory_map.hpp"
+#include "systick.hpp"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace emu {
+
+namespace exc_return {
+constexpr uint32_t handler = 0xFFFFFFF1, threadMsp = 0xFFFFFFF9, threadPsp = 0xFFFFFFFD;
+}
+
+struct Cpu::State {
+    State(Cpu& owner, Bus& bus, std::span<const MemoryRegion> regions, const CoreTiming& timing);
+
+    // The region the PC is in, for the fetch loop.
+    struct CodeWindow {
+        uint32_t base = 0;
+        uint32_t size = 0; // 0: no window; the next fetch looks the PC up
+        const uint8_t* bytes = nullptr;
+        Op* decoded = nullptr; // null for writable memory, decoded at every fetch
+        unsigned waitStates = 0;
+    };
+    static constexpr uint32_t noLine = 1; // never a line address (lines are word aligned)
+
+    Cpu& owner;
+    Bus& bus;
+    const CoreTiming timing;
+    MemoryMap memory;
+    BreakpointHandler* breakpoints = nullptr;
+
+    // Registers. r[13] is the active SP, r[15] the address of the
+    // instruction about to execute.
+    std::array<uint32_t, 16> r{};
+    uint32_t inactiveSp = 0; // PSP while MSP is active and the other way round
+    bool n = false, z = false, c = false, v = false;
+    bool thumb = true;       // EPSR.T; clear after a branch to an even address
+    uint32_t ipsr = 0;       // the active exception's number, 0 in Thread mode
+    bool primask = false;
+    bool spsel = false;      // CONTROL.SPSEL
+    bool usingPsp = false;   // Thread mode with SPSEL set
+    bool eventRegister = false;
+    bool sleeping = false;   // in WFI or WFE
+    uint32_t vtor = 0, scr = 0;
+    Exceptions exceptions;
+    SysTick sysTick;
+
+    uint64_t cycles = 0, instructions = 0;
+    uint32_t lowestSp = 0xFFFFFFFF;
+
+    // Run control: the loop calls serviceEvents() once cycles reach
+    // nextEvent, which is 0 while anything needs attention before the next
+    // instruction.
+    uint64_t stopCycle = 0, nextEvent = 0;
+    bool stopRequested = false;
+    StopReason requestedStop = StopReason::Reached;
+    int exitCode = 0;
+    FaultInfo fault;
+
+    CodeWindow code;
+    uint32_t fetchLine = noLine;
+    uint32_t lineMask;
+    std::array<uint8_t, size_t(Kind::Count)> baseCycles;
+
+    // cpu.cpp
+    void reset();
+    void requestStop(StopReason reason, int code);
+    bool peek(uint32_t address, unsigned size, uint32_t& value);
+
+    // run.cpp
+    StopReason run(uint64_t stop);
+    void execute(const Op& op, uint32_t pc);
+    std::optional<StopReason> serviceEvents();
+    void refreshEvents();
+    bool enterCode(uint32_t pc);
+    Op decodeAt(uint32_t pc, uint32_t offset) const;
+    bool branchExchange(uint32_t target, uint32_t& next, bool mayReturn);
+    bool callSupervisor();
+    void sleep();
+    void raiseFault(const char* cause);
+    void raiseFault(const char* cause, uint32_t address);
+
+    // exception_model.cpp
+    bool enterException(unsigned number);
+    bool startHandler(unsigned number);
+    bool exceptionReturn(uint32_t excReturn);
+    bool wakeupPending() const;
+
+    // system_control.cpp: the system control space, word accesses only
+    bool readSystemControl(uint32_t offset, uint32_t& value);
+    bool writeSystemControl(uint32_t offset, uint32_t value);
+    uint32_t icsr() const;
+    void writeIcsr(uint32_t value);
+    uint32_t readSpecial(unsigned sysm) const;
+    void writeSpecial(unsigned sysm, uint32_t value);
+
+    // Memory. read/write: false on a bus fault; they add the access's wait
+    // states to the cycle counter.
+    template <unsigned Size>
+    bool read(uint32_t address, uint32_t& value) {
+        if (Region* region = memory.find(address)) {
+            value = readLittle<Size>(region->bytes + (address - region->base));
+            cycles += region->waitStates;
+            return true;
+        }
+        return readOther(address, Size, value);
+    }
+    template <unsigned Size>
+    bool write(uint32_t address, uint32_t value) {
+        if (Region* region = memory.find(address)) {
+            if (!region->writable)
+                return false;
+            writeLittle<Size>(region->bytes + (address - region->base), value);
+            cycles += region->waitStates;
+            return true;
+        }
+        return writeOther(address, Size, value);
+    }
+    bool readOther(uint32_t address, unsigned size, uint32_t& value);
+    bool writeOther(uint32_t address, unsigned size, uint32_t value);
+
+    // Data accesses of instructions: alignment checked, faults raised.
+    template <unsigned Size>
+    bool load(uint32_t address, uint32_t& value) {
+        if (address & (Size - 1)) {
+            raiseFault("unaligned load", address);
+            return false;
+        }
+        if (!read<Size>(address, value)) {
+            raiseFault("bus fault on load", address);
+            return false;
+        }
+        return true;
+    }
+    template <unsigned Size>
+    bool store(uint32_t address, uint32_t value) {
+        if (address & (Size - 1)) {
+            raiseFault("unaligned store", address);
+            return false;
+        }
+        if (!write<Size>(address, value)) {
+            raiseFault("bus fault on store", address);
+            return false;
+        }
+        return true;
+    }
+
+    // Flags and registers.
+    void setNZ(uint32_t result) {
+        n = result >> 31;
+        z = result == 0;
+    }
+    uint32_t addWithCarry(uint32_t x, uint32_t y, bool carry) {
+        const uint64_t wide = uint64_t(x) + y + carry;
+        const uint32_t result = uint32_t(wide);
+        c = wide >> 32;
+        v = ((x ^ result) & (y ^ result)) >> 31;
+        setNZ(result);
+        return result;
+    }
+    uint32_t apsr() const {
+        return uint32_t(n) << 31 | uint32_t(z) << 30 | uint32_t(c) << 29 | uint32_t(v) << 28;
+    }
+    void setApsr(uint32_t value) {
+        n = value >> 31 & 1;
+        z = value >> 30 & 1;
+        c = value >> 29 & 1;
+        v = value >> 28 & 1;
+    }
+    uint32_t xpsr() const { return apsr() | uint32_t(thumb) << 24 | ipsr; }
+    bool conditionPassed(unsigned cond) const;
+
+    // Registers as the high-register instructions see them: the PC reads as
+    // the instruction's address + 4; SP ignores the low two bits.
+    uint32_t readHigh(unsigned reg, uint32_t pc) const { return reg == 15 ? pc + 4 : r[reg]; }
+    void writeHigh(unsigned reg, uint32_t value) {
+        if (reg == 13)
+            setSp(value & ~3u);
+        else
+            r[reg] = value;
+    }
+    void setSp(uint32_t value) {
+        r[13] = value;
+        if (value < lowestSp)
+            lowestSp = value;
+    }
+    uint32_t msp() const { return usingPsp ? inactiveSp : r[13]; }
+    uint32_t psp() const { return usingPsp ? r[13] : inactiveSp; }
+    void selectStack(bool psp);
+
+    // The second halfword of a 32-bit instruction may start a new line.
+    void fetchSecondHalf(uint32_t pc) {
+        const uint32_t line = (pc + 2) & lineMask;
+        if (line != fetchLine) {
+            fetchLine = line;
+            cycles += code.waitStates;
+        }
+    }
+
+    void syncSysTick() {
+        if (sysTick.advance(cycles))
+            exceptions.pend(exception::sysTick);
+    }
+};
+
+} // namespace emu

@@ -1,0 +1,56 @@
+#include "memory_map.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <stdexcept>
+
+namespace emu {
+
+static_assert(std::endian::native == std::endian::little, "the core reads target memory in host order");
+
+MemoryMap::MemoryMap(std::span<const MemoryRegion> regions, unsigned flashWaitStates) {
+    if (regions.size() >= several)
+        throw std::invalid_argument("too many memory regions");
+    for (const MemoryRegion& source : regions) {
+        if (source.base % 4 || source.size % 4 || source.size == 0 ||
+            uint64_t(source.base) + source.size > (uint64_t(1) << 32))
+            throw std::invalid_argument("memory region not word aligned or out of the address space");
+        Region region;
+        region.base = source.base;
+        region.size = source.size;
+        region.bytes = source.bytes;
+        region.writable = source.writable;
+        region.waitStates = source.flash ? flashWaitStates : 0;
+        if (!source.writable)
+            region.decoded.resize(source.size / 2);
+        regions_.push_back(std::move(region));
+    }
+    for (size_t i = 0; i < regions_.size(); ++i) {
+        const Region& region = regions_[i];
+        for (uint32_t block = region.base >> 20; block <= (region.base + region.size - 1) >> 20; ++block)
+            block_[block] = block_[block] == none ? uint8_t(i + 1) : several;
+    }
+}
+
+Region* MemoryMap::scan(uint32_t address) {
+    for (Region& region : regions_)
+        if (address - region.base < region.size)
+            return &region;
+    return nullptr;
+}
+
+void MemoryMap::clearDecoded() {
+    for (Region& region : regions_)
+        std::fill(region.decoded.begin(), region.decoded.end(), Op{});
+}
+
+void MemoryMap::invalidate(Region& region, uint32_t address, unsigned size) {
+    if (region.decoded.empty())
+        return;
+    const uint32_t first = (address - region.base) / 2;
+    const uint32_t from = first > 0 ? first - 1 : 0;
+    const uint32_t to = std::min<uint32_t>((address - region.base + size + 1) / 2, uint32_t(region.decoded.size()));
+    std::fill(region.decoded.begin() + from, region.decoded.begin() + to, Op{});
+}
+
+} // namespace emu

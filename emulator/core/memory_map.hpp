@@ -1,0 +1,81 @@
+#pragma once
+#include "bus.hpp"
+#include "decode.hpp"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace emu {
+
+// A plain memory as the core sees it.
+struct Region {
+    uint32_t base = 0;
+    uint32_t size = 0;
+    uint8_t* bytes = nullptr;
+    bool writable = false;
+    unsigned waitStates = 0;  // extra clocks of a data access or a fetch from a new line
+    std::vector<Op> decoded;  // decode cache, one slot per halfword; empty for writable memory
+};
+
+// Finds the region of an address with one table look-up by the address's
+// top 12 bits (1 MiB blocks); only blocks shared by several regions fall
+// back to a scan.
+class MemoryMap {
+public:
+    MemoryMap(std::span<const MemoryRegion> regions, unsigned flashWaitStates);
+
+    Region* find(uint32_t address) {
+        const uint8_t entry = block_[address >> 20];
+        if (entry == none)
+            return nullptr;
+        if (entry != several) {
+            Region& region = regions_[entry - 1];
+            return address - region.base < region.size ? &region : nullptr;
+        }
+        return scan(address);
+    }
+
+    void clearDecoded();
+    // Drops the decoded instructions that a change of bytes [address,
+    // address + size) invalidates, a 32-bit one just before included.
+    void invalidate(Region& region, uint32_t address, unsigned size);
+
+private:
+    static constexpr uint8_t none = 0, several = 0xFF;
+    Region* scan(uint32_t address);
+
+    std::vector<Region> regions_;
+    std::array<uint8_t, 4096> block_{};
+};
+
+template <unsigned Size>
+inline uint32_t readLittle(const uint8_t* p) {
+    if constexpr (Size == 1) {
+        return *p;
+    } else if constexpr (Size == 2) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    } else {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+}
+
+template <unsigned Size>
+inline void writeLittle(uint8_t* p, uint32_t value) {
+    if constexpr (Size == 1) {
+        *p = uint8_t(value);
+    } else if constexpr (Size == 2) {
+        const uint16_t v = uint16_t(value);
+        std::memcpy(p, &v, 2);
+    } else {
+        std::memcpy(p, &value, 4);
+    }
+}
+
+} // namespace emu

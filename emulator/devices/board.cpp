@@ -1,0 +1,227 @@
+#include "devices/board.hpp"
+
+#include <algorithm>
+
+namespace emu {
+
+namespace {
+struct ButtonWiring {
+    unsigned port;
+    unsigned pin;
+    bool activeLow;
+};
+constexpr std::array<ButtonWiring, kButtonCount> kButtons = {{
+    {1, 9, false},  // A
+    {1, 4, false},  // B
+    {1, 10, false}, // C
+    {1, 13, false}, // Up
+    {1, 3, false},  // Down
+    {1, 25, false}, // Left
+    {1, 7, false},  // Right
+    {0, 1, true},   // Flash
+    {0, 0, true},   // Reset
+}};
+
+constexpr uint32_t kApbBase = 0x40000000;
+constexpr uint32_t kApbSize = 0x80000;
+constexpr unsigned kApbWindowShift = 14; // 16 KiB per peripheral
+constexpr uint32_t kApbWindowMask = (1u << kApbWindowShift) - 1;
+
+constexpr BusResult kFault{true, 0};
+constexpr BusResult kDone{false, 0};
+
+unsigned apbSlot(uint32_t base) { return (base - kApbBase) >> kApbWindowShift; }
+} // namespace
+
+Board::Board(uint32_t rtcStart)
+    : flash_(kFlashSize, 0xFF), ram_(kRamSize, 0), ram1_(kRam1Size, 0), usbRam_(kUsbRamSize, 0),
+      regions_{{
+          {kFlashBase, kFlashSize, flash_.data(), false, true},
+          {kRamBase, kRamSize, ram_.data(), true, false},
+          {kRam1Base, kRam1Size, ram1_.data(), true, false},
+          {kUsbRamBase, kUsbRamSize, usbRam_.data(), true, false},
+          {BootRom::kBase, BootRom::kSize, rom_.bytes(), false, false},
+      }},
+      rtc_(*this, rtcStart)
+{
+    apb_[apbSlot(Usart::kBase)] = &usart_;
+    apb_[apbSlot(Timer32::kBase0)] = &timer0_;
+    apb_[apbSlot(Timer32::kBase1)] = &timer1_;
+    apb_[apbSlot(Rtc::kBase)] = &rtc_;
+    apb_[apbSlot(FlashConfig::kBase)] = &flashConfig_;
+    apb_[apbSlot(Iocon::kBase)] = &iocon_;
+    apb_[apbSlot(Syscon::kBase)] = &syscon_;
+    for (unsigned b = 0; b < kButtonCount; ++b)
+        setButton(static_cast<Button>(b), false);
+    CoreTiming timing;
+    timing.flashWaitStates = flashConfig_.accessClocks() - 1;
+    cpu_ = std::make_unique<Cpu>(*this, regions_, timing);
+}
+
+Board::~Board() = default;
+
+void Board::powerOn()
+{
+    cpu_->reset();
+}
+
+uint64_t Board::cycles() const
+{
+    return cpu_ ? cpu_->cycles() : 0;
+}
+
+uint64_t Board::nanos() const
+{
+    return held_ ? heldNs_ : timeBase_.nanosAt(cycles());
+}
+
+Board::Stop Board::runUntil(uint64_t ns)
+{
+    while (!stopped()) {
+        if (held_) {
+            heldNs_ = std::max(heldNs_, ns);
+            break;
+        }
+        if (nanos() >= ns)
+            break;
+        uint64_t target = std::min({timeBase_.cycleAt(ns), timer0_.nextEventCycle(), timer1_.nextEventCycle()});
+        StopReason reason = cpu_->run(target);
+        timer0_.sync();
+        timer1_.sync();
+        switch (reason) {
+        case StopReason::Reached: break;
+        case StopReason::ResetRequested: resetChip(Syscon::kResetSystem); break;
+        case StopReason::Fault: stop_ = Stop::Fault; break;
+        case StopReason::Exit: stop_ = Stop::Exit; break;
+        }
+        if (resetPinPending_) {
+            resetPinPending_ = false;
+            if (!held_ && resetPinAsserted())
+                resetChip(Syscon::kResetExternal);
+        }
+    }
+    return stop_;
+}
+
+void Board::setButton(Button button, bool pressed)
+{
+    const ButtonWiring& w = kButtons[static_cast<unsigned>(button)];
+    pressed_[static_cast<unsigned>(button)] = pressed;
+    if (w.activeLow)
+        pins_.drive(w.port, w.pin, !pressed);
+    else if (pressed)
+        pins_.drive(w.port, w.pin, true);
+    else
+        pins_.release(w.port, w.pin);
+    if (button != Button::Reset || !cpu_)
+        return;
+    if (!held_ && resetPinAsserted())
+        resetChip(Syscon::kResetExternal);
+    else if (held_ && !resetPinAsserted())
+        releaseReset();
+}
+
+bool Board::resetPinAsserted() const
+{
+    return pressed_[static_cast<unsigned>(Button::Reset)] && iocon_.resetPinIsResetInput();
+}
+
+void Board::resetChip(uint32_t cause)
+{
+    resetPeripherals(cause);
+    ++resets_;
+    if (resetPinAsserted()) {
+        // The pin holds the chip in reset until it is released.
+        heldNs_ = nanos();
+        held_ = true;
+        return;
+    }
+    timeBase_.setFrequency(cycles(), syscon_.coreClockHz());
+    cpu_->reset();
+}
+
+void Board::releaseReset()
+{
+    held_ = false;
+    timeBase_.restart(cycles(), heldNs_, syscon_.coreClockHz());
+    cpu_->reset();
+}
+
+void Board::resetPeripherals(uint32_t cause)
+{
+    syscon_.reset(cause);
+    iocon_.reset();
+    gpio_.reset();
+    timer0_.reset();
+    timer1_.reset();
+    usart_.reset();
+    flashConfig_.reset();
+    pint_.reset();
+}
+
+WordDevice* Board::deviceAt(uint32_t address, uint32_t& offset)
+{
+    if (address - kApbBase < kApbSize) {
+        offset = address & kApbWindowMask;
+        return apb_[(address - kApbBase) >> kApbWindowShift];
+    }
+    if (address - PinInterrupts::kBase < PinInterrupts::kSize) {
+        offset = address - PinInterrupts::kBase;
+        return &pint_;
+    }
+    return nullptr;
+}
+
+BusResult Board::read(uint32_t address, unsigned size, uint32_t& value)
+{
+    if (address - Gpio::kBase < Gpio::kSize)
+        return gpio_.read(address - Gpio::kBase, size, value) ? kDone : kFault;
+    uint32_t offset;
+    WordDevice* device = deviceAt(address, offset);
+    uint32_t word;
+    if (!device || !device->read(offset & ~3u, word))
+        return kFault;
+    unsigned shift = 8 * (offset & 3);
+    value = size == 4 ? word : (word >> shift) & ((1u << (8 * size)) - 1);
+    return kDone;
+}
+
+BusResult Board::write(uint32_t address, unsigned size, uint32_t value)
+{
+    if (address - Gpio::kBase < Gpio::kSize)
+        return gpio_.write(address - Gpio::kBase, size, value) ? kDone : kFault;
+    uint32_t offset;
+    WordDevice* device = deviceAt(address, offset);
+    // The peripheral registers are 32 bits wide and take word stores only.
+    if (!device || size != 4 || !device->write(offset, value))
+        return kFault;
+    afterWrite(device);
+    return kDone;
+}
+
+void Board::afterWrite(const WordDevice* device)
+{
+    if (device == &syscon_) {
+        if (syscon_.coreClockHz() != timeBase_.frequency()) {
+            timeBase_.setFrequency(cycles(), syscon_.coreClockHz());
+            cpu_->limitRun(cycles()); // the cycles of coming events move with the clock
+        }
+    } else if (device == &timer0_) {
+        cpu_->limitRun(timer0_.nextEventCycle());
+    } else if (device == &timer1_) {
+        cpu_->limitRun(timer1_.nextEventCycle());
+    } else if (device == &iocon_) {
+        if (!held_ && resetPinAsserted()) {
+            resetPinPending_ = true;
+            cpu_->limitRun(cycles());
+        }
+    }
+}
+
+void Board::setIrqLine(unsigned irq, bool asserted)
+{
+    if (cpu_)
+        cpu_->setIrqLine(irq, asserted);
+}
+
+} // namespace emu

@@ -1,0 +1,124 @@
+#pragma once
+#include "core/cpu.hpp"
+#include "devices/boot_rom.hpp"
+#include "devices/clock.hpp"
+#include "devices/flash_config.hpp"
+#include "devices/gpio.hpp"
+#include "devices/iocon.hpp"
+#include "devices/pin_interrupts.hpp"
+#include "devices/pins.hpp"
+#include "devices/rtc.hpp"
+#include "devices/syscon.hpp"
+#include "devices/time_base.hpp"
+#include "devices/timer32.hpp"
+#include "devices/usart.hpp"
+#include "lcd/lcd_bus.hpp"
+#include "lcd/lcd_controller.hpp"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace emu {
+
+enum class Button { A, B, C, Up, Down, Left, Right, Flash, Reset };
+constexpr unsigned kButtonCount = 9;
+
+// The console: the chip's memories and peripherals mapped onto the core's
+// bus, the buttons and the LCD on their pins, and the core itself.
+//
+// Buttons: A, B, C, Up, Down, Left and Right pull their pin high while
+// pressed (the program gives them pull-downs). Flash (PIO0_1) and Reset
+// (PIO0_0) have pull-ups on the board and pull their pin low while pressed.
+// While PIO0_0's pin function is the chip's RESET input, pressing Reset holds
+// the chip in reset and releasing it restarts the program.
+//
+// A chip reset (AIRCR system reset request, the Reset pin) resets the core
+// and the peripherals; the RAMs and the real-time clock keep their contents.
+class Board final : public Bus, public Clock, public InterruptLines {
+public:
+    static constexpr uint32_t kFlashBase = 0x00000000, kFlashSize = 256 * 1024;
+    static constexpr uint32_t kRamBase = 0x10000000, kRamSize = 32 * 1024;
+    static constexpr uint32_t kRam1Base = 0x20000000, kRam1Size = 2 * 1024;
+    static constexpr uint32_t kUsbRamBase = 0x20004000, kUsbRamSize = 2 * 1024;
+
+    enum class Stop { Reached, Fault, Exit };
+
+    explicit Board(uint32_t rtcStart = 0);
+    ~Board() override;
+
+    // Program memory; load the image before powerOn().
+    std::span<uint8_t> flash() { return flash_; }
+    void powerOn();
+
+    // Runs the machine until emulated time `ns` (since power-on), or until
+    // the program faults or exits. Time goes on while the chip is held in
+    // reset.
+    Stop runUntil(uint64_t ns);
+    bool stopped() const { return stop_ != Stop::Reached; }
+    Stop stopReason() const { return stop_; }
+
+    void setButton(Button button, bool pressed);
+    bool heldInReset() const { return held_; }
+    unsigned resets() const { return resets_; }
+
+    Cpu& cpu() { return *cpu_; }
+    LcdController& lcd() { return lcd_; }
+    const Usart& usart() const { return usart_; }
+    uint32_t coreClockHz() const { return timeBase_.frequency(); }
+
+    // Clock
+    uint64_t cycles() const override;
+    uint64_t nanos() const override;
+    // Bus
+    BusResult read(uint32_t address, unsigned size, uint32_t& value) override;
+    BusResult write(uint32_t address, unsigned size, uint32_t value) override;
+    // InterruptLines
+    void setIrqLine(unsigned irq, bool asserted) override;
+
+private:
+    // The register block answering at `address`, with the offset inside it.
+    WordDevice* deviceAt(uint32_t address, uint32_t& offset);
+    void afterWrite(const WordDevice* device);
+    void resetChip(uint32_t cause);
+    void resetPeripherals(uint32_t cause);
+    bool resetPinAsserted() const;
+    void releaseReset();
+
+    std::vector<uint8_t> flash_;
+    std::vector<uint8_t> ram_;
+    std::vector<uint8_t> ram1_;
+    std::vector<uint8_t> usbRam_;
+    BootRom rom_;
+    std::array<MemoryRegion, 5> regions_;
+
+    // Declared before the devices: they read the clock while they are built.
+    std::unique_ptr<Cpu> cpu_;
+    bool held_ = false;
+    uint64_t heldNs_ = 0;
+
+    TimeBase timeBase_{Syscon::kOscillatorHz};
+    Pins pins_;
+    PinInterrupts pint_{pins_, *this};
+    Syscon syscon_{pint_};
+    Iocon iocon_{pins_};
+    Gpio gpio_{pins_};
+    Rtc rtc_;
+    Timer32 timer0_{*this, *this, Timer32::kIrq0};
+    Timer32 timer1_{*this, *this, Timer32::kIrq1};
+    Usart usart_;
+    FlashConfig flashConfig_;
+    std::array<WordDevice*, 32> apb_{};
+
+    LcdController lcd_{*this};
+    LcdBus lcdBus_{pins_, lcd_};
+
+    std::array<bool, kButtonCount> pressed_{};
+    bool resetPinPending_ = false;
+    unsigned resets_ = 0;
+    Stop stop_ = Stop::Reached;
+};
+
+} // namespace emu

@@ -1,0 +1,54 @@
+#include "devices/boot_rom.hpp"
+
+#include <cstddef>
+
+namespace emu {
+
+namespace {
+// Unsigned division with remainder, one quotient bit per pass (shift and
+// subtract). The numerator is shifted out of r0 at the top while quotient
+// bits come in at the bottom; r2 is the partial remainder. A denominator of
+// 0 gives quotient 0xFFFFFFFF and remainder = numerator.
+//
+//          movs  r2, #0          ; remainder = 0
+//          movs  r3, #32         ; 32 quotient bits
+//  loop:   adds  r0, r0, r0      ; next numerator bit into C, a 0 quotient bit in
+//          adcs  r2, r2          ; remainder = 2 * remainder + bit; C = overflow
+//          bcs   take            ; over 32 bits: certainly >= denominator
+//          cmp   r2, r1
+//          bcc   next            ; remainder < denominator: quotient bit stays 0
+//  take:   subs  r2, r2, r1
+//          adds  r0, #1          ; quotient bit 1
+//  next:   subs  r3, #1
+//          bne   loop
+//          movs  r1, r2          ; remainder in r1, quotient already in r0
+//          bx    lr
+constexpr uint16_t kUnsignedDivideCode[] = {
+    0x2200, 0x2320, 0x1800, 0x4152, 0xD201, 0x428A, 0xD301,
+    0x1A52, 0x3001, 0x3B01, 0xD1F6, 0x0011, 0x4770,
+};
+constexpr uint32_t kApiDivisionEntry = 0x10;
+constexpr uint32_t kUnsignedDivideEntry = 0x04;
+constexpr uint32_t kUnsignedDivModEntry = 0x0C;
+} // namespace
+
+BootRom::BootRom() : image_(kSize, 0)
+{
+    for (size_t i = 0; i < std::size(kUnsignedDivideCode); ++i) {
+        image_[kUnsignedDivide - kBase + 2 * i] = kUnsignedDivideCode[i] & 0xFF;
+        image_[kUnsignedDivide - kBase + 2 * i + 1] = kUnsignedDivideCode[i] >> 8;
+    }
+    const uint32_t thumb = 1;
+    putWord(kDivisionTable + kUnsignedDivideEntry, kUnsignedDivide | thumb);
+    putWord(kDivisionTable + kUnsignedDivModEntry, kUnsignedDivide | thumb);
+    putWord(kApiTable + kApiDivisionEntry, kDivisionTable);
+    putWord(kApiTablePointer, kApiTable);
+}
+
+void BootRom::putWord(uint32_t address, uint32_t value)
+{
+    for (unsigned i = 0; i < 4; ++i)
+        image_[address - kBase + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+} // namespace emu

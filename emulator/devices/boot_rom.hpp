@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace emu {
+
+// The boot ROM at 0x1FFF0000 as far as programs use it: the word at
+// 0x1FFF1FF8 points to the ROM API table, whose word at 0x10 points to the
+// integer division table. That table's words 0x04 (unsigned divide) and 0x0C
+// (unsigned divide with remainder) point to one Thumb routine: r0 = numerator,
+// r1 = denominator; it returns the quotient in r0 and the remainder in r1.
+// The signed entries (0x00, 0x08) are 0. The routine is real machine code, so
+// it runs and is timed like any other code.
+class BootRom {
+public:
+    static constexpr uint32_t kBase = 0x1FFF0000;
+    static constexpr uint32_t kSize = 0x8000;
+    static constexpr uint32_t kApiTablePointer = 0x1FFF1FF8;
+    static constexpr uint32_t kApiTable = 0x1FFF1F00;
+    static constexpr uint32_t kDivisionTable = 0x1FFF1E00;
+    static constexpr uint32_t kUnsignedDivide = 0x1FFF1000;
+
+    BootRom();
+
+    uint8_t* bytes() { return image_.data(); }
+
+private:
+    void putWord(uint32_t address, uint32_t value);
+
+    std::vector<uint8_t> image_;
+};
+
+} // namespace emu

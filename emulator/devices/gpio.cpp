@@ -1,0 +1,139 @@
+#include "devices/gpio.hpp"
+
+namespace emu {
+
+namespace {
+constexpr uint32_t kBytePins = 0x0000;
+constexpr uint32_t kWordPins = 0x1000;
+constexpr uint32_t kPortRegisters = 0x2000;
+constexpr uint32_t kPinsPerPort = 32;
+
+void setBit(uint32_t& word, unsigned bit, bool on)
+{
+    word = on ? (word | (1u << bit)) : (word & ~(1u << bit));
+}
+} // namespace
+
+bool Gpio::read(uint32_t offset, unsigned size, uint32_t& value)
+{
+    if (offset < kWordPins) {
+        // Each byte is one pin: 1 while it is high.
+        if (offset + size > Pins::kPorts * kPinsPerPort)
+            return false;
+        value = 0;
+        for (unsigned i = 0; i < size; ++i) {
+            unsigned index = offset + i;
+            value |= uint32_t(pins_.level(index / kPinsPerPort, index % kPinsPerPort)) << (8 * i);
+        }
+        return true;
+    }
+    uint32_t word = 0;
+    if (offset < kPortRegisters) {
+        if (!readWordPin(offset & ~3u, word))
+            return false;
+    } else {
+        PortRegister reg;
+        unsigned port;
+        if (!decodePortRegister(offset & ~3u, reg, port))
+            return false;
+        word = readPort(reg, port);
+    }
+    unsigned shift = 8 * (offset & 3);
+    value = size == 4 ? word : (word >> shift) & ((1u << (8 * size)) - 1);
+    return true;
+}
+
+bool Gpio::write(uint32_t offset, unsigned size, uint32_t value)
+{
+    if (offset < kWordPins) {
+        if (offset + size > Pins::kPorts * kPinsPerPort)
+            return false;
+        // A wider store sets several byte pins; all of one port change at once.
+        for (unsigned i = 0; i < size;) {
+            unsigned index = offset + i;
+            unsigned port = index / kPinsPerPort;
+            uint32_t out = pins_.output(port);
+            for (; i < size && (offset + i) / kPinsPerPort == port; ++i)
+                setBit(out, (offset + i) % kPinsPerPort, (value >> (8 * i)) & 1);
+            pins_.setOutput(port, out);
+        }
+        return true;
+    }
+    if (size != 4)
+        return false;
+    if (offset < kPortRegisters)
+        return writeWordPin(offset, value);
+    PortRegister reg;
+    unsigned port;
+    if (!decodePortRegister(offset, reg, port))
+        return false;
+    writePort(reg, port, value);
+    return true;
+}
+
+void Gpio::reset()
+{
+    mask_ = {};
+    pins_.reset();
+}
+
+bool Gpio::decodePortRegister(uint32_t offset, PortRegister& reg, unsigned& port)
+{
+    uint32_t group = (offset - kPortRegisters) / 0x80;
+    port = (offset % 0x80) / 4;
+    if (port >= Pins::kPorts || group > static_cast<uint32_t>(PortRegister::Toggle))
+        return false;
+    reg = static_cast<PortRegister>(group);
+    return true;
+}
+
+uint32_t Gpio::readPort(PortRegister reg, unsigned port) const
+{
+    switch (reg) {
+    case PortRegister::Dir: return pins_.direction(port);
+    case PortRegister::Mask: return mask_[port];
+    case PortRegister::Pin: return pins_.level(port);
+    case PortRegister::MaskedPin: return pins_.level(port) & ~mask_[port];
+    case PortRegister::Set: return pins_.output(port);
+    case PortRegister::Clear:
+    case PortRegister::Toggle: return 0; // write-only
+    }
+    return 0;
+}
+
+void Gpio::writePort(PortRegister reg, unsigned port, uint32_t value)
+{
+    uint32_t out = pins_.output(port);
+    switch (reg) {
+    case PortRegister::Dir: pins_.setDirection(port, value); return;
+    case PortRegister::Mask: mask_[port] = value; return;
+    case PortRegister::Pin: pins_.setOutput(port, value); return;
+    case PortRegister::MaskedPin: pins_.setOutput(port, (out & mask_[port]) | (value & ~mask_[port])); return;
+    case PortRegister::Set: pins_.setOutput(port, out | value); return;
+    case PortRegister::Clear: pins_.setOutput(port, out & ~value); return;
+    case PortRegister::Toggle: pins_.setOutput(port, out ^ value); return;
+    }
+}
+
+bool Gpio::readWordPin(uint32_t offset, uint32_t& value) const
+{
+    uint32_t index = (offset - kWordPins) / 4;
+    if (index >= Pins::kPorts * kPinsPerPort)
+        return false;
+    value = pins_.level(index / kPinsPerPort, index % kPinsPerPort) ? 0xFFFFFFFFu : 0;
+    return true;
+}
+
+bool Gpio::writeWordPin(uint32_t offset, uint32_t value)
+{
+    uint32_t index = (offset - kWordPins) / 4;
+    if (index >= Pins::kPorts * kPinsPerPort)
+        return false;
+    unsigned port = index / kPinsPerPort;
+    uint32_t out = pins_.output(port);
+    setBit(out, index % kPinsPerPort, value != 0);
+    pins_.setOutput(port, out);
+    return true;
+}
+
+} // namespace emu

@@ -1,0 +1,58 @@
+#pragma once
+#include "devices/clock.hpp"
+#include "devices/word_device.hpp"
+
+#include <array>
+#include <cstdint>
+
+namespace emu {
+
+// A 32-bit counter/timer (CT32B0 at 0x40014000, CT32B1 at 0x40018000) in
+// timer mode, clocked by the core clock: the prescale counter PC counts
+// cycles up to PR, then TC goes up by one. When TC reaches a match register
+// MRn the match control MCR decides: interrupt (IR bit n set), reset (TC goes
+// to 0 on the next tick instead of up), stop (TCR enable cleared). The
+// interrupt line is asserted while any IR bit is set. Capture, external
+// match outputs, counter mode and PWM are stored, not modelled.
+//
+// The state is derived from the cycle count on demand (sync), so the timer
+// costs nothing between accesses; the board asks for nextEventCycle() to stop
+// the core where a match happens.
+class Timer32 final : public WordDevice {
+public:
+    static constexpr uint32_t kBase0 = 0x40014000;
+    static constexpr uint32_t kBase1 = 0x40018000;
+    static constexpr unsigned kIrq0 = 18;
+    static constexpr unsigned kIrq1 = 19;
+
+    Timer32(const Clock& clock, InterruptLines& lines, unsigned irq);
+
+    bool read(uint32_t offset, uint32_t& value) override;
+    bool write(uint32_t offset, uint32_t value) override;
+    void reset();
+
+    // Brings the counters and the match flags up to the current cycle.
+    void sync();
+    // The cycle at which the next match with any action happens; UINT64_MAX
+    // when the timer is stopped or nothing would ever match.
+    uint64_t nextEventCycle() const;
+
+private:
+    bool running() const { return (tcr_ & 3) == 1; }
+    bool resetsOnNextTick() const;
+    uint64_t ticksToNextMatch() const;
+    void advance(uint64_t cycles);
+    void tick();
+    void updateLine();
+
+    const Clock& clock_;
+    InterruptLines& lines_;
+    unsigned irq_;
+    uint64_t lastCycle_ = 0;
+    uint32_t ir_ = 0, tcr_ = 0, tc_ = 0, pr_ = 0, pc_ = 0, mcr_ = 0;
+    std::array<uint32_t, 4> mr_{};
+    uint32_t ccr_ = 0, emr_ = 0, ctcr_ = 0, pwmc_ = 0;
+    bool lineAsserted_ = false;
+};
+
+} // namespace emu

@@ -1,0 +1,78 @@
+#include "devices/usart.hpp"
+
+namespace emu {
+
+namespace {
+enum Offset : uint32_t {
+    THR = 0x00, IER = 0x04, IIR = 0x08, LCR = 0x0C, MCR = 0x10, LSR = 0x14, MSR = 0x18,
+    SCR = 0x1C, ACR = 0x20, ICR = 0x24, FDR = 0x28, OSR = 0x2C, TER = 0x30, HDEN = 0x40,
+    SCICTRL = 0x48, RS485CTRL = 0x4C, RS485ADRMATCH = 0x50, RS485DLY = 0x54, SYNCCTRL = 0x58,
+};
+constexpr uint32_t kTransmitterEmpty = 0x60; // LSR: THRE | TEMT
+constexpr uint32_t kNoInterruptPending = 0x01;
+
+bool isRegister(uint32_t offset)
+{
+    switch (offset) {
+    case THR: case IER: case IIR: case LCR: case MCR: case LSR: case MSR: case SCR: case ACR:
+    case ICR: case FDR: case OSR: case TER: case HDEN: case SCICTRL: case RS485CTRL:
+    case RS485ADRMATCH: case RS485DLY: case SYNCCTRL:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+void Usart::reset()
+{
+    regs_ = {};
+    regs_[FDR / 4] = 0x10;
+    regs_[OSR / 4] = 0xF0;
+    regs_[TER / 4] = 0x01;
+    dll_ = 1;
+    dlm_ = 0;
+}
+
+bool Usart::read(uint32_t offset, uint32_t& value)
+{
+    if (!isRegister(offset))
+        return false;
+    switch (offset) {
+    case THR: value = divisorLatch() ? dll_ : 0; break; // RBR: nothing received
+    case IER: value = divisorLatch() ? dlm_ : regs_[IER / 4]; break;
+    case IIR: value = kNoInterruptPending; break;
+    case LSR: value = kTransmitterEmpty; break;
+    case MSR: value = 0; break;
+    default: value = regs_[offset / 4]; break;
+    }
+    return true;
+}
+
+bool Usart::write(uint32_t offset, uint32_t value)
+{
+    if (!isRegister(offset))
+        return false;
+    switch (offset) {
+    case THR:
+        if (divisorLatch())
+            dll_ = value & 0xFF;
+        else if (regs_[TER / 4] & 1)
+            transmitted_.push_back(static_cast<char>(value & 0xFF));
+        break;
+    case IER:
+        if (divisorLatch())
+            dlm_ = value & 0xFF;
+        else
+            regs_[IER / 4] = value;
+        break;
+    case IIR: // FCR: FIFO control, nothing to keep
+    case LSR:
+    case MSR:
+        break;
+    default: regs_[offset / 4] = value; break;
+    }
+    return true;
+}
+
+} // namespace emu

@@ -1,0 +1,18 @@
+#pragma once
+#include <ostream>
+#include <span>
+#include <string>
+
+namespace emu {
+
+// Exit codes of console-emu besides the program's own semihosting status.
+constexpr int kExitBadInput = 2;
+constexpr int kExitFault = 3;
+
+// The whole command: parses the arguments (after the program name), loads
+// the image, runs the board with the scheduled buttons and shots, and writes
+// the outputs. Program output (semihosting, JSON to "-") goes to `out`,
+// diagnostics to `err`. Returns the exit code.
+int runConsoleEmu(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
+} // namespace emu

@@ -1,0 +1,193 @@
+#include "frontend/options.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+namespace emu {
+
+namespace {
+constexpr uint64_t kNanosPerMilli = 1'000'000;
+
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+Button parseButton(const std::string& name, const std::string& arg)
+{
+    static const char* const names[kButtonCount] = {"a", "b", "c", "up", "down", "left", "right", "flash", "reset"};
+    std::string key = lower(name);
+    for (unsigned b = 0; b < kButtonCount; ++b)
+        if (key == names[b])
+            return static_cast<Button>(b);
+    throw UsageError("--press " + arg + ": unknown button '" + name +
+                     "' (A, B, C, Up, Down, Left, Right, Flash, Reset)");
+}
+
+ButtonPress parsePress(const std::string& arg)
+{
+    auto at = arg.find('@');
+    auto dash = arg.find('-', at == std::string::npos ? 0 : at);
+    if (at == std::string::npos || dash == std::string::npos)
+        throw UsageError("--press " + arg + ": expected BUTTON@FROM-TO, times in ms");
+    ButtonPress press{parseButton(arg.substr(0, at), arg),
+                      parseMillis(arg.substr(at + 1, dash - at - 1), "--press " + arg),
+                      parseMillis(arg.substr(dash + 1), "--press " + arg)};
+    if (press.toNs <= press.fromNs)
+        throw UsageError("--press " + arg + ": the release time must come after the press time");
+    return press;
+}
+
+Shot parseShot(const std::string& arg)
+{
+    auto at = arg.rfind('@');
+    if (at == std::string::npos || at == 0)
+        throw UsageError("--shot " + arg + ": expected FILE.png@TIME, time in ms");
+    return {arg.substr(0, at), parseMillis(arg.substr(at + 1), "--shot " + arg)};
+}
+
+uint32_t parseUnsigned32(const std::string& text, const std::string& what)
+{
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])))
+        throw UsageError(what + ": expected a number");
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long value = std::strtoull(text.c_str(), &end, 0);
+    if (*end != '\0' || errno != 0 || value > std::numeric_limits<uint32_t>::max())
+        throw UsageError(what + ": expected a number from 0 to 4294967295");
+    return static_cast<uint32_t>(value);
+}
+
+ExtraLoad parseLoad(const std::string& arg)
+{
+    auto at = arg.rfind('@');
+    if (at == std::string::npos || at == 0)
+        throw UsageError("--load " + arg + ": expected FILE@ADDRESS");
+    return {arg.substr(0, at), parseUnsigned32(arg.substr(at + 1), "--load " + arg)};
+}
+} // namespace
+
+uint64_t parseMillis(const std::string& text, const std::string& what)
+{
+    // Whole milliseconds with up to six decimals.
+    uint64_t whole = 0;
+    uint64_t fraction = 0;
+    unsigned decimals = 0;
+    size_t i = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        whole = whole * 10 + (text[i] - '0');
+        if (whole > 1'000'000'000'000)
+            throw UsageError(what + ": time too large");
+    }
+    bool digits = i > 0;
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i, ++decimals) {
+            if (decimals == 6)
+                throw UsageError(what + ": at most six decimals in a time");
+            fraction = fraction * 10 + (text[i] - '0');
+            digits = true;
+        }
+    }
+    if (!digits || i != text.size())
+        throw UsageError(what + ": '" + text + "' is not a time in ms");
+    for (; decimals < 6; ++decimals)
+        fraction *= 10;
+    return whole * kNanosPerMilli + fraction;
+}
+
+Options parseOptions(std::span<const std::string> args)
+{
+    Options options;
+    bool haveImage = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            auto eq = arg.find('=');
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                inlineValue = true;
+            }
+        }
+        auto takeValue = [&]() -> std::string {
+            if (inlineValue)
+                return value;
+            if (i + 1 >= args.size())
+                throw UsageError(arg + " needs a value");
+            return args[++i];
+        };
+        auto noValue = [&] {
+            if (inlineValue)
+                throw UsageError(arg + " takes no value");
+        };
+
+        if (arg == "--help" || arg == "-h") {
+            noValue();
+            options.help = true;
+        } else if (arg == "--ms") {
+            options.runNs = parseMillis(takeValue(), "--ms");
+        } else if (arg == "--press") {
+            options.presses.push_back(parsePress(takeValue()));
+        } else if (arg == "--shot") {
+            options.shots.push_back(parseShot(takeValue()));
+        } else if (arg == "--rtc") {
+            options.rtcStart = parseUnsigned32(takeValue(), "--rtc");
+        } else if (arg == "--trace-lcd") {
+            options.traceLcd = takeValue();
+        } else if (arg == "--semihosting") {
+            noValue();
+            options.semihosting = true;
+        } else if (arg == "--json") {
+            options.json = takeValue();
+        } else if (arg == "--load") {
+            options.loads.push_back(parseLoad(takeValue()));
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            throw UsageError("unknown option " + arg + " (see --help)");
+        } else if (haveImage) {
+            throw UsageError("more than one image given: " + options.image + " and " + arg);
+        } else {
+            options.image = arg;
+            haveImage = true;
+        }
+    }
+    if (options.help)
+        return options;
+    if (!haveImage)
+        throw UsageError("no image given (see --help)");
+    for (const Shot& shot : options.shots)
+        if (shot.atNs > options.runNs)
+            throw UsageError("--shot " + shot.file + ": its time is beyond --ms");
+    return options;
+}
+
+const char* usageText()
+{
+    return "usage: console-emu [options] IMAGE\n"
+           "Runs a firmware image (an ELF file or a raw binary at flash address 0)\n"
+           "on the emulated console, without a window.\n"
+           "\n"
+           "  --ms T                 emulated milliseconds to run (default 3000)\n"
+           "  --press BTN@T0-T1      hold a button from T0 to T1 ms; repeatable;\n"
+           "                         A, B, C, Up, Down, Left, Right, Flash, Reset\n"
+           "  --shot FILE.png@T      save the panel at T ms; repeatable\n"
+           "  --rtc N                the real-time clock's count at power-on (seconds)\n"
+           "  --trace-lcd FILE       write the LCD controller's register writes and\n"
+           "                         pixel runs to FILE as text\n"
+           "  --semihosting          serve ARM semihosting (BKPT 0xAB): output to\n"
+           "                         stdout, SYS_EXIT sets the exit code\n"
+           "  --json FILE            write a summary as JSON to FILE ('-': stdout)\n"
+           "  --load FILE@ADDR       place a raw binary into flash at ADDR\n"
+           "  --help                 this text\n"
+           "\n"
+           "Times are in emulated ms since power-on, with up to six decimals.\n"
+           "Exit code: 0 when the run ends, the program's status with --semihosting,\n"
+           "2 for bad input, 3 when the program faults.\n";
+}
+
+} // namespace emu

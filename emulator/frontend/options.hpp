@@ -1,0 +1,56 @@
+#pragma once
+#include "devices/board.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace emu {
+
+// Bad command-line input; what() is the one line to show.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct ButtonPress {
+    Button button;
+    uint64_t fromNs;
+    uint64_t toNs;
+};
+
+struct Shot {
+    std::string file;
+    uint64_t atNs;
+};
+
+struct ExtraLoad {
+    std::string file;
+    uint32_t address;
+};
+
+struct Options {
+    std::string image;
+    uint64_t runNs = 3000'000'000;
+    std::vector<ButtonPress> presses;
+    std::vector<Shot> shots;
+    uint32_t rtcStart = 0;
+    std::optional<std::string> traceLcd;
+    bool semihosting = false;
+    std::optional<std::string> json; // "-" for standard output
+    std::vector<ExtraLoad> loads;
+    bool help = false;
+};
+
+// Parses the arguments after the program name. Throws UsageError.
+Options parseOptions(std::span<const std::string> args);
+
+// Emulated milliseconds as written on the command line ("12", "0.5") in
+// nanoseconds. Throws UsageError.
+uint64_t parseMillis(const std::string& text, const std::string& what);
+
+const char* usageText();
+
+} // namespace emu

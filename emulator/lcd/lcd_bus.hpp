@@ -1,0 +1,27 @@
+#pragma once
+#include "devices/pins.hpp"
+#include "lcd/lcd_controller.hpp"
+
+namespace emu {
+
+// The controller's side of the parallel bus: CD on PIO0_2 (low: index, high:
+// data), WR on PIO1_12 (the bus value is taken on its rising edge), RD on
+// PIO1_24 (a write strobe while RD is low is ignored), RES on PIO1_0 (low
+// holds the controller in reset) and D0..D15 on PIO2_3..PIO2_18.
+class LcdBus final : private PinObserver {
+public:
+    static constexpr unsigned kCdPort = 0, kCdPin = 2;
+    static constexpr unsigned kControlPort = 1;
+    static constexpr unsigned kResPin = 0, kWrPin = 12, kRdPin = 24;
+    static constexpr unsigned kDataPort = 2, kDataShift = 3;
+
+    LcdBus(Pins& pins, LcdController& lcd);
+
+private:
+    void pinsChanged(unsigned port, uint32_t before, uint32_t after) override;
+
+    Pins& pins_;
+    LcdController& lcd_;
+};
+
+} // namespace emu

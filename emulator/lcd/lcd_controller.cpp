@@ -1,0 +1,90 @@
+#include "lcd/lcd_controller.hpp"
+
+#include "lcd/lcd_trace.hpp"
+
+#include <algorithm>
+
+namespace emu {
+
+LcdController::LcdController(const Clock& clock) : clock_(clock), gram_(kWidth * kHeight, 0)
+{
+    resetRegisters();
+}
+
+void LcdController::resetRegisters()
+{
+    registers_.fill(0);
+    registers_[kWindowYEnd] = kHeight - 1;
+    registers_[kWindowXEnd] = kWidth - 1;
+    index_ = 0;
+    x_ = y_ = 0;
+    rowWrites_.fill(0);
+}
+
+void LcdController::setReset(bool held)
+{
+    if (held == held_)
+        return;
+    held_ = held;
+    if (held)
+        resetRegisters();
+    if (trace_)
+        trace_->reset(clock_.cycles(), held);
+}
+
+void LcdController::writeIndex(uint16_t index)
+{
+    if (held_)
+        return;
+    if (trace_)
+        trace_->indexWrite();
+    index_ = index;
+}
+
+void LcdController::writeData(uint16_t value)
+{
+    if (held_)
+        return;
+    if (index_ == kGramData) {
+        writePixel(value);
+        return;
+    }
+    if (trace_)
+        trace_->registerWrite(clock_.cycles(), index_, value);
+    if (index_ >= registers_.size())
+        return;
+    registers_[index_] = value;
+    if (index_ == kAddressX)
+        x_ = value & 0xFF;
+    else if (index_ == kAddressY)
+        y_ = value & 0xFF;
+}
+
+void LcdController::writePixel(uint16_t colour)
+{
+    if (x_ < kWidth && y_ < kHeight) {
+        gram_[y_ * kWidth + x_] = colour;
+        ++rowWrites_[y_];
+    }
+    if (trace_)
+        trace_->pixel(clock_.cycles(), x_, y_, colour);
+    bool last = x_ == kWidth - 1 && y_ == kHeight - 1;
+    advanceAddress();
+    if (last && x_ == 0 && y_ == 0) {
+        if (std::all_of(rowWrites_.begin(), rowWrites_.end(), [](uint32_t n) { return n >= kWidth; }))
+            frameEnds_.push_back(clock_.cycles());
+        rowWrites_.fill(0);
+    }
+}
+
+void LcdController::advanceAddress()
+{
+    if (x_ != registers_[kWindowXEnd]) {
+        x_ = (x_ + 1) & 0xFF;
+        return;
+    }
+    x_ = registers_[kWindowXStart] & 0xFF;
+    y_ = y_ == registers_[kWindowYEnd] ? registers_[kWindowYStart] & 0xFF : (y_ + 1) & 0xFF;
+}
+
+} // namespace emu

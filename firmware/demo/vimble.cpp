@@ -1,0 +1,10 @@
+#include "demo/vimble.hpp"
+
+uc_Vimble::uc_Vimble() : x(0), y(0), vx(0), vy(0), px(0), py(0), rowOffset(0) {}
+
+long uc_Vimble::__sizeof__() { return 36; }
+
+bool uc_Vimble::__instanceof__(unsigned long id) { return id == 237; }
+
+// A source holds no references: marking only colours it.
+void uc_Vimble::__mark__(int mode) { markSelf(mode); }

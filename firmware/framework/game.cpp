@@ -1,0 +1,28 @@
+#include "framework/game.hpp"
+
+#include "runtime/exception.hpp"
+
+namespace up_nivra {
+
+up_core::up_lang::uc_StaticRef<uc_Game> uc_Game::instance;
+
+uc_Game::uc_Game(const void* font, uc_State* initial) : menu(nullptr) {
+    if (instance != nullptr) up_core::up_lang::throwNewException();
+    instance = this;
+    // The system menu is wired here, with `font`, once the image has one.
+    static_cast<void>(font);
+    state = initial;
+}
+
+long uc_Game::__sizeof__() { return 20; }
+
+bool uc_Game::__instanceof__(unsigned long id) { return id == 256 || id == 258; }
+
+void uc_Game::__mark__(int mode) {
+    if (!markSelf(mode)) return;
+    shade(current);
+    shade(state);
+    shade(menu);
+}
+
+} // namespace up_nivra

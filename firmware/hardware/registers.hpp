@@ -1,0 +1,116 @@
+#pragma once
+// Every memory-mapped register the image touches, named once with its address.
+// A Register is a typed volatile access; its address is also usable as plain
+// data (the start-up table stores addresses). Nothing else in the image writes
+// a raw peripheral address.
+#include <cstdint>
+
+namespace up_nivra::up_hardware {
+
+template <typename T>
+struct Register {
+    uint32_t address;
+
+    volatile T& ref() const { return *reinterpret_cast<volatile T*>(address); }
+    T read() const { return ref(); }
+    void write(T value) const { ref() = value; }
+};
+
+using Register32 = Register<uint32_t>;
+using Register8 = Register<uint8_t>;
+
+// System control and clocks.
+inline constexpr Register32 LPC_SYSPLLCTRL{0x40048008};
+inline constexpr Register32 LPC_SYSPLLSTAT{0x4004800C};
+inline constexpr Register32 LPC_USBPLLCTRL{0x40048010};
+inline constexpr Register32 LPC_USBPLLSTAT{0x40048014};
+inline constexpr Register32 LPC_SYSOSCCTRL{0x40048020};
+inline constexpr Register32 LPC_SYSPLLCLKSEL{0x40048040};
+inline constexpr Register32 LPC_SYSPLLCLKUEN{0x40048044};
+inline constexpr Register32 LPC_USBPLLCLKSEL{0x40048048};
+inline constexpr Register32 LPC_USBPLLCLKUEN{0x4004804C};
+inline constexpr Register32 LPC_MAINCLKSEL{0x40048070};
+inline constexpr Register32 LPC_MAINCLKUEN{0x40048074};
+inline constexpr Register32 LPC_SYSAHBCLKDIV{0x40048078};
+inline constexpr Register32 LPC_SYSAHBCLKCTRL{0x40048080};
+inline constexpr Register32 LPC_USBCLKSEL{0x400480C0};
+inline constexpr Register32 LPC_USBCLKDIV{0x400480C8};
+inline constexpr Register32 LPC_PDRUNCFG{0x40048238};
+inline constexpr Register32 LPC_PRESETCTRL{0x40048004};
+
+// Pin-interrupt source selection of channels 0 and 1: a pin number 0-79.
+inline constexpr Register32 LPC_PINTSEL0{0x40048178};
+inline constexpr Register32 LPC_PINTSEL1{0x4004817C};
+
+// Pin configuration: function and pull resistor of a pin.
+inline constexpr Register32 LPC_IOCON_PIO0_0{0x40044000};
+inline constexpr Register32 LPC_IOCON_PIO1_3{0x4004406C};
+inline constexpr Register32 LPC_IOCON_PIO1_4{0x40044070};
+inline constexpr Register32 LPC_IOCON_PIO1_7{0x4004407C};
+inline constexpr Register32 LPC_IOCON_PIO1_9{0x40044084};
+inline constexpr Register32 LPC_IOCON_PIO1_10{0x40044088};
+inline constexpr Register32 LPC_IOCON_PIO1_13{0x40044094};
+inline constexpr Register32 LPC_IOCON_PIO1_25{0x400440C4};
+inline constexpr Register32 LPC_IOCON_PIO1_31{0x400440DC};
+inline constexpr Register32 LPC_IOCON_PIO2_0{0x400440F0};
+inline constexpr Register32 LPC_IOCON_PIO2_1{0x400440F4};
+inline constexpr Register32 LPC_IOCON_PIO2_2{0x400440FC};
+
+// GPIO. A byte pin reads non-zero while the pin is high; writing 0 or 1 sets
+// an output's level.
+inline constexpr uint32_t LPC_GPIO_BYTE_PIN_BASE = 0xA0000000;
+constexpr Register8 gpioBytePin(uint32_t port, uint32_t pin) {
+    return {LPC_GPIO_BYTE_PIN_BASE + 32 * port + pin};
+}
+inline constexpr Register32 LPC_GPIO_PORT_DIR0{0xA0002000};
+inline constexpr Register32 LPC_GPIO_PORT_DIR1{0xA0002004};
+inline constexpr Register32 LPC_GPIO_PORT_DIR2{0xA0002008};
+inline constexpr Register32 LPC_GPIO_PORT_MASK0{0xA0002080};
+inline constexpr Register32 LPC_GPIO_PORT_MASK1{0xA0002084};
+inline constexpr Register32 LPC_GPIO_PORT_MASK2{0xA0002088};
+inline constexpr Register32 LPC_GPIO_PORT_PIN0{0xA0002100};
+inline constexpr Register32 LPC_GPIO_PORT_PIN1{0xA0002104};
+inline constexpr Register32 LPC_GPIO_PORT_PIN2{0xA0002108};
+inline constexpr Register32 LPC_GPIO_PORT_MPIN2{0xA0002188};
+inline constexpr Register32 LPC_GPIO_PORT_SET0{0xA0002200};
+inline constexpr Register32 LPC_GPIO_PORT_SET1{0xA0002204};
+inline constexpr Register32 LPC_GPIO_PORT_CLR0{0xA0002280};
+inline constexpr Register32 LPC_GPIO_PORT_CLR1{0xA0002284};
+
+// Pin interrupts: rising- and falling-edge enables; writing bit n to IST
+// clears channel n's edge flag.
+inline constexpr Register32 LPC_PINT_IENR{0xA0004004};
+inline constexpr Register32 LPC_PINT_IENF{0xA0004010};
+inline constexpr Register32 LPC_PINT_IST{0xA0004024};
+
+// SysTick: VAL counts down from LOAD at the core clock.
+inline constexpr Register32 ARM_SYST_CTRL{0xE000E010};
+inline constexpr Register32 ARM_SYST_LOAD{0xE000E014};
+inline constexpr Register32 ARM_SYST_VAL{0xE000E018};
+
+// NVIC enables of interrupts 0-31.
+inline constexpr Register32 ARM_NVIC_ISER{0xE000E100};
+inline constexpr Register32 ARM_NVIC_ICER{0xE000E180};
+
+// System control block.
+inline constexpr Register32 ARM_SCB_VTOR{0xE000ED08};
+inline constexpr Register32 ARM_SCB_AIRCR{0xE000ED0C};
+inline constexpr uint32_t AIRCR_SYSTEM_RESET = 0x05FA0004;
+
+// Real-time clock; COUNT counts seconds.
+inline constexpr Register32 LPC_RTCCTRL{0x40024000};
+inline constexpr Register32 LPC_RTC_COUNT{0x40024008};
+
+// 32-bit timers.
+inline constexpr Register32 LPC_CT32B0_IR{0x40014000};
+inline constexpr Register32 LPC_CT32B0_MCR{0x40014014};
+inline constexpr Register32 LPC_CT32B1_MCR{0x40018014};
+
+// USART0: transmit holding and line control.
+inline constexpr Register32 LPC_USART0_THR{0x40008000};
+inline constexpr Register32 LPC_USART0_LCR{0x4000800C};
+
+// The ROM API table's address is stored here.
+inline constexpr Register32 LPC_ROM_API{0x1FFF1FF8};
+
+} // namespace up_nivra::up_hardware

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The demo's picture worked out from its rules on the host, independently of the image:
+// for checking what the image draws in the emulator.
+namespace reference {
+
+constexpr int width = 220;
+constexpr int height = 176;
+
+struct Source {
+    int32_t x, y, vx, vy;  // raw fixed point, 8 fraction bits
+};
+
+// The four sources as created with a generator whose state is `seed`, then moved
+// `frames` times.
+std::vector<Source> sources(uint32_t seed, int frames);
+
+// One of the demo's palettes: stop list A or B, 512 or 384 entries.
+std::vector<uint16_t> palette(bool listB, int entries);
+
+// The field of one scene for sources at the given places, RGB565, row by row.
+std::vector<uint16_t> field(const std::vector<Source>& sources, int scene);
+
+// Draws `text` with the built-in font from the cell at (x, y) the way the screen's
+// println does, into a frame of width × height.
+void drawText(std::vector<uint16_t>& frame, int x, int y, const char* text, uint16_t colour);
+
+}  // namespace reference

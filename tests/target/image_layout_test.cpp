@@ -1,0 +1,168 @@
+// The layout every firmware image gets from its link: vector table, section
+// tables, memory map, wrapped run-time entries, start-up table and routines,
+// and the static initialisers in their order. Runs over the program image and
+// the target test images.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "elf_image.hpp"
+
+namespace {
+
+constexpr uint32_t STACK_TOP = 0x10008000;
+constexpr uint32_t HEAP_LIMIT = 0x10007800;
+constexpr uint32_t RAM_BASE = 0x10000000;
+constexpr uint32_t FLASH_SIZE = 0x40000;
+
+bool isFunction(const ElfImage& image, uint32_t address, const std::string& name) {
+    auto names = image.functionsAt(address);
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+class ImageLayout : public testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override { image = std::make_unique<ElfImage>(std::string(FIRMWARE_DIR) + "/" + GetParam()); }
+    std::unique_ptr<ElfImage> image;
+};
+
+TEST_P(ImageLayout, VectorTableAtZero) {
+    const ElfImage& im = *image;
+    EXPECT_EQ(im.address("g_pfnVectors"), 0u);
+    EXPECT_EQ(im.symbol("g_pfnVectors")->size, 48u * 4);
+    EXPECT_EQ(im.word(0), STACK_TOP);
+    EXPECT_EQ(im.address("_vStackTop"), STACK_TOP);
+    uint32_t reset = im.word(4);
+    EXPECT_EQ(reset & 1, 1u) << "the reset vector is a Thumb address";
+    EXPECT_TRUE(isFunction(im, reset, "ResetISR"));
+
+    struct Slot { unsigned word; const char* handler; };
+    const Slot named[] = {{2, "NMI_Handler"}, {3, "HardFault_Handler"}, {11, "SVC_Handler"}, {14, "PendSV_Handler"},
+                          {15, "SysTick_Handler"}, {16, "PIN_INT0_IRQHandler"}, {17, "PIN_INT1_IRQHandler"},
+                          {34, "TIMER32_0_IRQHandler"}};
+    for (const Slot& s : named) {
+        uint32_t v = im.word(4 * s.word);
+        EXPECT_EQ(v & 1, 1u) << "word " << s.word;
+        EXPECT_EQ(v, im.address(s.handler) | 1) << "word " << s.word;
+    }
+    for (unsigned w : {4u, 5u, 6u, 7u, 8u, 9u, 10u, 12u, 13u, 47u}) EXPECT_EQ(im.word(4 * w), 0u) << "word " << w;
+    uint32_t fallback = im.address("IntDefaultHandler") | 1;
+    for (unsigned w = 18; w <= 46; ++w) {
+        if (w == 34) continue;
+        EXPECT_EQ(im.word(4 * w), fallback) << "word " << w;
+    }
+}
+
+TEST_P(ImageLayout, SectionTablesFollowTheVectorTable) {
+    const ElfImage& im = *image;
+    uint32_t data = im.address("__data_section_table");
+    uint32_t bss = im.address("__bss_section_table");
+    EXPECT_EQ(data, 48u * 4);
+    EXPECT_EQ(bss, data + 3 * 12);
+    EXPECT_EQ(im.address("__bss_section_table_end"), bss + 3 * 8);
+
+    auto dataSection = im.section(".data");
+    ASSERT_TRUE(dataSection);
+    EXPECT_EQ(im.word(data), im.address("_etext")) << "initialised data loads from just after the code";
+    EXPECT_EQ(im.word(data), dataSection->loadAddress);
+    EXPECT_EQ(im.word(data + 4), RAM_BASE);
+    EXPECT_EQ(im.word(data + 8), dataSection->size);
+    EXPECT_EQ(im.word(data + 16), 0x20000000u);
+    EXPECT_EQ(im.word(data + 20), 0u);
+    EXPECT_EQ(im.word(data + 28), 0x20004000u);
+    EXPECT_EQ(im.word(data + 32), 0u);
+
+    auto bssSection = im.section(".bss");
+    ASSERT_TRUE(bssSection);
+    EXPECT_EQ(im.word(bss), bssSection->address);
+    uint32_t dataEnd = RAM_BASE + dataSection->size;
+    EXPECT_GE(im.word(bss), dataEnd) << "zero-initialised data follows the initialised data";
+    EXPECT_LT(im.word(bss), dataEnd + 8);
+    EXPECT_EQ(im.word(bss) + im.word(bss + 4), im.address("_pvHeapStart")) << "the heap begins where bss ends";
+    EXPECT_EQ(im.word(bss + 8), 0x20000000u);
+    EXPECT_EQ(im.word(bss + 12), 0u);
+    EXPECT_EQ(im.word(bss + 16), 0x20004000u);
+    EXPECT_EQ(im.word(bss + 20), 0u);
+}
+
+TEST_P(ImageLayout, MemoryMap) {
+    const ElfImage& im = *image;
+    EXPECT_LT(im.address("_pvHeapStart"), HEAP_LIMIT);
+    EXPECT_EQ(im.address("_pvHeapLimit"), HEAP_LIMIT);
+    EXPECT_EQ(im.address("_pvHeapStart") % 8, 0u);
+    uint32_t etext = im.address("_etext");
+    EXPECT_EQ(im.address("_codesize"), etext);
+    EXPECT_LE(etext + im.section(".data")->size, FLASH_SIZE);
+    for (const ElfSection& s : im.sections()) {
+        if (!s.allocated || s.size == 0) continue;
+        bool flash = s.address + s.size <= FLASH_SIZE;
+        bool ram = s.address >= RAM_BASE && s.address + s.size <= HEAP_LIMIT;
+        EXPECT_TRUE(flash || ram) << s.name << " lies outside flash and the RAM below the stack";
+        if (s.hasContents && ram) {
+            EXPECT_LE(s.loadAddress + s.size, FLASH_SIZE) << s.name << " loads from flash";
+        }
+    }
+}
+
+TEST_P(ImageLayout, RunTimeEntriesAreWrapped) {
+    const ElfImage& im = *image;
+    for (const char* name : {"__wrap_malloc", "__wrap__sbrk", "__wrap_exit"})
+        EXPECT_TRUE(im.symbol(name)) << name;
+    EXPECT_FALSE(im.symbol("_sbrk")) << "heap growth goes only through __wrap__sbrk";
+    EXPECT_FALSE(im.symbol("_start")) << "the image starts at ResetISR, not at the C library's entry";
+}
+
+TEST_P(ImageLayout, StartUpTableCallsAlignedRoutines) {
+    const ElfImage& im = *image;
+    const char* routines[] = {"_ZN8up_nivra11up_hardware7wordsetEmmm", "_ZN8up_nivra11up_hardware4pollEm",
+                              "_ZN8up_nivra11up_hardware6toggleEm", "_ZN8up_nivra11up_hardware4waitEm",
+                              "_ZN8up_nivra11up_hardware6lcdCmdEm"};
+    for (const char* r : routines) EXPECT_EQ(im.address(r) % 4, 1u) << r << " starts on a 4-byte boundary";
+
+    auto table = im.symbol("_ZN8up_nivra11up_hardware12PV_INIT_GPIOE");
+    ASSERT_TRUE(table);
+    ASSERT_LT(table->value + table->size, FLASH_SIZE);
+    uint32_t at = table->value, end = table->value + table->size;
+    unsigned calls = 0;
+    for (;;) {
+        ASSERT_LT(at, end) << "the table ends with its end marker";
+        uint32_t a = im.word(at);
+        if (a == 0) break;
+        at += 8;
+        if ((a & 3) == 1) {
+            uint32_t routine = a & 0xFFFFFF;
+            bool known = std::any_of(std::begin(routines), std::end(routines),
+                                     [&](const char* r) { return im.address(r) == routine; });
+            EXPECT_TRUE(known) << "call entry to " << std::hex << routine;
+            at += 4 * (a >> 24);
+            ++calls;
+        }
+    }
+    EXPECT_EQ(at + 4, end) << "nothing follows the end marker";
+    EXPECT_GT(calls, 0u);
+}
+
+TEST_P(ImageLayout, StaticInitialisersRunInTheirOrder) {
+    const ElfImage& im = *image;
+    uint32_t start = im.address("__init_array_start");
+    uint32_t end = im.address("__init_array_end");
+    EXPECT_EQ(im.address("__preinit_array_start"), im.address("__preinit_array_end"));
+    // Frame registration, the program's own initialiser, the exception
+    // support's emergency reserve, then the exception support's per-thread
+    // state: no other static constructor may slip in between.
+    const char* expected[] = {"frame_dummy", "_ZN12_GLOBAL__N_117initialiseStaticsEv",
+                              "_GLOBAL__sub_I__ZN9__gnu_cxx9__freeresEv", "_GLOBAL__sub_I___cxa_get_globals_fast"};
+    ASSERT_EQ(end - start, sizeof expected / sizeof *expected * 4);
+    for (unsigned i = 0; i < 4; ++i)
+        EXPECT_TRUE(isFunction(im, im.word(start + 4 * i), expected[i])) << "entry " << i << " is " << expected[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, ImageLayout,
+                         testing::Values("vimbles.elf", "tests/state_protocol.elf", "tests/allocation.elf"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param.substr(info.param.rfind('/') + 1);
+                             return name.substr(0, name.find('.'));
+                         });
+
+} // namespace
