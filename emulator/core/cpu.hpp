@@ -10,6 +10,13 @@
 namespace emu {
 
 // Why run() returned.
+//
+// Faults: every fault (undefined instruction, UDF, unaligned access, bus
+// fault, fetch from a non-executable address, BKPT without a handler, an
+// invalid exception return, SVC that cannot be taken) stops the run at the
+// moment it is raised: run() returns Fault, fault() tells how, and the
+// faulting instruction has not retired. HardFault is left pending as on the
+// device, so a caller that runs on enters the image's HardFault handler.
 enum class StopReason {
     Reached,        // the cycle budget given to run() is used up
     Fault,          // the program faulted; fault() tells how

@@ -77,12 +77,14 @@ struct Cpu::State {
     // run.cpp
     StopReason run(uint64_t stop);
     void execute(const Op& op, uint32_t pc);
-    std::optional<StopReason> serviceEvents();
-    void refreshEvents();
     bool enterCode(uint32_t pc);
     Op decodeAt(uint32_t pc, uint32_t offset) const;
     bool branchExchange(uint32_t target, uint32_t& next, bool mayReturn);
     bool callSupervisor();
+
+    // run_control.cpp
+    std::optional<StopReason> serviceEvents();
+    void refreshEvents();
     void sleep();
     void raiseFault(const char* cause);
     void raiseFault(const char* cause, uint32_t address);
@@ -93,7 +95,8 @@ struct Cpu::State {
     bool exceptionReturn(uint32_t excReturn);
     bool wakeupPending() const;
 
-    // system_control.cpp: the system control space, word accesses only
+    // system_control.cpp: the system control space, word accesses only,
+    // and readOther/writeOther below
     bool readSystemControl(uint32_t offset, uint32_t& value);
     bool writeSystemControl(uint32_t offset, uint32_t value);
     uint32_t icsr() const;

@@ -1,5 +1,5 @@
-// The instruction loop: fetch from the decode cache, execute, and between
-// instructions service the events (stop, SysTick, pending exceptions, sleep).
+// The instruction loop: fetch through the decode cache and execute; between
+// instructions, run_control.cpp services the events.
 #include "cpu_state.hpp"
 
 #include <algorithm>
@@ -347,77 +347,6 @@ bool Cpu::State::callSupervisor() {
     exceptions.pend(exception::svcall);
     nextEvent = 0;
     return true;
-}
-
-void Cpu::State::sleep() {
-    if (wakeupPending())
-        return;
-    sleeping = true;
-    nextEvent = 0;
-}
-
-std::optional<StopReason> Cpu::State::serviceEvents() {
-    syncSysTick();
-    if (stopRequested) {
-        stopRequested = false;
-        refreshEvents();
-        return requestedStop;
-    }
-    if (cycles >= stopCycle)
-        return StopReason::Reached;
-    if (sleeping) {
-        if (!wakeupPending()) { // sleep on to the next wrap or the stop
-            cycles = std::max(cycles, std::min(stopCycle, sysTick.nextInterruptCycle()));
-            return std::nullopt;
-        }
-        sleeping = false;
-    }
-    if (const unsigned number = exceptions.preempting(exceptions.executionPriority(primask)))
-        enterException(number);
-    else if (!thumb)
-        raiseFault("execution in ARM state (branch to an even address)");
-    refreshEvents();
-    return std::nullopt;
-}
-
-void Cpu::State::refreshEvents() {
-    if (stopRequested || sleeping || !thumb || exceptions.preempting(exceptions.executionPriority(primask))) {
-        nextEvent = 0;
-        return;
-    }
-    nextEvent = std::min(stopCycle, sysTick.nextInterruptCycle());
-}
-
-void Cpu::State::raiseFault(const char* cause) {
-    fault = FaultInfo{};
-    fault.cause = cause;
-    fault.pc = r[15];
-    fault.r = r;
-    fault.xpsr = xpsr();
-    exceptions.pend(exception::hardFault); // taken if the program is run on
-    requestStop(StopReason::Fault, 0);
-}
-
-void Cpu::State::raiseFault(const char* cause, uint32_t address) {
-    raiseFault(cause);
-    fault.address = address;
-    fault.hasAddress = true;
-}
-
-bool Cpu::State::readOther(uint32_t address, unsigned size, uint32_t& value) {
-    if (address >> 12 == 0xE000E)
-        return size == 4 && readSystemControl(address & 0xFFF, value);
-    const BusResult result = bus.read(address, size, value);
-    cycles += result.waitCycles;
-    return !result.fault;
-}
-
-bool Cpu::State::writeOther(uint32_t address, unsigned size, uint32_t value) {
-    if (address >> 12 == 0xE000E)
-        return size == 4 && writeSystemControl(address & 0xFFF, value);
-    const BusResult result = bus.write(address, size, value);
-    cycles += result.waitCycles;
-    return !result.fault;
 }
 
 } // namespace emu

@@ -47,6 +47,8 @@ struct ReturnCase {
     uint32_t sp;
 };
 
+void PrintTo(const ReturnCase& c, std::ostream* os) { *os << c.name; }
+
 class HandlerReturn : public ::testing::TestWithParam<ReturnCase> {};
 
 // PendSV through ICSR; the handler clobbers the caller-saved registers and
@@ -215,6 +217,8 @@ struct LineCase {
     bool handlerDeasserts;
     size_t minimumRuns, maximumRuns;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class InterruptLine : public ::testing::TestWithParam<LineCase> {};
 

@@ -24,6 +24,9 @@ struct FaultCase {
     uint32_t pc = 0; // 0: the last instruction
 };
 
+// Names the case in test listings.
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 class Faults : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(Faults, StopWithCausePcAndAddress) {

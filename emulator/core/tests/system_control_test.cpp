@@ -14,6 +14,9 @@ struct RegisterCase {
     uint32_t read;
 };
 
+// Names the case in test listings.
+void PrintTo(const RegisterCase& c, std::ostream* os) { *os << c.name; }
+
 class SystemControlRegister : public ::testing::TestWithParam<RegisterCase> {};
 
 TEST_P(SystemControlRegister, ReadsBackWhatTheCoreImplements) {

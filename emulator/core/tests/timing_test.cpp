@@ -36,6 +36,9 @@ void prepare(Machine& m, const TimingCase& c) {
     m.cpu.setReg(5, 0);
 }
 
+// Names the case in test listings.
+void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.name; }
+
 class Timing : public ::testing::TestWithParam<TimingCase> {};
 
 TEST_P(Timing, SequenceTakesTheDocumentedCycles) {

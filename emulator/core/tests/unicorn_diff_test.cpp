@@ -378,6 +378,9 @@ struct GeneratorCase {
     unsigned count;
 };
 
+// Names the case in test listings.
+void PrintTo(const GeneratorCase& c, std::ostream* os) { *os << c.name; }
+
 class AgainstUnicorn : public ::testing::TestWithParam<GeneratorCase> {};
 
 TEST_P(AgainstUnicorn, SameRegistersFlagsAndMemory) {
