@@ -98,6 +98,42 @@ INSTANTIATE_TEST_SUITE_P(StackAlignment, HandlerReturn,
                                            ReturnCase{"Realigned", Machine::stackTop - 12}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Thread mode on the process stack (MSR PSP, MSR CONTROL): the frame goes
+// on PSP, the handler runs on MSP with EXC_RETURN 0xFFFFFFFD, and the
+// return comes back to PSP.
+TEST(ProcessStack, ExceptionFromThreadOnPspReturnsToPsp) {
+    Machine m;
+    constexpr uint32_t processStack = Machine::ramBase + 0x2000;
+    uint32_t at = m.put(mainCode, msr(psp, 1));
+    at = m.put(at, {movs(0, 2)});
+    at = m.put(at, msr(control, 0));
+    at = m.put(at, {push(0x01), str(6, 7, 0)});
+    const uint32_t resume = at;
+    at = m.put(at, mrs(2, msp));
+    at = m.put(at, mrs(3, psp));
+    at = m.put(at, mrs(4, control));
+    m.put(at, {b(at, at)});
+    const uint32_t handlerIpsr = m.put(handler, mrs(5, 5)); // IPSR
+    m.put(handlerIpsr, {bx(14)});
+    m.setVector(pendSvVector, handler);
+    m.boot(mainCode);
+    m.cpu.setReg(1, processStack);
+    m.cpu.setReg(6, scs::pendSvSet);
+    m.cpu.setReg(7, scs::icsr);
+
+    ASSERT_TRUE(m.runTo(handlerIpsr));
+    EXPECT_EQ(m.cpu.reg(5), pendSvVector);
+    EXPECT_EQ(m.cpu.reg(14), 0xFFFFFFFDu);
+    EXPECT_EQ(m.cpu.reg(13), Machine::stackTop); // the handler is on MSP
+    const uint32_t frame = (processStack - 4 - 32) & ~7u;
+    EXPECT_EQ(m.word(frame + 24), resume);
+    ASSERT_TRUE(m.runTo(at));
+    EXPECT_EQ(m.cpu.reg(13), processStack - 4);
+    EXPECT_EQ(m.cpu.reg(2), Machine::stackTop);
+    EXPECT_EQ(m.cpu.reg(3), processStack - 4);
+    EXPECT_EQ(m.cpu.reg(4), 2u);
+}
+
 TEST(Primask, MasksAPendingInterruptUntilCpsie) {
     Machine m;
     const uint32_t cpsieAt = m.put(mainCode, {cpsid, str(6, 7, 0), nop, nop});
