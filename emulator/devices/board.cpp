@@ -53,6 +53,8 @@ Board::Board(uint32_t rtcStart)
     apb_[apbSlot(Syscon::kBase)] = &syscon_;
     for (unsigned b = 0; b < kButtonCount; ++b)
         setButton(static_cast<Button>(b), false);
+    // The board's levels are there before the chip leaves reset: no edges.
+    pint_.reset();
     CoreTiming timing;
     timing.flashWaitStates = flashConfig_.accessClocks() - 1;
     cpu_ = std::make_unique<Cpu>(*this, regions_, timing);

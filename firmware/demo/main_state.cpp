@@ -1,9 +1,11 @@
 #include "demo/main_state.hpp"
 
 #include "demo/palette.hpp"
+#include "hardware/buttons.hpp"
 
 using up_core::up_lang::nullCheck;
 using up_core::up_lang::uc_String;
+using up_nivra::up_input::uc_Button;
 
 up_core::up_lang::uc_StaticRef<up_nivra::up_mode::uc_Direct> uc_Main::screen;
 
@@ -52,9 +54,14 @@ void uc_Main::init() {
 }
 
 void uc_Main::update() {
-    // The name is a placeholder until the frame's scene is settled. The buttons (A clears
-    // the screen, B steps the scene) are not polled yet: the image has no button objects.
+    // The name is a placeholder until the frame's scene is settled. A clears the screen,
+    // B clears it and steps the scene; both are polled every frame, A first.
     uc_String* name = new uc_String("noname");
+    if (nullCheck(uc_Button::A.get())->justPressed()) nullCheck(screen.get())->clear(0);
+    if (nullCheck(uc_Button::B.get())->justPressed()) {
+        nullCheck(screen.get())->clear(0);
+        scene = (scene + 1) % 6;
+    }
     uc_String* counted = *new uc_String("Vimbles ") + (scene % 3 + 2);
     name = *counted + *new uc_String(" points");
     moveVimbles();

@@ -1,5 +1,6 @@
 #include "framework/game.hpp"
 
+#include "framework/menu_state.hpp"
 #include "runtime/exception.hpp"
 
 namespace up_nivra {
@@ -9,8 +10,7 @@ up_core::up_lang::uc_StaticRef<uc_Game> uc_Game::instance;
 uc_Game::uc_Game(const void* font, uc_State* initial) : menu(nullptr) {
     if (instance != nullptr) up_core::up_lang::throwNewException();
     instance = this;
-    // The system menu is wired here, with `font`, once the image has one.
-    static_cast<void>(font);
+    wireSystemMenu(font);
     state = initial;
 }
 

@@ -6,6 +6,8 @@
 
 namespace up_nivra {
 
+class uc_MenuState;
+
 class uc_Game : public uc_StateMachine {
 public:
     // `font` is handed to the system menu; `initial` becomes the requested
@@ -19,7 +21,12 @@ public:
     // The one Game; null until one has been constructed.
     static up_core::up_lang::uc_StaticRef<uc_Game> instance;
 
-    uc_State* menu; // the system menu state
+    uc_MenuState* menu; // the system menu state
+
+private:
+    // Binds Flash and Reset to pin interrupts 0 and 1, creates the menu with
+    // `font` and makes Reset the key that opens it.
+    void wireSystemMenu(const void* font);
 };
 
 } // namespace up_nivra

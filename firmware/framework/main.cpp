@@ -2,11 +2,12 @@
 #include "demo/main_state.hpp"
 #include "display/tic80_font.hpp"
 #include "framework/game.hpp"
+#include "hardware/buttons.hpp"
 #include "runtime/array.hpp"
 #include "runtime/string.hpp"
 
 int main() {
-    // The button class's initialiser runs first, once the image has buttons.
+    up_nivra::up_input::uc_Button::__class_initializer__();
     // The application's argument list: empty, read by nothing.
     new uc_Array<up_core::up_lang::uc_String, true>(0);
     uc_Main* demo = new uc_Main();

@@ -22,9 +22,14 @@ public:
     static long long millis() {
         using namespace up_nivra::up_hardware;
         if (bootTime == 0) bootTime = (long long)(uint64_t(LPC_RTC_COUNT.read()) * 1000);
-        uint32_t load = ARM_SYST_LOAD.read();
-        uint32_t value = ARM_SYST_VAL.read();
-        uint32_t timer = __timer;
+        // Read again when SysTick wrapped in between: the step of __timer and
+        // the down-counter then come from the same period.
+        uint32_t load, value, timer;
+        do {
+            timer = __timer;
+            load = ARM_SYST_LOAD.read();
+            value = ARM_SYST_VAL.read();
+        } while (timer != __timer);
         // (LOAD - VAL) core cycles since the last wrap; 699 / 2^25 is 1 / 48000.
         uint32_t sub = (((load - value) >> 9) * 699) >> 16;
         return bootTime + (long long)timer + (long long)sub;

@@ -11,10 +11,10 @@ void HardFault_Handler() {}
 void SVC_Handler() {}
 void PendSV_Handler() {}
 
-// Provided by the pin-interrupt and sound code where the image has it.
-void PIN_INT0_IRQHandler() __attribute__((weak, alias("IntDefaultHandler")));
-void PIN_INT1_IRQHandler() __attribute__((weak, alias("IntDefaultHandler")));
-void TIMER32_0_IRQHandler() __attribute__((weak, alias("IntDefaultHandler")));
+// The pin interrupts of Flash and Reset, and the sound timer.
+void PIN_INT0_IRQHandler();
+void PIN_INT1_IRQHandler();
+void TIMER32_0_IRQHandler();
 
 // Top of the 32 KiB RAM, from the linker script.
 extern char _vStackTop[];

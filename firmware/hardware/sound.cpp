@@ -1,0 +1,48 @@
+#include "hardware/sound.hpp"
+
+#include "hardware/registers.hpp"
+
+namespace up_nivra::up_sound {
+
+using namespace up_hardware;
+using up_core::up_lang::uc_StaticRef;
+
+uc_StaticRef<uc_Channel> uc_Mixer::channel0;
+uc_StaticRef<uc_Channel> uc_Mixer::channel1;
+uc_StaticRef<uc_Channel> uc_Mixer::channel2;
+uc_StaticRef<uc_Channel> uc_Mixer::channel3;
+
+volatile long uc_Mixer::multiplier = 1;
+volatile long uc_Mixer::shifter = 0;
+
+namespace {
+
+constexpr uint32_t MATCH1_FLAG = 2;
+
+// Bit k of a sample goes to pin k of the parallel output.
+constexpr Register8 outputPins[8] = {
+    gpioBytePin(1, 28), gpioBytePin(1, 29), gpioBytePin(1, 30), gpioBytePin(1, 31),
+    gpioBytePin(2, 20), gpioBytePin(2, 21), gpioBytePin(2, 22), gpioBytePin(2, 23),
+};
+
+long centred(uc_Channel* channel) { return channel != nullptr ? channel->nextSample() - 128 : 0; }
+
+} // namespace
+
+} // namespace up_nivra::up_sound
+
+extern "C" void TIMER32_0_IRQHandler() {
+    using namespace up_nivra::up_sound;
+    using namespace up_nivra::up_hardware;
+    if ((LPC_CT32B0_IR.read() & MATCH1_FLAG) == 0) return;
+    LPC_CT32B0_IR.write(MATCH1_FLAG);
+    long sum = centred(uc_Mixer::channel0);
+    sum += centred(uc_Mixer::channel1);
+    sum += centred(uc_Mixer::channel2);
+    sum += centred(uc_Mixer::channel3);
+    // Signed product, arithmetic shift: negative results round down.
+    long v = (uc_Mixer::multiplier * sum >> uc_Mixer::shifter) + 128;
+    if (v > 255) v = 255;
+    if (v < 0) v = 0;
+    for (unsigned k = 0; k < 8; ++k) outputPins[k].write(uint8_t((v >> k) & 1));
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The sound output: up to four channels mixed one sample per match of the
+// 32-bit timer CT32B0, scaled by the volume and put on eight GPIO pins.
+#include "runtime/object.hpp"
+#include "runtime/ref.hpp"
+
+namespace up_nivra::up_sound {
+
+// A source of samples, asked for one per timer match, in interrupt context.
+class uc_Channel : public up_core::up_lang::uc_Object {
+public:
+    // The next sample, 128 for silence, normally 0 to 255.
+    virtual long nextSample() = 0;
+};
+
+class uc_Mixer {
+public:
+    // Null channels are silent. Held as static references, so a channel stays
+    // alive while the sound interrupt may ask it for samples.
+    static up_core::up_lang::uc_StaticRef<uc_Channel> channel0, channel1, channel2, channel3;
+
+    // The gain, multiplier / 2^shifter, written by the volume menu with one
+    // word store each while the interrupt reads them.
+    static volatile long multiplier;
+    static volatile long shifter;
+};
+
+} // namespace up_nivra::up_sound
+
+// Mixes and outputs one sample when match 1 has flagged.
+extern "C" void TIMER32_0_IRQHandler();

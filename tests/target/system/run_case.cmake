@@ -1,0 +1,27 @@
+# Runs an image in the emulator with extra options and checks the outcome.
+#   EMULATOR, IMAGE, JSON, MS; OPTIONS: emulator options separated by "|".
+#   CHECKS: the run ends through semihosting with status 0 after
+#           "all checks passed" (a run that uses up its time fails);
+#   RESETS=n: the run reaches its end with exactly n chip resets;
+#   MIN_RESETS=n: with n or more.
+string(REPLACE "|" ";" options "${OPTIONS}")
+execute_process(COMMAND ${EMULATOR} --ms ${MS} --json ${JSON} ${options} ${IMAGE}
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+message("${output}${errors}")
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${IMAGE} ended with status ${status}")
+endif()
+if(DEFINED CHECKS)
+  if(NOT output MATCHES "all checks passed\n")
+    message(FATAL_ERROR "${IMAGE} did not finish its checks")
+  endif()
+  return()
+endif()
+file(READ ${JSON} summary)
+string(JSON resets GET "${summary}" resets)
+if(DEFINED RESETS AND NOT resets EQUAL RESETS)
+  message(FATAL_ERROR "${resets} chip resets, expected ${RESETS}")
+endif()
+if(DEFINED MIN_RESETS AND resets LESS MIN_RESETS)
+  message(FATAL_ERROR "${resets} chip resets, expected at least ${MIN_RESETS}")
+endif()
