@@ -5,7 +5,6 @@ namespace emu {
 namespace {
 constexpr uint32_t kBytePins = 0x0000;
 constexpr uint32_t kWordPins = 0x1000;
-constexpr uint32_t kPortRegisters = 0x2000;
 constexpr uint32_t kPinsPerPort = 32;
 
 void setBit(uint32_t& word, unsigned bit, bool on)
@@ -43,7 +42,7 @@ bool Gpio::read(uint32_t offset, unsigned size, uint32_t& value)
     return true;
 }
 
-bool Gpio::write(uint32_t offset, unsigned size, uint32_t value)
+bool Gpio::writePins(uint32_t offset, unsigned size, uint32_t value)
 {
     if (offset < kWordPins) {
         if (offset + size > Pins::kPorts * kPinsPerPort)
@@ -59,32 +58,15 @@ bool Gpio::write(uint32_t offset, unsigned size, uint32_t value)
         }
         return true;
     }
-    if (size != 4)
+    if (size != 4 || offset >= kPortRegisters)
         return false;
-    if (offset < kPortRegisters)
-        return writeWordPin(offset, value);
-    PortRegister reg;
-    unsigned port;
-    if (!decodePortRegister(offset, reg, port))
-        return false;
-    writePort(reg, port, value);
-    return true;
+    return writeWordPin(offset, value);
 }
 
 void Gpio::reset()
 {
     mask_ = {};
     pins_.reset();
-}
-
-bool Gpio::decodePortRegister(uint32_t offset, PortRegister& reg, unsigned& port)
-{
-    uint32_t group = (offset - kPortRegisters) / 0x80;
-    port = (offset % 0x80) / 4;
-    if (port >= Pins::kPorts || group > static_cast<uint32_t>(PortRegister::Toggle))
-        return false;
-    reg = static_cast<PortRegister>(group);
-    return true;
 }
 
 uint32_t Gpio::readPort(PortRegister reg, unsigned port) const
@@ -99,20 +81,6 @@ uint32_t Gpio::readPort(PortRegister reg, unsigned port) const
     case PortRegister::Toggle: return 0; // write-only
     }
     return 0;
-}
-
-void Gpio::writePort(PortRegister reg, unsigned port, uint32_t value)
-{
-    uint32_t out = pins_.output(port);
-    switch (reg) {
-    case PortRegister::Dir: pins_.setDirection(port, value); return;
-    case PortRegister::Mask: mask_[port] = value; return;
-    case PortRegister::Pin: pins_.setOutput(port, value); return;
-    case PortRegister::MaskedPin: pins_.setOutput(port, (out & mask_[port]) | (value & ~mask_[port])); return;
-    case PortRegister::Set: pins_.setOutput(port, out | value); return;
-    case PortRegister::Clear: pins_.setOutput(port, out & ~value); return;
-    case PortRegister::Toggle: pins_.setOutput(port, out ^ value); return;
-    }
 }
 
 bool Gpio::readWordPin(uint32_t offset, uint32_t& value) const

@@ -71,12 +71,4 @@ void Pins::updateInput(unsigned port)
     update(port);
 }
 
-void Pins::notify(unsigned port, uint32_t before, uint32_t after)
-{
-    for (const Watch& w : watches_[port]) {
-        if ((before ^ after) & w.mask)
-            w.observer->pinsChanged(port, before, after);
-    }
-}
-
 } // namespace emu

@@ -60,7 +60,13 @@ private:
         if ((before ^ after) & watched_[port])
             notify(port, before, after);
     }
-    void notify(unsigned port, uint32_t before, uint32_t after);
+    void notify(unsigned port, uint32_t before, uint32_t after)
+    {
+        for (const Watch& w : watches_[port]) {
+            if ((before ^ after) & w.mask)
+                w.observer->pinsChanged(port, before, after);
+        }
+    }
 
     struct Watch {
         PinObserver* observer;

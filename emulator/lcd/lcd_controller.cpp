@@ -41,14 +41,8 @@ void LcdController::writeIndex(uint16_t index)
     index_ = index;
 }
 
-void LcdController::writeData(uint16_t value)
+void LcdController::writeRegister(uint16_t value)
 {
-    if (held_)
-        return;
-    if (index_ == kGramData) {
-        writePixel(value);
-        return;
-    }
     if (trace_)
         trace_->registerWrite(clock_.cycles(), index_, value);
     if (index_ >= registers_.size())
@@ -60,31 +54,16 @@ void LcdController::writeData(uint16_t value)
         y_ = value & 0xFF;
 }
 
-void LcdController::writePixel(uint16_t colour)
+void LcdController::tracePixel(uint16_t colour)
 {
-    if (x_ < kWidth && y_ < kHeight) {
-        gram_[y_ * kWidth + x_] = colour;
-        ++rowWrites_[y_];
-    }
-    if (trace_)
-        trace_->pixel(clock_.cycles(), x_, y_, colour);
-    bool last = x_ == kWidth - 1 && y_ == kHeight - 1;
-    advanceAddress();
-    if (last && x_ == 0 && y_ == 0) {
-        if (std::all_of(rowWrites_.begin(), rowWrites_.end(), [](uint32_t n) { return n >= kWidth; }))
-            frameEnds_.push_back(clock_.cycles());
-        rowWrites_.fill(0);
-    }
+    trace_->pixel(clock_.cycles(), x_, y_, colour);
 }
 
-void LcdController::advanceAddress()
+void LcdController::endSweep()
 {
-    if (x_ != registers_[kWindowXEnd]) {
-        x_ = (x_ + 1) & 0xFF;
-        return;
-    }
-    x_ = registers_[kWindowXStart] & 0xFF;
-    y_ = y_ == registers_[kWindowYEnd] ? registers_[kWindowYStart] & 0xFF : (y_ + 1) & 0xFF;
+    if (std::all_of(rowWrites_.begin(), rowWrites_.end(), [](uint32_t n) { return n >= kWidth; }))
+        frameEnds_.push_back(clock_.cycles());
+    rowWrites_.fill(0);
 }
 
 } // namespace emu

@@ -42,7 +42,17 @@ public:
     // One write strobe: with CD low the value is a register index, with CD
     // high it is data for the selected register.
     void writeIndex(uint16_t index);
-    void writeData(uint16_t value);
+    // Pixels, the bulk of the traffic, are stored inline; register writes in
+    // lcd_controller.cpp.
+    void writeData(uint16_t value)
+    {
+        if (held_)
+            return;
+        if (index_ == kGramData)
+            writePixel(value);
+        else
+            writeRegister(value);
+    }
     // RES low holds the controller in reset: registers at their reset
     // values, writes ignored. GRAM keeps its contents.
     void setReset(bool held);
@@ -60,8 +70,33 @@ public:
 
 private:
     void resetRegisters();
-    void writePixel(uint16_t colour);
-    void advanceAddress();
+    void writeRegister(uint16_t value);
+    void writePixel(uint16_t colour)
+    {
+        if (x_ < kWidth && y_ < kHeight) {
+            gram_[y_ * kWidth + x_] = colour;
+            ++rowWrites_[y_];
+        }
+        if (trace_)
+            tracePixel(colour);
+        const bool last = x_ == kWidth - 1 && y_ == kHeight - 1;
+        advanceAddress();
+        if (last && x_ == 0 && y_ == 0)
+            endSweep();
+    }
+    void tracePixel(uint16_t colour);
+    // After the pixel at (219, 175) that took the address to (0, 0): a frame
+    // if every row had its pixels.
+    void endSweep();
+    void advanceAddress()
+    {
+        if (x_ != registers_[kWindowXEnd]) {
+            x_ = (x_ + 1) & 0xFF;
+            return;
+        }
+        x_ = registers_[kWindowXStart] & 0xFF;
+        y_ = y_ == registers_[kWindowYEnd] ? registers_[kWindowYStart] & 0xFF : (y_ + 1) & 0xFF;
+    }
 
     const Clock& clock_;
     LcdTrace* trace_ = nullptr;
