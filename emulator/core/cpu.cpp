@@ -56,7 +56,7 @@ void Cpu::State::reset() {
     r = {};
     r[14] = 0xFFFFFFFF;
     inactiveSp = 0;
-    n = z = c = v = false;
+    setApsr(0);
     ipsr = 0;
     primask = spsel = usingPsp = false;
     eventRegister = sleeping = false;

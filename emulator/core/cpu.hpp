@@ -87,8 +87,10 @@ public:
     int exitCode() const;
 
     // Debug access to memory (no side effects on timing); false where nothing
-    // is mapped. poke also writes read-only regions (flash, ROM). Any other
-    // change of region contents behind the core's back is seen after reset().
+    // is mapped. poke also writes read-only regions (flash, ROM). The core
+    // keeps the instructions it has decoded, in every region: program stores
+    // and poke update them, but any other change of region contents behind
+    // the core's back is seen only after reset().
     bool peek(uint32_t address, unsigned size, uint32_t& value);
     bool poke(uint32_t address, unsigned size, uint32_t value);
 

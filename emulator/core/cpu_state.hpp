@@ -24,9 +24,9 @@ struct Cpu::State {
     struct CodeWindow {
         uint32_t base = 0;
         uint32_t size = 0; // 0: no window; the next fetch looks the PC up
-        const uint8_t* bytes = nullptr;
-        Op* decoded = nullptr; // null for writable memory, decoded at every fetch
+        Op* decoded = nullptr;
         unsigned waitStates = 0;
+        Region* region = nullptr;
     };
     static constexpr uint32_t noLine = 1; // never a line address (lines are word aligned)
 
@@ -40,7 +40,10 @@ struct Cpu::State {
     // instruction about to execute.
     std::array<uint32_t, 16> r{};
     uint32_t inactiveSp = 0; // PSP while MSP is active and the other way round
-    bool n = false, z = false, c = false, v = false;
+    // APSR flags, each in the form its instructions produce most cheaply:
+    // N is bit 31 of nBits, Z is set while zResult is 0, V is bit 31 of vBits.
+    uint32_t nBits = 0, zResult = 1, vBits = 0;
+    bool c = false;
     bool thumb = true;       // EPSR.T; clear after a branch to an even address
     uint32_t ipsr = 0;       // the active exception's number, 0 in Thread mode
     bool primask = false;
@@ -76,9 +79,8 @@ struct Cpu::State {
 
     // run.cpp
     StopReason run(uint64_t stop);
-    void execute(const Op& op, uint32_t pc);
     bool enterCode(uint32_t pc);
-    Op decodeAt(uint32_t pc, uint32_t offset) const;
+    Op decodeAt(uint32_t pc, uint32_t offset);
     bool branchExchange(uint32_t target, uint32_t& next, bool mayReturn);
     bool callSupervisor();
 
@@ -95,8 +97,8 @@ struct Cpu::State {
     bool exceptionReturn(uint32_t excReturn);
     bool wakeupPending() const;
 
-    // system_control.cpp: the system control space, word accesses only,
-    // and readOther/writeOther below
+    // system_control.cpp: the system control space, word accesses only
+    static constexpr uint32_t systemControlPage = 0xE000E; // address >> 12
     bool readSystemControl(uint32_t offset, uint32_t& value);
     bool writeSystemControl(uint32_t offset, uint32_t value);
     uint32_t icsr() const;
@@ -104,8 +106,9 @@ struct Cpu::State {
     uint32_t readSpecial(unsigned sysm) const;
     void writeSpecial(unsigned sysm, uint32_t value);
 
-    // Memory. read/write: false on a bus fault; they add the access's wait
-    // states to the cycle counter.
+    // Memory, then the system control space, then the bus. read/write:
+    // false on a bus fault; they add the access's wait states to the cycle
+    // counter.
     template <unsigned Size>
     bool read(uint32_t address, uint32_t& value) {
         if (Region* region = memory.find(address)) {
@@ -113,21 +116,30 @@ struct Cpu::State {
             cycles += region->waitStates;
             return true;
         }
-        return readOther(address, Size, value);
+        if (address >> 12 == systemControlPage)
+            return Size == 4 && readSystemControl(address & 0xFFF, value);
+        const BusResult result = bus.read(address, Size, value);
+        cycles += result.waitCycles;
+        return !result.fault;
     }
     template <unsigned Size>
     bool write(uint32_t address, uint32_t value) {
         if (Region* region = memory.find(address)) {
             if (!region->writable)
                 return false;
-            writeLittle<Size>(region->bytes + (address - region->base), value);
+            const uint32_t offset = address - region->base;
+            writeLittle<Size>(region->bytes + offset, value);
+            if (region->storeMayHitCode(offset, Size))
+                memory.invalidate(*region, address, Size);
             cycles += region->waitStates;
             return true;
         }
-        return writeOther(address, Size, value);
+        if (address >> 12 == systemControlPage)
+            return Size == 4 && writeSystemControl(address & 0xFFF, value);
+        const BusResult result = bus.write(address, Size, value);
+        cycles += result.waitCycles;
+        return !result.fault;
     }
-    bool readOther(uint32_t address, unsigned size, uint32_t& value);
-    bool writeOther(uint32_t address, unsigned size, uint32_t value);
 
     // Data accesses of instructions: alignment checked, faults raised.
     template <unsigned Size>
@@ -156,29 +168,50 @@ struct Cpu::State {
     }
 
     // Flags and registers.
+    bool n() const { return nBits >> 31; }
+    bool z() const { return zResult == 0; }
+    bool v() const { return vBits >> 31; }
     void setNZ(uint32_t result) {
-        n = result >> 31;
-        z = result == 0;
+        nBits = result;
+        zResult = result;
     }
     uint32_t addWithCarry(uint32_t x, uint32_t y, bool carry) {
         const uint64_t wide = uint64_t(x) + y + carry;
         const uint32_t result = uint32_t(wide);
-        c = wide >> 32;
-        v = ((x ^ result) & (y ^ result)) >> 31;
+        c = wide >> 32 & 1;
+        vBits = (x ^ result) & (y ^ result);
         setNZ(result);
         return result;
     }
     uint32_t apsr() const {
-        return uint32_t(n) << 31 | uint32_t(z) << 30 | uint32_t(c) << 29 | uint32_t(v) << 28;
+        return uint32_t(n()) << 31 | uint32_t(z()) << 30 | uint32_t(c) << 29 | uint32_t(v()) << 28;
     }
     void setApsr(uint32_t value) {
-        n = value >> 31 & 1;
-        z = value >> 30 & 1;
+        nBits = value & 1u << 31;
+        zResult = ~value >> 30 & 1;
         c = value >> 29 & 1;
-        v = value >> 28 & 1;
+        vBits = value << 3 & 1u << 31;
     }
     uint32_t xpsr() const { return apsr() | uint32_t(thumb) << 24 | ipsr; }
-    bool conditionPassed(unsigned cond) const;
+    bool conditionPassed(unsigned cond) const {
+        switch (cond) {
+        case 0x0: return z();
+        case 0x1: return !z();
+        case 0x2: return c;
+        case 0x3: return !c;
+        case 0x4: return n();
+        case 0x5: return !n();
+        case 0x6: return v();
+        case 0x7: return !v();
+        case 0x8: return c && !z();
+        case 0x9: return !c || z();
+        case 0xA: return n() == v();
+        case 0xB: return n() != v();
+        case 0xC: return !z() && n() == v();
+        case 0xD: return z() || n() != v();
+        default: return true;
+        }
+    }
 
     // Registers as the high-register instructions see them: the PC reads as
     // the instruction's address + 4; SP ignores the low two bits.

@@ -1,5 +1,7 @@
 #include "decode.hpp"
 
+#include <bit>
+
 namespace emu {
 namespace {
 
@@ -71,7 +73,7 @@ Op decodeMisc(uint16_t hw) {
     }
     case 0x4: case 0x5: {
         const uint32_t list = (hw & 0xFFu) | ((hw & 0x100u) << 6);
-        return list ? make(Kind::Push, 0, 0, 0, list) : undefined;
+        return list ? make(Kind::Push, 0, std::popcount(list), 0, list) : undefined;
     }
     case 0x6:
         if (hw == 0xB662) return make(Kind::Cpsie);
@@ -85,7 +87,7 @@ Op decodeMisc(uint16_t hw) {
     case 0xC: case 0xD: {
         const uint32_t list = (hw & 0xFFu) | ((hw & 0x100u) << 7);
         if (!list) return undefined;
-        return make(list & 0x8000 ? Kind::PopPc : Kind::Pop, 0, 0, 0, list);
+        return make(list & 0x8000 ? Kind::PopPc : Kind::Pop, 0, std::popcount(list), 0, list);
     }
     case 0xE:
         return make(Kind::Bkpt, 0, 0, 0, hw & 0xFF);
@@ -156,8 +158,8 @@ Op decode(uint32_t address, uint16_t hw, uint16_t second) {
     case 0x14: return make(Kind::MovConst, hi, 0, 0, alignedPc(address) + imm8 * 4);
     case 0x15: return make(Kind::AddSpImm, hi, 0, 0, imm8 * 4);
     case 0x16: case 0x17: return decodeMisc(hw);
-    case 0x18: return imm8 ? make(Kind::Stm, hi, 0, 0, imm8) : undefined;
-    case 0x19: return imm8 ? make(Kind::Ldm, hi, 0, !(imm8 & (1u << hi)), imm8) : undefined;
+    case 0x18: return imm8 ? make(Kind::Stm, hi, std::popcount(imm8), 0, imm8) : undefined;
+    case 0x19: return imm8 ? make(Kind::Ldm, hi, std::popcount(imm8), !(imm8 & (1u << hi)), imm8) : undefined;
     case 0x1A: case 0x1B: {
         const unsigned cond = (hw >> 8) & 15;
         if (cond == 14) return undefined; // UDF

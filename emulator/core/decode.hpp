@@ -3,48 +3,54 @@
 
 namespace emu {
 
-// What an instruction does, after decoding. One kind per operation; operands
-// sit in Op's fields as the comment of each group says.
+// What an instruction does, after decoding: one kind per operation, with
+// the operands in Op's fields as the comment of each group says. Written as
+// a list so that the instruction loop builds its handler table in the same
+// order as the enumeration.
+#define EMU_INSTRUCTION_KINDS(X)                                                          \
+    X(Undecoded)  /* an empty slot of a decode cache */                                   \
+    X(Undefined)  /* UDF and every encoding that ARMv6-M does not define */               \
+    X(FetchFault) /* the second halfword of a 32-bit instruction is unmapped */           \
+    /* a = rd, b = rm (or rn), imm = shift amount or immediate */                         \
+    X(Movs) X(LslImm) X(LsrImm) X(AsrImm)                                                 \
+    /* a = rd, b = rn, c = rm, or imm = immediate */                                      \
+    X(AddReg) X(SubReg) X(AddImm) X(SubImm)                                               \
+    /* a = rd (or rn), imm = immediate */                                                 \
+    X(MovImm) X(CmpImm)                                                                   \
+    /* a = rdn, b = rm */                                                                 \
+    X(And) X(Eor) X(LslReg) X(LsrReg) X(AsrReg) X(Adc) X(Sbc) X(Ror)                      \
+    X(Tst) X(Neg) X(CmpReg) X(Cmn) X(Orr) X(Mul) X(Bic) X(Mvn)                            \
+    /* a = rd (or rn), b = rm; any register */                                            \
+    X(AddHigh) X(CmpHigh) X(MovHigh)                                                      \
+    /* b = rm: writes of the PC by ADD and MOV, and BX, BLX */                            \
+    X(AddPc) X(MovPc) X(Bx) X(Blx)                                                        \
+    /* a = rd, imm = value (ADR) or offset (ADD rd, SP, #imm) */                          \
+    X(MovConst) X(AddSpImm)                                                               \
+    /* imm = signed amount added to SP */                                                 \
+    X(AdjustSp)                                                                           \
+    /* a = rd, b = rm */                                                                  \
+    X(Sxth) X(Sxtb) X(Uxth) X(Uxtb) X(Rev) X(Rev16) X(Revsh)                              \
+    /* a = rt, b = rn, c = rm */                                                          \
+    X(LdrReg) X(LdrhReg) X(LdrbReg) X(LdrsbReg) X(LdrshReg) X(StrReg) X(StrhReg) X(StrbReg) \
+    /* a = rt, b = rn, imm = byte offset */                                               \
+    X(LdrImm) X(LdrhImm) X(LdrbImm) X(StrImm) X(StrhImm) X(StrbImm)                       \
+    /* a = rt, imm = literal address */                                                   \
+    X(LdrLit)                                                                             \
+    /* imm = register list (bit 14 LR for PUSH, bit 15 PC for POP), b = its number */     \
+    /* of registers; a = rn and c = write back for LDM */                                 \
+    X(Push) X(Pop) X(PopPc) X(Stm) X(Ldm)                                                 \
+    /* imm = target; a = condition for BCond */                                           \
+    X(B) X(BCond) X(Bl)                                                                   \
+    /* imm = immediate */                                                                 \
+    X(Svc) X(Bkpt)                                                                        \
+    X(Cpsie) X(Cpsid) X(Nop) X(Wfi) X(Wfe) X(Sev)                                         \
+    /* a = rn (MSR) or rd (MRS), b = SYSm */                                              \
+    X(Msr) X(Mrs) X(Barrier)
+
 enum class Kind : uint8_t {
-    Undecoded, // an empty slot of a region's decode cache
-    Undefined, // UDF and every encoding that ARMv6-M does not define
-    FetchFault, // the second halfword of a 32-bit instruction is unmapped
-
-    // a = rd, b = rm (or rn), imm = shift amount or immediate
-    Movs, LslImm, LsrImm, AsrImm,
-    // a = rd, b = rn, c = rm, or imm = immediate
-    AddReg, SubReg, AddImm, SubImm,
-    // a = rd (or rn), imm = immediate
-    MovImm, CmpImm,
-    // a = rdn, b = rm
-    And, Eor, LslReg, LsrReg, AsrReg, Adc, Sbc, Ror, Tst, Neg, CmpReg, Cmn, Orr, Mul, Bic, Mvn,
-    // a = rd (or rn), b = rm; any register
-    AddHigh, CmpHigh, MovHigh,
-    // b = rm: writes of the PC by ADD and MOV, and BX, BLX
-    AddPc, MovPc, Bx, Blx,
-    // a = rd, imm = value (ADR) or offset (ADD rd, SP, #imm)
-    MovConst, AddSpImm,
-    // imm = signed amount added to SP
-    AdjustSp,
-    // a = rd, b = rm
-    Sxth, Sxtb, Uxth, Uxtb, Rev, Rev16, Revsh,
-    // a = rt, b = rn, c = rm
-    LdrReg, LdrhReg, LdrbReg, LdrsbReg, LdrshReg, StrReg, StrhReg, StrbReg,
-    // a = rt, b = rn, imm = byte offset
-    LdrImm, LdrhImm, LdrbImm, StrImm, StrhImm, StrbImm,
-    // a = rt, imm = literal address
-    LdrLit,
-    // imm = register list (bit 14 LR for PUSH, bit 15 PC for POP); a = rn
-    // and c = write back for LDM
-    Push, Pop, PopPc, Stm, Ldm,
-    // imm = target; a = condition for BCond
-    B, BCond, Bl,
-    // imm = immediate
-    Svc, Bkpt,
-    Cpsie, Cpsid, Nop, Wfi, Wfe, Sev,
-    // a = rn (MSR) or rd (MRS), b = SYSm
-    Msr, Mrs, Barrier,
-
+#define EMU_KIND_ENUMERATOR(name) name,
+    EMU_INSTRUCTION_KINDS(EMU_KIND_ENUMERATOR)
+#undef EMU_KIND_ENUMERATOR
     Count
 };
 
@@ -52,6 +58,12 @@ struct Op {
     Kind kind = Kind::Undecoded;
     uint8_t a = 0, b = 0, c = 0;
     uint32_t imm = 0;
+    // Filled in by the core when it caches the op: its cycles from the
+    // timing table, and whether the halfword after it lies in the same
+    // fetch line of the same region (a sequential fetch that needs no
+    // checks).
+    uint8_t cycles = 0;
+    bool nextInLine = false;
 };
 
 // True when the halfword starts a 32-bit instruction.

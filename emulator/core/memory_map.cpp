@@ -9,8 +9,6 @@ namespace emu {
 static_assert(std::endian::native == std::endian::little, "the core reads target memory in host order");
 
 MemoryMap::MemoryMap(std::span<const MemoryRegion> regions, unsigned flashWaitStates) {
-    if (regions.size() >= several)
-        throw std::invalid_argument("too many memory regions");
     for (const MemoryRegion& source : regions) {
         if (source.base % 4 || source.size % 4 || source.size == 0 ||
             uint64_t(source.base) + source.size > (uint64_t(1) << 32))
@@ -21,15 +19,13 @@ MemoryMap::MemoryMap(std::span<const MemoryRegion> regions, unsigned flashWaitSt
         region.bytes = source.bytes;
         region.writable = source.writable;
         region.waitStates = source.flash ? flashWaitStates : 0;
-        if (!source.writable)
-            region.decoded.resize(source.size / 2);
+        region.decoded.resize(source.size / 2);
         regions_.push_back(std::move(region));
     }
-    for (size_t i = 0; i < regions_.size(); ++i) {
-        const Region& region = regions_[i];
+    for (Region& region : regions_)
         for (uint32_t block = region.base >> 20; block <= (region.base + region.size - 1) >> 20; ++block)
-            block_[block] = block_[block] == none ? uint8_t(i + 1) : several;
-    }
+            if (!block_[block] || region.base < block_[block]->base)
+                block_[block] = &region;
 }
 
 Region* MemoryMap::scan(uint32_t address) {
@@ -39,14 +35,22 @@ Region* MemoryMap::scan(uint32_t address) {
     return nullptr;
 }
 
+void MemoryMap::noteDecoded(Region& region, uint32_t offset) {
+    if (!region.writable)
+        return;
+    region.codeFrom = std::min(region.codeFrom, offset);
+    region.codeTo = std::max(region.codeTo, offset + 4); // a 32-bit instruction at most
+}
+
 void MemoryMap::clearDecoded() {
-    for (Region& region : regions_)
+    for (Region& region : regions_) {
         std::fill(region.decoded.begin(), region.decoded.end(), Op{});
+        region.codeFrom = UINT32_MAX;
+        region.codeTo = 0;
+    }
 }
 
 void MemoryMap::invalidate(Region& region, uint32_t address, unsigned size) {
-    if (region.decoded.empty())
-        return;
     const uint32_t first = (address - region.base) / 2;
     const uint32_t from = first > 0 ? first - 1 : 0;
     const uint32_t to = std::min<uint32_t>((address - region.base + size + 1) / 2, uint32_t(region.decoded.size()));

@@ -16,39 +16,49 @@ struct Region {
     uint32_t size = 0;
     uint8_t* bytes = nullptr;
     bool writable = false;
-    unsigned waitStates = 0;  // extra clocks of a data access or a fetch from a new line
-    std::vector<Op> decoded;  // decode cache, one slot per halfword; empty for writable memory
+    unsigned waitStates = 0; // extra clocks of a data access or a fetch from a new line
+    std::vector<Op> decoded; // decode cache, one slot per halfword
+    // Writable memory: the byte offsets [codeFrom, codeTo) cover every
+    // decoded instruction, so that a store outside them needs no
+    // invalidation. Empty while nothing is decoded.
+    uint32_t codeFrom = UINT32_MAX, codeTo = 0;
+
+    // A store to bytes [offset, offset + size) may change decoded code.
+    bool storeMayHitCode(uint32_t offset, unsigned size) const {
+        return offset < codeTo && offset + size > codeFrom;
+    }
 };
 
 // Finds the region of an address with one table look-up by the address's
-// top 12 bits (1 MiB blocks); only blocks shared by several regions fall
-// back to a scan.
+// top 12 bits (1 MiB blocks); only an address in a block shared by several
+// regions, or in a hole next to a region, falls back to a scan.
 class MemoryMap {
 public:
     MemoryMap(std::span<const MemoryRegion> regions, unsigned flashWaitStates);
+    MemoryMap(const MemoryMap&) = delete;
+    MemoryMap& operator=(const MemoryMap&) = delete;
 
     Region* find(uint32_t address) {
-        const uint8_t entry = block_[address >> 20];
-        if (entry == none)
-            return nullptr;
-        if (entry != several) {
-            Region& region = regions_[entry - 1];
-            return address - region.base < region.size ? &region : nullptr;
-        }
+        Region* region = block_[address >> 20];
+        if (!region)
+            return nullptr; // no memory in this block: a device or nothing
+        if (address - region->base < region->size)
+            return region;
         return scan(address);
     }
 
+    // The instruction at byte offset of region has been decoded into its slot.
+    void noteDecoded(Region& region, uint32_t offset);
     void clearDecoded();
     // Drops the decoded instructions that a change of bytes [address,
     // address + size) invalidates, a 32-bit one just before included.
     void invalidate(Region& region, uint32_t address, unsigned size);
 
 private:
-    static constexpr uint8_t none = 0, several = 0xFF;
     Region* scan(uint32_t address);
 
     std::vector<Region> regions_;
-    std::array<uint8_t, 4096> block_{};
+    std::array<Region*, 4096> block_{}; // the first region in each block
 };
 
 template <unsigned Size>

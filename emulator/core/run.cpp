@@ -1,8 +1,8 @@
-// The instruction loop: fetch through the decode cache and execute; between
-// instructions, run_control.cpp services the events.
+// The instruction loop: fetch through the decode cache and jump to the
+// instruction's handler; between instructions, run_control.cpp services the
+// events.
 #include "cpu_state.hpp"
 
-#include <algorithm>
 #include <bit>
 
 namespace emu {
@@ -54,272 +54,304 @@ bool Cpu::State::enterCode(uint32_t pc) {
         raiseFault("instruction fetch from a non-executable address", pc);
         return false;
     }
-    code = {region->base, region->size, region->bytes,
-            region->decoded.empty() ? nullptr : region->decoded.data(), region->waitStates};
+    code = {region->base, region->size, region->decoded.data(), region->waitStates, region};
     fetchLine = noLine;
     return true;
 }
 
-Op Cpu::State::decodeAt(uint32_t pc, uint32_t offset) const {
-    const uint16_t first = uint16_t(readLittle<2>(code.bytes + offset));
-    if (!isWide(first))
-        return decode(pc, first, 0);
-    if (offset + 2 >= code.size)
-        return Op{Kind::FetchFault};
-    return decode(pc, first, uint16_t(readLittle<2>(code.bytes + offset + 2)));
+// Decodes the instruction at offset of the code window for its slot in the
+// decode cache.
+Op Cpu::State::decodeAt(uint32_t pc, uint32_t offset) {
+    const uint8_t* bytes = code.region->bytes;
+    const uint16_t first = uint16_t(readLittle<2>(bytes + offset));
+    const bool wide = isWide(first);
+    Op op;
+    if (!wide)
+        op = decode(pc, first, 0);
+    else if (offset + 2 >= code.size)
+        op = Op{Kind::FetchFault};
+    else
+        op = decode(pc, first, uint16_t(readLittle<2>(bytes + offset + 2)));
+    op.cycles = baseCycles[size_t(op.kind)];
+    op.nextInLine = !wide && offset + 2 < code.size && ((pc + 2) & lineMask) == (pc & lineMask);
+    memory.noteDecoded(*code.region, offset);
+    return op;
 }
 
-// Inlined into the loop of run(), below.
-[[gnu::always_inline]] inline void Cpu::State::execute(const Op& op, uint32_t pc) {
-    cycles += baseCycles[size_t(op.kind)];
-    uint32_t next = pc + 2;
-    const unsigned a = op.a, b = op.b;
-    switch (op.kind) {
-    case Kind::Undecoded:
-    case Kind::Undefined:
-    case Kind::Count:
-        raiseFault("undefined instruction");
-        return;
-    case Kind::FetchFault:
-        raiseFault("bus fault on instruction fetch", pc + 2);
-        return;
+// Fetch and dispatch, at the end of every handler of the loop below: the
+// event check, then the checks of the code window and the fetch line, then
+// a jump through the handler table to the next instruction's handler.
+#define JUMP_TO_HANDLER   \
+    cycles += op->cycles; \
+    a = op->a;            \
+    b = op->b;            \
+    goto *handlers[size_t(op->kind)]
+#define FETCH                                      \
+    do {                                           \
+        if (cycles >= nextEvent)                   \
+            goto events;                           \
+        if (pc - code.base >= code.size)           \
+            goto enter;                            \
+        if ((pc & lineMask) != fetchLine) {        \
+            fetchLine = pc & lineMask;             \
+            cycles += code.waitStates;             \
+        }                                          \
+        op = &code.decoded[(pc - code.base) >> 1]; \
+        JUMP_TO_HANDLER;                           \
+    } while (0)
 
-    case Kind::Movs: r[a] = r[b]; setNZ(r[a]); break;
-    case Kind::LslImm: c = r[b] >> (32 - op.imm) & 1; r[a] = r[b] << op.imm; setNZ(r[a]); break;
-    case Kind::LsrImm:
-        c = r[b] >> (op.imm - 1) & 1;
-        r[a] = op.imm == 32 ? 0 : r[b] >> op.imm;
-        setNZ(r[a]);
-        break;
-    case Kind::AsrImm:
-        c = r[b] >> (op.imm - 1) & 1;
-        r[a] = uint32_t(int32_t(r[b]) >> (op.imm == 32 ? 31 : op.imm));
-        setNZ(r[a]);
-        break;
-    case Kind::AddReg: r[a] = addWithCarry(r[b], r[op.c], false); break;
-    case Kind::SubReg: r[a] = addWithCarry(r[b], ~r[op.c], true); break;
-    case Kind::AddImm: r[a] = addWithCarry(r[b], op.imm, false); break;
-    case Kind::SubImm: r[a] = addWithCarry(r[b], ~op.imm, true); break;
-    case Kind::MovImm: r[a] = op.imm; setNZ(r[a]); break;
-    case Kind::CmpImm: addWithCarry(r[a], ~op.imm, true); break;
+// The ends of a handler: the instruction retires with the PC at target, or
+// retires and falls through to the next halfword (whose slot is the next
+// one, and which needs neither window nor line check when the op says it
+// is in the same line), or it faulted (or must stop) and the PC stays for
+// the loop to service the stop.
+#define RETIRE_AT(target) \
+    do {                  \
+        pc = (target);    \
+        r[15] = pc;       \
+        ++instructions;   \
+        FETCH;            \
+    } while (0)
+#define RETIRE                            \
+    do {                                  \
+        if (!op->nextInLine) [[unlikely]] \
+            RETIRE_AT(pc + 2);            \
+        pc += 2;                          \
+        r[15] = pc;                       \
+        ++instructions;                   \
+        if (cycles >= nextEvent)          \
+            goto events;                  \
+        ++op;                             \
+        JUMP_TO_HANDLER;                  \
+    } while (0)
+#define ABANDON goto dispatch
 
-    case Kind::And: r[a] &= r[b]; setNZ(r[a]); break;
-    case Kind::Eor: r[a] ^= r[b]; setNZ(r[a]); break;
-    case Kind::LslReg: r[a] = shiftLeft(r[a], r[b] & 0xFF, c); setNZ(r[a]); break;
-    case Kind::LsrReg: r[a] = shiftRight(r[a], r[b] & 0xFF, c); setNZ(r[a]); break;
-    case Kind::AsrReg: r[a] = shiftArithmetic(r[a], r[b] & 0xFF, c); setNZ(r[a]); break;
-    case Kind::Adc: r[a] = addWithCarry(r[a], r[b], c); break;
-    case Kind::Sbc: r[a] = addWithCarry(r[a], ~r[b], c); break;
-    case Kind::Ror: r[a] = rotateRight(r[a], r[b] & 0xFF, c); setNZ(r[a]); break;
-    case Kind::Tst: setNZ(r[a] & r[b]); break;
-    case Kind::Neg: r[a] = addWithCarry(0, ~r[b], true); break;
-    case Kind::CmpReg: addWithCarry(r[a], ~r[b], true); break;
-    case Kind::Cmn: addWithCarry(r[a], r[b], false); break;
-    case Kind::Orr: r[a] |= r[b]; setNZ(r[a]); break;
-    case Kind::Mul: r[a] *= r[b]; setNZ(r[a]); break;
-    case Kind::Bic: r[a] &= ~r[b]; setNZ(r[a]); break;
-    case Kind::Mvn: r[a] = ~r[b]; setNZ(r[a]); break;
-
-    case Kind::AddHigh: writeHigh(a, r[a] + readHigh(b, pc)); break;
-    case Kind::CmpHigh: addWithCarry(readHigh(a, pc), ~readHigh(b, pc), true); break;
-    case Kind::MovHigh: writeHigh(a, readHigh(b, pc)); break;
-    case Kind::AddPc: next = (pc + 4 + readHigh(b, pc)) & ~1u; break;
-    case Kind::MovPc: next = readHigh(b, pc) & ~1u; break;
-    case Kind::Bx:
-        if (!branchExchange(readHigh(b, pc), next, true)) return;
-        break;
-    case Kind::Blx: {
-        const uint32_t target = readHigh(b, pc);
-        r[14] = (pc + 2) | 1;
-        if (!branchExchange(target, next, false)) return;
-        break;
-    }
-
-    case Kind::MovConst: r[a] = op.imm; break;
-    case Kind::AddSpImm: r[a] = r[13] + op.imm; break;
-    case Kind::AdjustSp: setSp(r[13] + op.imm); break;
-    case Kind::Sxth: r[a] = uint32_t(int32_t(int16_t(r[b]))); break;
-    case Kind::Sxtb: r[a] = uint32_t(int32_t(int8_t(r[b]))); break;
-    case Kind::Uxth: r[a] = r[b] & 0xFFFF; break;
-    case Kind::Uxtb: r[a] = r[b] & 0xFF; break;
-    case Kind::Rev: r[a] = __builtin_bswap32(r[b]); break;
-    case Kind::Rev16: r[a] = (r[b] >> 8 & 0x00FF00FF) | (r[b] << 8 & 0xFF00FF00); break;
-    case Kind::Revsh: r[a] = uint32_t(int32_t(int16_t(__builtin_bswap16(uint16_t(r[b]))))); break;
-
-    case Kind::LdrReg: { uint32_t x; if (!load<4>(r[b] + r[op.c], x)) return; r[a] = x; break; }
-    case Kind::LdrhReg: { uint32_t x; if (!load<2>(r[b] + r[op.c], x)) return; r[a] = x; break; }
-    case Kind::LdrbReg: { uint32_t x; if (!load<1>(r[b] + r[op.c], x)) return; r[a] = x; break; }
-    case Kind::LdrsbReg: {
-        uint32_t x;
-        if (!load<1>(r[b] + r[op.c], x)) return;
-        r[a] = uint32_t(int32_t(int8_t(x)));
-        break;
-    }
-    case Kind::LdrshReg: {
-        uint32_t x;
-        if (!load<2>(r[b] + r[op.c], x)) return;
-        r[a] = uint32_t(int32_t(int16_t(x)));
-        break;
-    }
-    case Kind::StrReg: if (!store<4>(r[b] + r[op.c], r[a])) return; break;
-    case Kind::StrhReg: if (!store<2>(r[b] + r[op.c], r[a])) return; break;
-    case Kind::StrbReg: if (!store<1>(r[b] + r[op.c], r[a])) return; break;
-    case Kind::LdrImm: { uint32_t x; if (!load<4>(r[b] + op.imm, x)) return; r[a] = x; break; }
-    case Kind::LdrhImm: { uint32_t x; if (!load<2>(r[b] + op.imm, x)) return; r[a] = x; break; }
-    case Kind::LdrbImm: { uint32_t x; if (!load<1>(r[b] + op.imm, x)) return; r[a] = x; break; }
-    case Kind::StrImm: if (!store<4>(r[b] + op.imm, r[a])) return; break;
-    case Kind::StrhImm: if (!store<2>(r[b] + op.imm, r[a])) return; break;
-    case Kind::StrbImm: if (!store<1>(r[b] + op.imm, r[a])) return; break;
-    case Kind::LdrLit: { uint32_t x; if (!load<4>(op.imm, x)) return; r[a] = x; break; }
-
-    case Kind::Push: {
-        const uint32_t count = uint32_t(std::popcount(op.imm));
-        cycles += count;
-        const uint32_t base = r[13] - 4 * count;
-        uint32_t address = base;
-        for (uint32_t list = op.imm; list; list &= list - 1, address += 4)
-            if (!store<4>(address, r[std::countr_zero(list)])) return;
-        setSp(base);
-        break;
-    }
-    case Kind::Pop: {
-        cycles += uint32_t(std::popcount(op.imm));
-        uint32_t address = r[13];
-        for (uint32_t list = op.imm; list; list &= list - 1, address += 4) {
-            uint32_t x;
-            if (!load<4>(address, x)) return;
-            r[std::countr_zero(list)] = x;
-        }
-        r[13] = address;
-        break;
-    }
-    case Kind::PopPc: {
-        cycles += uint32_t(std::popcount(op.imm));
-        uint32_t address = r[13];
-        for (uint32_t list = op.imm & 0xFF; list; list &= list - 1, address += 4) {
-            uint32_t x;
-            if (!load<4>(address, x)) return;
-            r[std::countr_zero(list)] = x;
-        }
-        uint32_t target;
-        if (!load<4>(address, target)) return;
-        r[13] = address + 4;
-        if (!branchExchange(target, next, true)) return;
-        break;
-    }
-    case Kind::Stm: {
-        cycles += uint32_t(std::popcount(op.imm));
-        uint32_t address = r[a];
-        for (uint32_t list = op.imm; list; list &= list - 1, address += 4)
-            if (!store<4>(address, r[std::countr_zero(list)])) return;
-        r[a] = address;
-        break;
-    }
-    case Kind::Ldm: {
-        cycles += uint32_t(std::popcount(op.imm));
-        uint32_t address = r[a];
-        for (uint32_t list = op.imm; list; list &= list - 1, address += 4) {
-            uint32_t x;
-            if (!load<4>(address, x)) return;
-            r[std::countr_zero(list)] = x;
-        }
-        if (op.c) r[a] = address;
-        break;
-    }
-
-    case Kind::B: next = op.imm; break;
-    case Kind::BCond:
-        if (conditionPassed(a)) {
-            next = op.imm;
-            cycles += 1;
-        }
-        break;
-    case Kind::Bl:
-        fetchSecondHalf(pc);
-        r[14] = (pc + 4) | 1;
-        next = op.imm;
-        break;
-    case Kind::Svc:
-        if (!callSupervisor()) return;
-        break;
-    case Kind::Bkpt:
-        if (!breakpoints || !breakpoints->onBreakpoint(owner, uint8_t(op.imm))) {
-            raiseFault("breakpoint without a debugger");
-            return;
-        }
-        if (r[15] != pc) // the handler moved the PC
-            next = r[15];
-        break;
-
-    case Kind::Cpsie: primask = false; refreshEvents(); break;
-    case Kind::Cpsid: primask = true; break;
-    case Kind::Nop: break;
-    case Kind::Wfi: sleep(); break;
-    case Kind::Wfe:
-        if (eventRegister)
-            eventRegister = false;
-        else
-            sleep();
-        break;
-    case Kind::Sev: eventRegister = true; break;
-    case Kind::Msr: fetchSecondHalf(pc); writeSpecial(b, r[a]); next = pc + 4; break;
-    case Kind::Mrs: fetchSecondHalf(pc); r[a] = readSpecial(b); next = pc + 4; break;
-    case Kind::Barrier: fetchSecondHalf(pc); next = pc + 4; break;
-    }
-    r[15] = next;
-    ++instructions;
-}
-
+// Threaded dispatch: the loop jumps from the fetch straight to the handler of
+// the instruction's kind through a table of label addresses (a GCC
+// extension), and every handler does its own fetch and dispatch, which the
+// branch predictor can then tell apart. An empty slot of the decode cache is
+// a kind of its own whose handler decodes into the slot.
 StopReason Cpu::State::run(uint64_t stop) {
+    static void* const handlers[] = {
+#define EMU_KIND_HANDLER(name) &&op_##name,
+        EMU_INSTRUCTION_KINDS(EMU_KIND_HANDLER)
+#undef EMU_KIND_HANDLER
+    };
+    static_assert(sizeof handlers / sizeof handlers[0] == size_t(Kind::Count));
+
+    uint32_t pc = 0;
+    Op* op = nullptr; // the instruction's slot in the decode cache
+    unsigned a = 0, b = 0;
     stopCycle = stop;
     refreshEvents();
-    for (;;) {
-        if (cycles >= nextEvent) {
-            if (const auto reason = serviceEvents())
-                return *reason;
-            continue;
-        }
-        const uint32_t pc = r[15];
-        const uint32_t offset = pc - code.base;
-        if (offset >= code.size) {
-            enterCode(pc);
-            continue;
-        }
-        const uint32_t line = pc & lineMask;
-        if (line != fetchLine) {
-            fetchLine = line;
-            cycles += code.waitStates;
-        }
-        if (code.decoded) {
-            Op& slot = code.decoded[offset >> 1];
-            if (slot.kind == Kind::Undecoded)
-                slot = decodeAt(pc, offset);
-            execute(slot, pc);
-        } else {
-            execute(decodeAt(pc, offset), pc);
-        }
-    }
+
+dispatch:
+    pc = r[15];
+    FETCH;
+events:
+    if (const auto reason = serviceEvents())
+        return *reason;
+    goto dispatch;
+enter:
+    enterCode(pc);
+    goto dispatch;
+
+op_Undecoded:
+    *op = decodeAt(pc, pc - code.base);
+    JUMP_TO_HANDLER;
+op_Undefined:
+    raiseFault("undefined instruction");
+    ABANDON;
+op_FetchFault:
+    raiseFault("bus fault on instruction fetch", pc + 2);
+    ABANDON;
+
+op_Movs: r[a] = r[b]; setNZ(r[a]); RETIRE;
+op_LslImm: c = r[b] >> (32 - op->imm) & 1; r[a] = r[b] << op->imm; setNZ(r[a]); RETIRE;
+op_LsrImm:
+    c = r[b] >> (op->imm - 1) & 1;
+    r[a] = op->imm == 32 ? 0 : r[b] >> op->imm;
+    setNZ(r[a]);
+    RETIRE;
+op_AsrImm:
+    c = r[b] >> (op->imm - 1) & 1;
+    r[a] = uint32_t(int32_t(r[b]) >> (op->imm == 32 ? 31 : op->imm));
+    setNZ(r[a]);
+    RETIRE;
+op_AddReg: r[a] = addWithCarry(r[b], r[op->c], false); RETIRE;
+op_SubReg: r[a] = addWithCarry(r[b], ~r[op->c], true); RETIRE;
+op_AddImm: r[a] = addWithCarry(r[b], op->imm, false); RETIRE;
+op_SubImm: r[a] = addWithCarry(r[b], ~op->imm, true); RETIRE;
+op_MovImm: r[a] = op->imm; setNZ(r[a]); RETIRE;
+op_CmpImm: addWithCarry(r[a], ~op->imm, true); RETIRE;
+
+op_And: r[a] &= r[b]; setNZ(r[a]); RETIRE;
+op_Eor: r[a] ^= r[b]; setNZ(r[a]); RETIRE;
+op_LslReg: r[a] = shiftLeft(r[a], r[b] & 0xFF, c); setNZ(r[a]); RETIRE;
+op_LsrReg: r[a] = shiftRight(r[a], r[b] & 0xFF, c); setNZ(r[a]); RETIRE;
+op_AsrReg: r[a] = shiftArithmetic(r[a], r[b] & 0xFF, c); setNZ(r[a]); RETIRE;
+op_Adc: r[a] = addWithCarry(r[a], r[b], c); RETIRE;
+op_Sbc: r[a] = addWithCarry(r[a], ~r[b], c); RETIRE;
+op_Ror: r[a] = rotateRight(r[a], r[b] & 0xFF, c); setNZ(r[a]); RETIRE;
+op_Tst: setNZ(r[a] & r[b]); RETIRE;
+op_Neg: r[a] = addWithCarry(0, ~r[b], true); RETIRE;
+op_CmpReg: addWithCarry(r[a], ~r[b], true); RETIRE;
+op_Cmn: addWithCarry(r[a], r[b], false); RETIRE;
+op_Orr: r[a] |= r[b]; setNZ(r[a]); RETIRE;
+op_Mul: r[a] *= r[b]; setNZ(r[a]); RETIRE;
+op_Bic: r[a] &= ~r[b]; setNZ(r[a]); RETIRE;
+op_Mvn: r[a] = ~r[b]; setNZ(r[a]); RETIRE;
+
+op_AddHigh: writeHigh(a, r[a] + readHigh(b, pc)); RETIRE;
+op_CmpHigh: addWithCarry(readHigh(a, pc), ~readHigh(b, pc), true); RETIRE;
+op_MovHigh: writeHigh(a, readHigh(b, pc)); RETIRE;
+op_AddPc: RETIRE_AT((pc + 4 + readHigh(b, pc)) & ~1u);
+op_MovPc: RETIRE_AT(readHigh(b, pc) & ~1u);
+op_Bx: {
+    uint32_t next;
+    if (!branchExchange(readHigh(b, pc), next, true)) ABANDON;
+    RETIRE_AT(next);
+}
+op_Blx: {
+    const uint32_t target = readHigh(b, pc);
+    r[14] = (pc + 2) | 1;
+    uint32_t next;
+    if (!branchExchange(target, next, false)) ABANDON;
+    RETIRE_AT(next);
 }
 
-bool Cpu::State::conditionPassed(unsigned cond) const {
-    switch (cond) {
-    case 0x0: return z;
-    case 0x1: return !z;
-    case 0x2: return c;
-    case 0x3: return !c;
-    case 0x4: return n;
-    case 0x5: return !n;
-    case 0x6: return v;
-    case 0x7: return !v;
-    case 0x8: return c && !z;
-    case 0x9: return !c || z;
-    case 0xA: return n == v;
-    case 0xB: return n != v;
-    case 0xC: return !z && n == v;
-    case 0xD: return z || n != v;
-    default: return true;
-    }
+op_MovConst: r[a] = op->imm; RETIRE;
+op_AddSpImm: r[a] = r[13] + op->imm; RETIRE;
+op_AdjustSp: setSp(r[13] + op->imm); RETIRE;
+op_Sxth: r[a] = uint32_t(int32_t(int16_t(r[b]))); RETIRE;
+op_Sxtb: r[a] = uint32_t(int32_t(int8_t(r[b]))); RETIRE;
+op_Uxth: r[a] = r[b] & 0xFFFF; RETIRE;
+op_Uxtb: r[a] = r[b] & 0xFF; RETIRE;
+op_Rev: r[a] = __builtin_bswap32(r[b]); RETIRE;
+op_Rev16: r[a] = (r[b] >> 8 & 0x00FF00FF) | (r[b] << 8 & 0xFF00FF00); RETIRE;
+op_Revsh: r[a] = uint32_t(int32_t(int16_t(__builtin_bswap16(uint16_t(r[b]))))); RETIRE;
+
+op_LdrReg: { uint32_t x; if (!load<4>(r[b] + r[op->c], x)) ABANDON; r[a] = x; RETIRE; }
+op_LdrhReg: { uint32_t x; if (!load<2>(r[b] + r[op->c], x)) ABANDON; r[a] = x; RETIRE; }
+op_LdrbReg: { uint32_t x; if (!load<1>(r[b] + r[op->c], x)) ABANDON; r[a] = x; RETIRE; }
+op_LdrsbReg: {
+    uint32_t x;
+    if (!load<1>(r[b] + r[op->c], x)) ABANDON;
+    r[a] = uint32_t(int32_t(int8_t(x)));
+    RETIRE;
 }
+op_LdrshReg: {
+    uint32_t x;
+    if (!load<2>(r[b] + r[op->c], x)) ABANDON;
+    r[a] = uint32_t(int32_t(int16_t(x)));
+    RETIRE;
+}
+op_StrReg: if (!store<4>(r[b] + r[op->c], r[a])) ABANDON; RETIRE;
+op_StrhReg: if (!store<2>(r[b] + r[op->c], r[a])) ABANDON; RETIRE;
+op_StrbReg: if (!store<1>(r[b] + r[op->c], r[a])) ABANDON; RETIRE;
+op_LdrImm: { uint32_t x; if (!load<4>(r[b] + op->imm, x)) ABANDON; r[a] = x; RETIRE; }
+op_LdrhImm: { uint32_t x; if (!load<2>(r[b] + op->imm, x)) ABANDON; r[a] = x; RETIRE; }
+op_LdrbImm: { uint32_t x; if (!load<1>(r[b] + op->imm, x)) ABANDON; r[a] = x; RETIRE; }
+op_StrImm: if (!store<4>(r[b] + op->imm, r[a])) ABANDON; RETIRE;
+op_StrhImm: if (!store<2>(r[b] + op->imm, r[a])) ABANDON; RETIRE;
+op_StrbImm: if (!store<1>(r[b] + op->imm, r[a])) ABANDON; RETIRE;
+op_LdrLit: { uint32_t x; if (!load<4>(op->imm, x)) ABANDON; r[a] = x; RETIRE; }
+
+op_Push: {
+    cycles += b;
+    const uint32_t base = r[13] - 4 * b;
+    uint32_t address = base;
+    for (uint32_t list = op->imm; list; list &= list - 1, address += 4)
+        if (!store<4>(address, r[std::countr_zero(list)])) ABANDON;
+    setSp(base);
+    RETIRE;
+}
+op_Pop: {
+    cycles += b;
+    uint32_t address = r[13];
+    for (uint32_t list = op->imm; list; list &= list - 1, address += 4) {
+        uint32_t x;
+        if (!load<4>(address, x)) ABANDON;
+        r[std::countr_zero(list)] = x;
+    }
+    r[13] = address;
+    RETIRE;
+}
+op_PopPc: {
+    cycles += b;
+    uint32_t address = r[13];
+    for (uint32_t list = op->imm & 0xFF; list; list &= list - 1, address += 4) {
+        uint32_t x;
+        if (!load<4>(address, x)) ABANDON;
+        r[std::countr_zero(list)] = x;
+    }
+    uint32_t target;
+    if (!load<4>(address, target)) ABANDON;
+    r[13] = address + 4;
+    uint32_t next;
+    if (!branchExchange(target, next, true)) ABANDON;
+    RETIRE_AT(next);
+}
+op_Stm: {
+    cycles += b;
+    uint32_t address = r[a];
+    for (uint32_t list = op->imm; list; list &= list - 1, address += 4)
+        if (!store<4>(address, r[std::countr_zero(list)])) ABANDON;
+    r[a] = address;
+    RETIRE;
+}
+op_Ldm: {
+    cycles += b;
+    uint32_t address = r[a];
+    for (uint32_t list = op->imm; list; list &= list - 1, address += 4) {
+        uint32_t x;
+        if (!load<4>(address, x)) ABANDON;
+        r[std::countr_zero(list)] = x;
+    }
+    if (op->c) r[a] = address;
+    RETIRE;
+}
+
+op_B: RETIRE_AT(op->imm);
+op_BCond:
+    if (!conditionPassed(a)) RETIRE;
+    cycles += 1;
+    RETIRE_AT(op->imm);
+op_Bl:
+    fetchSecondHalf(pc);
+    r[14] = (pc + 4) | 1;
+    RETIRE_AT(op->imm);
+op_Svc:
+    if (!callSupervisor()) ABANDON;
+    RETIRE;
+op_Bkpt:
+    if (!breakpoints || !breakpoints->onBreakpoint(owner, uint8_t(op->imm))) {
+        raiseFault("breakpoint without a debugger");
+        ABANDON;
+    }
+    RETIRE_AT(r[15] != pc ? r[15] : pc + 2); // the handler may move the PC
+
+op_Cpsie: primask = false; refreshEvents(); RETIRE;
+op_Cpsid: primask = true; RETIRE;
+op_Nop: RETIRE;
+op_Wfi: sleep(); RETIRE;
+op_Wfe:
+    if (eventRegister)
+        eventRegister = false;
+    else
+        sleep();
+    RETIRE;
+op_Sev: eventRegister = true; RETIRE;
+op_Msr: fetchSecondHalf(pc); writeSpecial(b, r[a]); RETIRE_AT(pc + 4);
+op_Mrs: fetchSecondHalf(pc); r[a] = readSpecial(b); RETIRE_AT(pc + 4);
+op_Barrier: fetchSecondHalf(pc); RETIRE_AT(pc + 4);
+}
+
+#undef JUMP_TO_HANDLER
+#undef FETCH
+#undef RETIRE_AT
+#undef RETIRE
+#undef ABANDON
 
 // BX and POP {..., PC}: interworking, and in Handler mode an EXC_RETURN
 // value returns from the exception. BLX passes mayReturn = false.

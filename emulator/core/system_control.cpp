@@ -26,23 +26,6 @@ constexpr uint32_t pendStSet = 1u << 26, pendStClr = 1u << 25, isrPending = 1u <
 
 } // namespace
 
-// Addresses outside the memory regions: the system control space or the bus.
-bool Cpu::State::readOther(uint32_t address, unsigned size, uint32_t& value) {
-    if (address >> 12 == 0xE000E)
-        return size == 4 && readSystemControl(address & 0xFFF, value);
-    const BusResult result = bus.read(address, size, value);
-    cycles += result.waitCycles;
-    return !result.fault;
-}
-
-bool Cpu::State::writeOther(uint32_t address, unsigned size, uint32_t value) {
-    if (address >> 12 == 0xE000E)
-        return size == 4 && writeSystemControl(address & 0xFFF, value);
-    const BusResult result = bus.write(address, size, value);
-    cycles += result.waitCycles;
-    return !result.fault;
-}
-
 bool Cpu::State::readSystemControl(uint32_t offset, uint32_t& value) {
     syncSysTick();
     switch (offset) {
