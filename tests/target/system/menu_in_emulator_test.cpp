@@ -70,7 +70,7 @@ std::string menuDifferences(const Panel& panel, int s) {
             }
             const long expected = inBar(s, x, y) ? kHighlight : kBackground;
             if (pixel != expected && differences.size() < 200)
-                differences += "(" + std::to_string(x) + "," + std::to_string(y) + ") ";
+                differences.append("(").append(std::to_string(x)).append(",").append(std::to_string(y)).append(") ");
         }
     }
     // One drifting colour per pass: a panel caught between two passes shows two.
