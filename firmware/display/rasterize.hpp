@@ -63,6 +63,26 @@ void walkLine(const Line& l, Plot plot, HLine hline, VLine vline) {
     }
 }
 
+// The midpoint walk of a circle of radius r > 0 through its first octant:
+// step(x, y) for every point after the axis point (0, r), x rising, y falling.
+template <typename Step>
+void walkOctant(int32_t r, Step step) {
+    int32_t f = 1 - r;
+    int32_t ddy = -2 * r;
+    int32_t x = 0;
+    int32_t y = r;
+    while (y > x) {
+        if (f >= 0) {
+            --y;
+            ddy += 2;
+            f += ddy;
+        }
+        ++x;
+        f += 2 * x + 1;
+        step(x, y);
+    }
+}
+
 // Midpoint circle: the four axis points first (also for a radius of 0 or
 // less, which plots nothing else), then eight mirrored points per step.
 template <typename Plot>
@@ -74,18 +94,7 @@ void walkCircle(int32_t x0, int32_t y0, int32_t r, Plot plot) {
     if (r <= 0) {
         return;
     }
-    int32_t f = 1 - r;
-    int32_t ddy = -2 * r;
-    int32_t x = 0;
-    int32_t y = r;
-    while (y > x) {
-        if (f >= 0) {
-            --y;
-            ddy += 2;
-            f += ddy;
-        }
-        ++x;
-        f += 2 * x + 1;
+    walkOctant(r, [&](int32_t x, int32_t y) {
         plot(x0 + x, y0 + y);
         plot(x0 - x, y0 + y);
         plot(x0 + x, y0 - y);
@@ -94,7 +103,7 @@ void walkCircle(int32_t x0, int32_t y0, int32_t r, Plot plot) {
         plot(x0 - y, y0 + x);
         plot(x0 + y, y0 - x);
         plot(x0 - y, y0 - x);
-    }
+    });
 }
 
 // The same walk as a filled disc: a row of half-width h is the run
@@ -106,23 +115,12 @@ void walkDisc(int32_t x0, int32_t y0, int32_t r, HLine hline) {
     if (r <= 0) {
         return;
     }
-    int32_t f = 1 - r;
-    int32_t ddy = -2 * r;
-    int32_t x = 0;
-    int32_t y = r;
-    while (y > x) {
-        if (f >= 0) {
-            --y;
-            ddy += 2;
-            f += ddy;
-        }
-        ++x;
-        f += 2 * x + 1;
+    walkOctant(r, [&](int32_t x, int32_t y) {
         hline(x0 - y, y0 + x, 2 * y);
         hline(x0 - x, y0 + y, 2 * x);
         hline(x0 - y, y0 - x, 2 * y);
         hline(x0 - x, y0 - y, 2 * x);
-    }
+    });
 }
 
 // A filled triangle as one run per row, top to bottom. The edges are stepped
