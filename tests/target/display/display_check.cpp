@@ -70,9 +70,9 @@ std::string fileName(const std::string& suite, size_t number, const std::string&
         else if (!slug.empty() && slug.back() != '-') slug += '-';
     }
     while (!slug.empty() && slug.back() == '-') slug.pop_back();
-    std::string index = std::to_string(number);
-    if (index.size() < 2) index.insert(0, "0");
-    return suite + "-" + index + "-" + slug + "-" + kind + ".png";
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "-%02zu-", number);
+    return suite + prefix + slug + "-" + kind + ".png";
 }
 
 std::string describe(std::optional<uint16_t> pixel) { return pixel ? hex(*pixel) : "nothing"; }
