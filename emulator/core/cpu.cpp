@@ -82,9 +82,14 @@ void Cpu::State::requestStop(StopReason reason, int code) {
     nextEvent = 0;
 }
 
-bool Cpu::State::peek(uint32_t address, unsigned size, uint32_t& value) {
+Region* Cpu::State::regionHolding(uint32_t address, unsigned size) {
     Region* region = memory.find(address);
-    if (!region || address - region->base + size > region->size)
+    return region && address - region->base + size <= region->size ? region : nullptr;
+}
+
+bool Cpu::State::peek(uint32_t address, unsigned size, uint32_t& value) {
+    const Region* region = regionHolding(address, size);
+    if (!region)
         return false;
     value = 0;
     for (unsigned i = 0; i < size; ++i)
@@ -146,8 +151,8 @@ int Cpu::exitCode() const { return s_->exitCode; }
 bool Cpu::peek(uint32_t address, unsigned size, uint32_t& value) { return s_->peek(address, size, value); }
 
 bool Cpu::poke(uint32_t address, unsigned size, uint32_t value) {
-    Region* region = s_->memory.find(address);
-    if (!region || address - region->base + size > region->size)
+    Region* region = s_->regionHolding(address, size);
+    if (!region)
         return false;
     for (unsigned i = 0; i < size; ++i)
         region->bytes[address - region->base + i] = uint8_t(value >> (8 * i));

@@ -76,11 +76,12 @@ struct Cpu::State {
     void reset();
     void requestStop(StopReason reason, int code);
     bool peek(uint32_t address, unsigned size, uint32_t& value);
+    Region* regionHolding(uint32_t address, unsigned size); // the region of all size bytes, or null
 
     // run.cpp
     StopReason run(uint64_t stop);
     bool enterCode(uint32_t pc);
-    Op decodeAt(uint32_t pc, uint32_t offset);
+    Op decodeAt(uint32_t pc);
     bool branchExchange(uint32_t target, uint32_t& next, bool mayReturn);
     bool callSupervisor();
 

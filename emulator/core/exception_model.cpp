@@ -1,17 +1,15 @@
 // Exception entry, tail-chaining and return, as ARMv6-M defines them.
 #include "cpu_state.hpp"
 
-#include <utility>
-
 namespace emu {
 
 void Cpu::State::selectStack(bool psp) {
     if (psp == usingPsp)
         return;
-    std::swap(r[13], inactiveSp);
+    const uint32_t other = inactiveSp;
+    inactiveSp = r[13];
     usingPsp = psp;
-    if (r[13] < lowestSp)
-        lowestSp = r[13];
+    setSp(other);
 }
 
 // Stacks the 8-word frame on the active stack (8-byte aligned, the

@@ -59,9 +59,10 @@ bool Cpu::State::enterCode(uint32_t pc) {
     return true;
 }
 
-// Decodes the instruction at offset of the code window for its slot in the
+// Decodes the instruction at pc, in the code window, for its slot in the
 // decode cache.
-Op Cpu::State::decodeAt(uint32_t pc, uint32_t offset) {
+Op Cpu::State::decodeAt(uint32_t pc) {
+    const uint32_t offset = pc - code.base;
     const uint8_t* bytes = code.region->bytes;
     const uint16_t first = uint16_t(readLittle<2>(bytes + offset));
     const bool wide = isWide(first);
@@ -157,7 +158,7 @@ enter:
     goto dispatch;
 
 op_Undecoded:
-    *op = decodeAt(pc, pc - code.base);
+    *op = decodeAt(pc);
     JUMP_TO_HANDLER;
 op_Undefined:
     raiseFault("undefined instruction");

@@ -183,8 +183,7 @@ BusResult Board::read(uint32_t address, unsigned size, uint32_t& value)
     uint32_t word;
     if (!device || !device->read(offset & ~3u, word))
         return kFault;
-    unsigned shift = 8 * (offset & 3);
-    value = size == 4 ? word : (word >> shift) & ((1u << (8 * size)) - 1);
+    value = narrowLoad(word, offset, size);
     return kDone;
 }
 

@@ -1,5 +1,7 @@
 #include "devices/gpio.hpp"
 
+#include "devices/word_device.hpp"
+
 namespace emu {
 
 namespace {
@@ -37,8 +39,7 @@ bool Gpio::read(uint32_t offset, unsigned size, uint32_t& value)
             return false;
         word = readPort(reg, port);
     }
-    unsigned shift = 8 * (offset & 3);
-    value = size == 4 ? word : (word >> shift) & ((1u << (8 * size)) - 1);
+    value = narrowLoad(word, offset, size);
     return true;
 }
 

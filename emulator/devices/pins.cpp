@@ -46,12 +46,6 @@ void Pins::reset()
     }
 }
 
-void Pins::watch(PinObserver& observer, unsigned port, uint32_t mask)
-{
-    watches_[port].push_back({&observer, mask});
-    watched_[port] |= mask;
-}
-
 void Pins::setWatchMask(PinObserver& observer, unsigned port, uint32_t mask)
 {
     auto& list = watches_[port];

@@ -46,8 +46,8 @@ public:
     // the pull resistors (set by IOCON's own reset) are left alone.
     void reset();
 
-    // The observer hears of changes of the pins in `mask` on `port`.
-    void watch(PinObserver& observer, unsigned port, uint32_t mask);
+    // From now on the observer hears of changes of the pins in `mask` on
+    // `port` (and no others there).
     void setWatchMask(PinObserver& observer, unsigned port, uint32_t mask);
 
 private:

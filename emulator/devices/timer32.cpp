@@ -129,9 +129,15 @@ uint64_t Timer32::ticksToNextMatch() const
     return best;
 }
 
+void Timer32::countTicks(uint64_t ticks)
+{
+    if (ticks != 0)
+        tc_ = resetsOnNextTick() ? static_cast<uint32_t>(ticks - 1) : tc_ + static_cast<uint32_t>(ticks);
+}
+
 void Timer32::tick()
 {
-    tc_ = resetsOnNextTick() ? 0 : tc_ + 1;
+    countTicks(1);
     for (unsigned n = 0; n < 4; ++n) {
         if (tc_ != mr_[n])
             continue;
@@ -147,7 +153,7 @@ void Timer32::advance(uint64_t cycles)
 {
     const uint64_t period = uint64_t(pr_) + 1;
     while (running()) {
-        uint64_t toTick = uint64_t(uint32_t(pr_ - pc_)) + 1;
+        uint64_t toTick = cyclesToTick();
         if (cycles < toTick) {
             pc_ += static_cast<uint32_t>(cycles);
             return;
@@ -158,12 +164,12 @@ void Timer32::advance(uint64_t cycles)
         uint64_t ticks = 1 + cycles / period;
         uint64_t toMatch = ticksToNextMatch();
         if (ticks < toMatch) {
-            tc_ = resetsOnNextTick() ? static_cast<uint32_t>(ticks - 1) : tc_ + static_cast<uint32_t>(ticks);
+            countTicks(ticks);
             pc_ = static_cast<uint32_t>(cycles % period);
             return;
         }
         uint64_t before = toMatch - 1;
-        tc_ = before == 0 ? tc_ : (resetsOnNextTick() ? static_cast<uint32_t>(before - 1) : tc_ + static_cast<uint32_t>(before));
+        countTicks(before);
         tick();
         cycles -= before * period;
     }
@@ -177,7 +183,7 @@ uint64_t Timer32::nextEventCycle() const
     if (toMatch == kNever)
         return kNever;
     uint64_t period = uint64_t(pr_) + 1;
-    return lastCycle_ + uint64_t(uint32_t(pr_ - pc_)) + 1 + (toMatch - 1) * period;
+    return lastCycle_ + cyclesToTick() + (toMatch - 1) * period;
 }
 
 void Timer32::updateLine()

@@ -39,9 +39,15 @@ public:
 
 private:
     bool running() const { return (tcr_ & 3) == 1; }
+    // Cycles until the prescale counter next makes TC tick.
+    uint64_t cyclesToTick() const { return uint64_t(uint32_t(pr_ - pc_)) + 1; }
     bool resetsOnNextTick() const;
     uint64_t ticksToNextMatch() const;
     void advance(uint64_t cycles);
+    // TC goes on by `ticks` ticks (the first one to 0 after a match with
+    // reset), leaving out the match actions.
+    void countTicks(uint64_t ticks);
+    // One tick, with the actions of the matches it reaches.
     void tick();
     void updateLine();
 

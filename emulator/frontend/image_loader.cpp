@@ -117,13 +117,10 @@ void loadRaw(const std::vector<uint8_t>& file, const std::string& path, std::spa
 {
     // A raw image starts with the vector table: the initial stack pointer in
     // RAM, and the reset entry, a Thumb address in flash.
-    auto word = [&](size_t at) {
-        return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 |
-               uint32_t(file[at + 3]) << 24;
-    };
     bool vectors = file.size() >= 8;
     if (vectors) {
-        uint32_t sp = word(0), entry = word(4);
+        Reader r(file, path);
+        uint32_t sp = r.u32(0), entry = r.u32(4);
         bool spInRam = (sp > 0x10000000 && sp <= 0x10008000) || (sp > 0x20000000 && sp <= 0x20004800);
         vectors = spInRam && (entry & 1) && entry < flash.size();
     }
@@ -131,20 +128,21 @@ void loadRaw(const std::vector<uint8_t>& file, const std::string& path, std::spa
         throw LoadError("not an ARM image: " + path + " is neither an ELF file nor a binary starting with a vector table");
     place(flash, 0, file.data(), file.size(), path);
 }
+
+// Orders an address before the symbols that start above it.
+constexpr auto startsAfter = [](uint32_t address, const auto& symbol) { return address < symbol.address; };
 } // namespace
 
 void SymbolTable::add(uint32_t address, uint32_t size, std::string name)
 {
     Symbol symbol{address, size, std::move(name)};
-    auto at = std::upper_bound(symbols_.begin(), symbols_.end(), address,
-                               [](uint32_t a, const Symbol& s) { return a < s.address; });
+    auto at = std::upper_bound(symbols_.begin(), symbols_.end(), address, startsAfter);
     symbols_.insert(at, std::move(symbol));
 }
 
 std::string SymbolTable::describe(uint32_t address) const
 {
-    auto after = std::upper_bound(symbols_.begin(), symbols_.end(), address,
-                                  [](uint32_t a, const Symbol& s) { return a < s.address; });
+    auto after = std::upper_bound(symbols_.begin(), symbols_.end(), address, startsAfter);
     if (after == symbols_.begin())
         return {};
     const Symbol& s = *(after - 1);

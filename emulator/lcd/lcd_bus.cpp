@@ -10,7 +10,7 @@ constexpr uint32_t kRd = 1u << LcdBus::kRdPin;
 
 LcdBus::LcdBus(Pins& pins, LcdController& lcd) : pins_(pins), lcd_(lcd)
 {
-    pins_.watch(*this, kControlPort, kRes | kWr);
+    pins_.setWatchMask(*this, kControlPort, kRes | kWr);
     lcd_.setReset(!(pins_.level(kControlPort) & kRes));
 }
 

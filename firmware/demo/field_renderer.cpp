@@ -8,7 +8,7 @@
 
 void uc_Main::drawField() {
     using up_core::up_lang::nullCheck;
-    const long drawn = scene % 3 + 2;
+    const long drawn = drawnCount();
     const bool firstPair = scene < 3;
     uc_Array<short, false>* palette =
         drawn == 3 ? (firstPair ? palette384A : palette384B) : (firstPair ? palette512A : palette512B);

@@ -56,8 +56,11 @@ std::map<long, long> valuesByDistance(const std::vector<unsigned char>& table) {
     return values;
 }
 
+// The symmetry about column 256 and the maximum of 255 at the centre need no checks of
+// their own: they follow from equal distances having equal values and from 255 at d² ≤ 1.
 void checkProperties(const std::vector<unsigned char>& table) {
-    for (const auto& [d2, v] : valuesByDistance(table)) {
+    const std::map<long, long> values = valuesByDistance(table);
+    for (const auto& [d2, v] : values) {
         expect(!divisionIsTie(d2), "rounding meets a tie", d2);
         if (d2 <= 1) expect(v == 255, "not 255 at d² ≤ 1", d2);
         if (d2 >= 2 && d2 <= 5) expect(v == 254, "not 254 at d² 2 … 5", d2);
@@ -68,15 +71,10 @@ void checkProperties(const std::vector<unsigned char>& table) {
         if (d2 >= 47385) expect(v == 0, "not 0 from d² 47385 on", d2);
     }
     long previous = 255;
-    for (const auto& [d2, v] : valuesByDistance(table)) {
+    for (const auto& [d2, v] : values) {
         expect(v <= previous, "value increases with the distance", d2);
         previous = v;
     }
-    for (int r = 0; r < kRows; ++r)
-        for (int k = 1; k < kCentreColumn; ++k)
-            expect(table[r * kColumns + kCentreColumn + k] == table[r * kColumns + kCentreColumn - k],
-                   "not symmetric about column 256", squaredDistance(r, kCentreColumn + k));
-    for (unsigned char v : table) expect(v <= table[kCentreColumn], "row 0, column 256 is not the maximum", 0);
 }
 
 bool writeSource(const char* path, const std::vector<unsigned char>& table) {

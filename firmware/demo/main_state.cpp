@@ -1,6 +1,7 @@
 #include "demo/main_state.hpp"
 
 #include "demo/palette.hpp"
+#include "display/lcd_bus.hpp"
 #include "hardware/buttons.hpp"
 
 using up_core::up_lang::nullCheck;
@@ -38,7 +39,7 @@ void uc_Main::__mark__(int mode) {
 
 void uc_Main::init() {
     nullCheck(screen.get())->clear(0);
-    line = new uc_Array<short, false>(220);
+    line = new uc_Array<short, false>(up_nivra::up_hardware::LCDWIDTH);
     palette512A = new uc_Array<short, false>(512);
     palette384A = new uc_Array<short, false>(384);
     palette512B = new uc_Array<short, false>(512);
@@ -62,7 +63,7 @@ void uc_Main::update() {
         nullCheck(screen.get())->clear(0);
         scene = (scene + 1) % 6;
     }
-    uc_String* counted = *new uc_String("Vimbles ") + (scene % 3 + 2);
+    uc_String* counted = *new uc_String("Vimbles ") + drawnCount();
     name = *counted + *new uc_String(" points");
     moveVimbles();
     drawField();

@@ -47,6 +47,8 @@ public:
     uc_Array<uc_Vimble, true>* vimbles;
 
 private:
+    // The sources the scene sums: 2, 3 or 4.
+    long drawnCount() const { return scene % 3 + 2; }
     void createVimbles();
     void moveVimbles();
     void drawField();

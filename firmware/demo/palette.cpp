@@ -29,6 +29,13 @@ int32_t packed(const Stop& s) {
 // 0–1 scaled to 0–255, rounded half up.
 int32_t byte(SFixed fraction) { return (fraction * SFixed(255) + half).toInteger(); }
 
+template <typename T>
+T middle(T a, T b, T c) {
+    if (a > b) std::swap(a, b);
+    if (b > c) b = c;
+    return a > b ? a : b;
+}
+
 }  // namespace
 
 void colormap(const int32_t* stops, int32_t stopCount, int16_t* out, int32_t count) {
@@ -54,17 +61,9 @@ void colormap(const int32_t* stops, int32_t stopCount, int16_t* out, int32_t cou
 
 SFixed mod(SFixed a, SFixed b) { return a - b * (a / b).toInteger(); }
 
-int32_t mid(int32_t a, int32_t b, int32_t c) {
-    if (a > b) std::swap(a, b);
-    if (b > c) b = c;
-    return a > b ? a : b;
-}
+int32_t mid(int32_t a, int32_t b, int32_t c) { return middle(a, b, c); }
 
-SFixed mid(SFixed a, SFixed b, SFixed c) {
-    if (a > b) std::swap(a, b);
-    if (b > c) b = c;
-    return a > b ? a : b;
-}
+SFixed mid(SFixed a, SFixed b, SFixed c) { return middle(a, b, c); }
 
 int32_t hsl(SFixed h, SFixed s, SFixed l) {
     const SFixed one = 1;

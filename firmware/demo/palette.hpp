@@ -42,6 +42,7 @@ void colormap(const int32_t* stops, int32_t stopCount, int16_t* out, int32_t cou
 // positive operands, and `a` itself for −b < a < 0.
 SFixed mod(SFixed a, SFixed b);
 
+// The middle one of three values.
 int32_t mid(int32_t a, int32_t b, int32_t c);
 SFixed mid(SFixed a, SFixed b, SFixed c);
 

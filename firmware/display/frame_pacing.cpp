@@ -4,13 +4,7 @@
 
 namespace up_nivra::up_mode {
 
-namespace {
-
-constexpr long framesPerSample = 64;
-
-} // namespace
-
-long uc_ScreenMode::frameTime = 64000;
+long uc_ScreenMode::frameTime = framesPerSample * 1000;
 
 // Transfers nothing and never waits: counts down, and on every 65th call
 // measures the period since the last sample.
@@ -25,8 +19,8 @@ void uc_ScreenMode::flush() {
     sampleTime = now;
 }
 
-// 64 frames per frameTime milliseconds, as frames per second: 1 before the
-// first sample.
+// framesPerSample frames per frameTime milliseconds, as frames per second: 1
+// before the first sample.
 SFixed uc_ScreenMode::fps() { return SFixed(framesPerSample * 1000) / SFixed(frameTime); }
 
 } // namespace up_nivra::up_mode

@@ -18,7 +18,7 @@ uc_ScreenMode::uc_ScreenMode()
       cameraX(0),
       cameraY(0),
       sampleTime(static_cast<unsigned long>(up_core::up_lang::uc_System::millis())),
-      framesToSample(64) {}
+      framesToSample(framesPerSample) {}
 
 long uc_ScreenMode::__sizeof__() { return 56; }
 

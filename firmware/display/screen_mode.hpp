@@ -66,6 +66,8 @@ public:
     virtual void print(SFixed v);
     virtual void putchar(char c);
 
+    // Frames counted for each frame-time sample.
+    static constexpr long framesPerSample = 64;
     // Milliseconds taken by the last complete sampling period of flush.
     static long frameTime;
 

@@ -31,8 +31,7 @@ void uc___anon__258::change(uc_Button*) {
     uc_State* interrupted = game->getState();
     if (interrupted == menu) return;
     menu->resumeState = interrupted;
-    game->state = menu;
-    game->current = menu;
+    game->switchWithoutHooks(menu);
 }
 
 } // namespace up_nivra

@@ -41,10 +41,7 @@ void uc_MenuState::update() {
     }
 
     // Back to the interrupted state, which gets no hook either.
-    uc_Game* game = nullCheck(uc_Game::instance.get());
-    uc_State* resumed = resumeState;
-    game->state = resumed;
-    game->current = resumed;
+    nullCheck(uc_Game::instance.get())->switchWithoutHooks(resumeState);
     resumeState = nullptr;
 }
 

@@ -15,6 +15,12 @@ public:
     // (its preinit, the running state's shutdown, its init), then update the
     // running state.
     virtual void update();
+    // Makes `s` the requested and the running state at once, so that no state
+    // sees a hook: how the system menu comes in and goes out.
+    void switchWithoutHooks(uc_State* s) {
+        state = s;
+        current = s;
+    }
 
     // Written with single word stores by the main loop and by the system
     // menu's interrupt-time listener; no lock.

@@ -15,13 +15,11 @@ constexpr uint32_t UnsignedDivideOffset = 0x0C;
 // how a 64-bit result comes back: low word in r0, high word in r1.
 using UnsignedDivide = uint64_t (*)(uint32_t numerator, uint32_t denominator);
 
-uint32_t romWord(uint32_t address) { return *reinterpret_cast<const volatile uint32_t*>(address); }
-
 } // namespace
 
 DivisionResult romDivide(uint32_t numerator, uint32_t denominator) {
-    const uint32_t divisionTable = romWord(LPC_ROM_API.read() + DivisionTableOffset);
-    const auto divide = reinterpret_cast<UnsignedDivide>(romWord(divisionTable + UnsignedDivideOffset));
+    const uint32_t divisionTable = Register32{LPC_ROM_API.read() + DivisionTableOffset}.read();
+    const auto divide = reinterpret_cast<UnsignedDivide>(Register32{divisionTable + UnsignedDivideOffset}.read());
     const uint64_t result = divide(numerator, denominator);
     return {static_cast<uint32_t>(result), static_cast<uint32_t>(result >> 32)};
 }

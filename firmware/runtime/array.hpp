@@ -79,10 +79,7 @@ public:
 
     ~uc_Array() override { up_core::up_lang::release(data); }
 
-    Element* get(long index) const {
-        const uint16_t ref = data[index];
-        return ref == 0 ? nullptr : reinterpret_cast<Element*>(up_core::up_lang::RAM_BASE + ref);
-    }
+    Element* get(long index) const { return static_cast<Element*>(fromShortRef(data[index])); }
     void set(long index, Element* referent) { data[index] = shortRef(referent); }
 
     // Scanning visits every element at once, with the same mode, rather than

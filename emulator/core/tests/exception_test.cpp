@@ -377,11 +377,14 @@ TEST(LimitRun, ADeviceCanEndTheRunEarly) {
     m.device.onWrite = [&](const DeviceAccess&) { m.cpu.limitRun(m.cpu.cycles()); };
     m.boot(mainCode);
     m.cpu.setReg(2, TestDevice::base);
-    EXPECT_EQ(m.cpu.run(m.cpu.cycles() + 1000), StopReason::Reached);
+    const uint64_t start = m.cpu.cycles();
+    EXPECT_EQ(m.cpu.run(start + 1000), StopReason::Reached);
+    EXPECT_EQ(m.cpu.cycles(), start + 2); // right after the STR, not at the budget
+    EXPECT_EQ(m.cpu.instructions(), 1u);
     EXPECT_EQ(m.cpu.reg(15), after);
 }
 
-TEST(LowestSp, FollowsPushesSpWritesAndExceptionFrames) {
+TEST(LowestSp, FollowsPushesAndSpArithmetic) { // exception frames: HandlerReturn
     Machine m;
     const uint32_t after = m.put(mainCode, {push(0xFF), pop(0xFF), 0xB08C /* sub sp, #48 */, 0xB00C /* add sp, #48 */});
     m.put(after, {b(after, after)});

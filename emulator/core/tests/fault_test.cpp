@@ -32,8 +32,7 @@ class Faults : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(Faults, StopWithCausePcAndAddress) {
     const FaultCase& c = GetParam();
     Machine m;
-    uint32_t address = code;
-    for (uint16_t h : c.program) address = m.put(address, {h});
+    const uint32_t address = m.put(code, c.program);
     m.boot(code);
     m.cpu.setReg(1, c.r1);
     m.cpu.setReg(7, 0x77);

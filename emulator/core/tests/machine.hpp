@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -59,12 +60,15 @@ public:
     }
 
     // Places code or data at address (flash or RAM); returns the address after it.
-    uint32_t put(uint32_t address, std::initializer_list<uint16_t> halfwords) {
+    uint32_t put(uint32_t address, std::span<const uint16_t> halfwords) {
         for (uint16_t h : halfwords) {
             cpu.poke(address, 2, h);
             address += 2;
         }
         return address;
+    }
+    uint32_t put(uint32_t address, std::initializer_list<uint16_t> halfwords) {
+        return put(address, std::span<const uint16_t>(halfwords.begin(), halfwords.size()));
     }
     uint32_t put(uint32_t address, std::pair<uint16_t, uint16_t> wide) { return put(address, {wide.first, wide.second}); }
     void putWord(uint32_t address, uint32_t value) { cpu.poke(address, 4, value); }

@@ -43,8 +43,7 @@ class RamCode : public ::testing::TestWithParam<PatchCase> {};
 TEST_P(RamCode, StoreIntoRunCodeTakesEffect) {
     const PatchCase& c = GetParam();
     Machine m;
-    uint32_t address = code;
-    for (uint16_t h : c.program) address = m.put(address, {h});
+    m.put(code, c.program);
     m.boot(code);
     m.cpu.setReg(1, c.firstStore);
     m.cpu.setReg(2, c.patchAddress);

@@ -27,7 +27,7 @@ struct TimingCase {
 
 // Registers every case starts with: r1 points at RAM data, r2 at the
 // device, r3 at flash data, r4 at start + 16 as a Thumb address (the target
-// of BX, BLX and MOV PC in the cases padded by branchViaR4).
+// of BX, BLX and MOV PC in the cases padded by branchViaR4), r5 is 0.
 void prepare(Machine& m, const TimingCase& c) {
     m.cpu.setReg(1, data);
     m.cpu.setReg(2, TestDevice::base);
@@ -45,8 +45,7 @@ TEST_P(Timing, SequenceTakesTheDocumentedCycles) {
     const TimingCase& c = GetParam();
     Machine m;
     m.device.waitCycles = c.deviceWait;
-    uint32_t address = c.start;
-    for (uint16_t h : c.code) address = m.put(address, {h});
+    const uint32_t address = m.put(c.start, c.code);
     m.boot(c.start);
     prepare(m, c);
     const uint64_t before = m.cpu.cycles();
@@ -97,7 +96,7 @@ TEST(TimingPop, PopWithPcThreePlusN) {
     const uint32_t end = m.put(ram, {push(0x10 | lr), pop(0x10 | pc)});
     m.put(end, {nop});
     m.boot(ram);
-    m.cpu.setReg(14, (end) | 1);
+    m.cpu.setReg(14, end | 1);
     const uint64_t before = m.cpu.cycles();
     ASSERT_TRUE(m.runTo(end));
     EXPECT_EQ(m.cpu.cycles() - before, (1 + 2) + (3 + 2));
@@ -144,9 +143,7 @@ TEST(TimingParameters, FlashWaitStatesAndLineSizeAreParameters) {
     timing.flashWaitStates = 1;
     timing.flashLineBytes = 4;
     Machine m(timing);
-    std::vector<uint16_t> code = nops(8);
-    uint32_t end = flashCode;
-    for (uint16_t h : code) end = m.put(end, {h});
+    const uint32_t end = m.put(flashCode, nops(8));
     m.boot(flashCode);
     const uint64_t before = m.cpu.cycles();
     ASSERT_TRUE(m.runTo(end));

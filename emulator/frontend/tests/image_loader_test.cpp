@@ -93,8 +93,7 @@ TEST_F(ImageLoaderTest, NamesFunctionsFromTheSymbolTable)
     loadImage(TEST_IMAGE_DIR "/fault.bin", raw);
     EXPECT_EQ(raw, flash) << "the ELF and its raw binary load alike";
     // In fault.S, crash is one literal load (2 bytes) before the faulting load.
-    std::string at = symbols.describe(0xCA);
-    EXPECT_TRUE(at == "crash+0x2") << at;
+    EXPECT_EQ(symbols.describe(0xCA), "crash+0x2");
 }
 
 TEST_F(ImageLoaderTest, RejectsWhatIsNoImageForThisFlash)

@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr int kTextRow = 170;
-constexpr int kTimeColumn = 188;
-
 using Pixels = std::set<std::pair<int, int>>;
 
 // What the trace shows of one pass of the demo: the clears before the frame,
@@ -41,7 +38,7 @@ std::vector<TracedFrame> tracedFrames(const std::vector<std::string>& trace) {
         } else if (count == reference::width && x == 0 && y == 0) {
             frames.push_back({clears, {}});
             clears = 0;
-        } else if (count == 1 && !frames.empty() && y >= kTextRow && x < kTimeColumn) {
+        } else if (count == 1 && !frames.empty() && y >= reference::textRow && x < reference::timeColumn) {
             frames.back().sceneText.insert({x, y});
         }
     }
@@ -52,12 +49,10 @@ std::vector<TracedFrame> tracedFrames(const std::vector<std::string>& trace) {
 int sceneOf(const Pixels& text) {
     for (int scene = 0; scene < 6; ++scene) {
         std::vector<uint16_t> blank(reference::width * reference::height, 0);
-        const std::string line = "Scene " + std::to_string(scene) + ": Vimbles " + std::to_string(scene % 3 + 2) +
-                                 " points";
-        reference::drawText(blank, 0, kTextRow, line.c_str(), 1);
+        reference::drawText(blank, 0, reference::textRow, reference::sceneText(scene).c_str(), 1);
         Pixels expected;
         for (int i = 0; i < int(blank.size()); ++i)
-            if (blank[i] != 0 && i % reference::width < kTimeColumn)
+            if (blank[i] != 0 && i % reference::width < reference::timeColumn)
                 expected.insert({i % reference::width, i / reference::width});
         if (expected == text) return scene;
     }
@@ -85,11 +80,12 @@ std::vector<SceneRun> sceneRuns(const std::vector<TracedFrame>& frames) {
 TEST(DemoButtons, BStepsThroughTheScenesAndAClears) {
     // B twice; A held over several frames; B held as long; B three times
     // more, back to scene 0; A and B together.
-    const std::vector<emulator_run::Press> presses = {
-        {"B", 300, 380},   {"B", 500, 580},   {"A", 700, 850},   {"B", 1000, 1400}, {"B", 1600, 1680},
-        {"B", 1800, 1880}, {"B", 2000, 2080}, {"A", 2200, 2280}, {"B", 2200, 2280},
+    const std::vector<std::string> presses = {
+        "B@300-380",   "B@500-580",   "A@700-850",   "B@1000-1400", "B@1600-1680",
+        "B@1800-1880", "B@2000-2080", "A@2200-2280", "B@2200-2280",
     };
-    const emulator_run::Result run = emulator_run::run(2500, 7, {}, presses, true);
+    const emulator_run::Result run =
+        emulator_run::run({.image = IMAGE, .ms = 2500, .rtc = 7, .presses = presses, .traceLcd = true});
     ASSERT_EQ(run.exitCode, 0);
     std::vector<TracedFrame> frames = tracedFrames(run.lcdTrace);
     frames.pop_back();  // the run may end while a frame is drawn

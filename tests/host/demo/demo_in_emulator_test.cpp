@@ -20,8 +20,7 @@ using emulator_run::millisecondsAt;
 constexpr uint32_t kRtcSeconds = 7;
 constexpr uint32_t kBootMilliseconds = kRtcSeconds * 1000;
 constexpr int kPixels = reference::width * reference::height;
-constexpr int kTextRow = 170;
-constexpr int kTimeColumn = 188;
+constexpr int kTextRow = reference::textRow;
 
 using Frame = std::vector<uint16_t>;
 
@@ -37,10 +36,8 @@ std::optional<int> streamedUpTo(const Frame& panel, const Frame& incoming, const
 }
 
 Frame withReadout(Frame field, int scene, uint32_t frameTime, uint16_t colour) {
-    const std::string sceneText = "Scene " + std::to_string(scene) + ": Vimbles " + std::to_string(scene % 3 + 2) +
-                                  " points";
-    reference::drawText(field, 0, kTextRow, sceneText.c_str(), colour);
-    reference::drawText(field, kTimeColumn, kTextRow, (std::to_string(frameTime) + " ms ").c_str(), colour);
+    reference::drawText(field, 0, kTextRow, reference::sceneText(scene).c_str(), colour);
+    reference::drawText(field, reference::timeColumn, kTextRow, (std::to_string(frameTime) + " ms ").c_str(), colour);
     return field;
 }
 
@@ -66,7 +63,7 @@ protected:
     // moments of the first frames: the emulator is deterministic, so the frames end at
     // the same cycles in both.
     static void SetUpTestSuite() {
-        const emulator_run::Result probe = emulator_run::run(600, kRtcSeconds, {});
+        const emulator_run::Result probe = emulator_run::run({.image = IMAGE, .ms = 600, .rtc = kRtcSeconds});
         ASSERT_EQ(probe.exitCode, 0);
         // The first full-screen sweep is the clear of the demo's start; the field frames follow.
         ASSERT_GE(probe.frames.size(), 4u) << "the demo draws fewer than three frames in 600 ms";
@@ -81,7 +78,7 @@ protected:
         std::vector<double> times = duringFirst;
         times.insert(times.end(), duringSecond.begin(), duringSecond.end());
         times.push_back(duringThird);
-        shots = emulator_run::run(duringThird + 1, kRtcSeconds, times).shots;
+        shots = emulator_run::run({.image = IMAGE, .ms = duringThird + 1, .rtc = kRtcSeconds, .shots = times}).shots;
     }
 
     void SetUp() override { ASSERT_FALSE(shots.empty()) << "the emulator runs of the suite's set-up failed"; }
@@ -168,7 +165,9 @@ TEST_F(DemoBoot, FirstFrameStreamsRowByRow) {
     ASSERT_TRUE(seed);
     const Frame field1 = reference::field(reference::sources(*seed, 1), 0);
     const std::vector<std::string> trace =
-        emulator_run::run(std::ceil(millisecondsAt(frames[1])) + 1, kRtcSeconds, {}, {}, true).lcdTrace;
+        emulator_run::run(
+            {.image = IMAGE, .ms = std::ceil(millisecondsAt(frames[1])) + 1, .rtc = kRtcSeconds, .traceLcd = true})
+            .lcdTrace;
     // What follows a trace line's cycle.
     auto event = [&](std::size_t i) { return i < trace.size() ? trace[i].substr(trace[i].find(' ') + 1) : ""; };
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "display/font.hpp"
 #include "display/tic80_font.hpp"
 #include "runtime/cosine.hpp"
 #include "runtime/xorshift.hpp"
@@ -97,13 +98,16 @@ std::vector<uint16_t> field(const std::vector<Source>& sources, int scene) {
     return frame;
 }
 
+std::string sceneText(int scene) {
+    return "Scene " + std::to_string(scene) + ": Vimbles " + std::to_string(scene % 3 + 2) + " points";
+}
+
 void drawText(std::vector<uint16_t>& frame, int x, int y, const char* text, uint16_t colour) {
-    const uint8_t* font = up_nivra::up_font::uc_TIC80::font();
-    const int cell = font[0], rows = font[1], first = font[2];
+    const up_nivra::up_font::FontTable font(up_nivra::up_font::uc_TIC80::font());
     for (; *text; ++text) {
-        const uint8_t* glyph = font + 4 + (uint8_t(*text) - first) * (cell + 1);
+        const uint8_t* glyph = font.glyph(uint8_t(*text));
         for (int column = 0; column < glyph[0]; ++column)
-            for (int row = 0; row < rows; ++row)
+            for (int row = 0; row < font.height(); ++row)
                 if ((glyph[1 + column] >> row & 1) && x + column < width && y + row < height)
                     frame[(y + row) * width + x + column] = colour;
         x += glyph[0] + 1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The demo's picture worked out from its rules on the host, independently of the image:
@@ -9,6 +10,14 @@ namespace reference {
 
 constexpr int width = 220;
 constexpr int height = 176;
+
+// The readout over the field's bottom rows: from this row, the scene text from column 0
+// and the frame time from timeColumn.
+constexpr int textRow = 170;
+constexpr int timeColumn = 188;
+
+// The readout's scene text of scene `scene`.
+std::string sceneText(int scene);
 
 struct Source {
     int32_t x, y, vx, vy;  // raw fixed point, 8 fraction bits

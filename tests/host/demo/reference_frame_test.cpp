@@ -38,7 +38,7 @@ TEST(ReferenceModel, SourcesMovedOnceFromSeedOne) {
 }
 
 TEST(ReferenceModel, FieldIsWhiteFarFromTheSources) {
-    // Sources 0 and 1 moved into the far corners: the opposite corners get nothing.
+    // Every source at the top-left corner: the opposite corner gets nothing.
     const std::vector<reference::Source> s = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
     const std::vector<uint16_t> f = reference::field(s, 0);
     EXPECT_EQ(f[175 * 220 + 219], 0xffff);

@@ -19,12 +19,10 @@ namespace {
 
 constexpr uint32_t kRtcSeconds = 7;
 constexpr double kRunMs = 700;
-constexpr int kTextRow = 170;
-constexpr int kFieldPixels = kTextRow * reference::width;
+constexpr int kFieldPixels = reference::textRow * reference::width;
 
 // One B press a scene, each longer than a frame and the next after two frames more.
-const std::vector<emulator_run::Press> kPresses = {
-    {"B", 100, 150}, {"B", 200, 250}, {"B", 300, 350}, {"B", 400, 450}, {"B", 500, 550}};
+const std::vector<std::string> kPresses = {"B@100-150", "B@200-250", "B@300-350", "B@400-450", "B@500-550"};
 
 // A field frame in the trace: the cycle its first row began, its scene (the clears
 // since the start's), and how many times the sources have moved for it.
@@ -61,7 +59,8 @@ Streams streamsOf(const std::vector<std::string>& trace) {
 TEST(SceneFrames, EveryScenesFieldIsDrawnPixelForPixel) {
     // The frames of the run and the cycles they end at: the run is deterministic, so a
     // second run with shots sees the same frames at the same cycles.
-    const emulator_run::Result probe = emulator_run::run(kRunMs, kRtcSeconds, {}, kPresses, true);
+    const emulator_run::Result probe = emulator_run::run(
+        {.image = IMAGE, .ms = kRunMs, .rtc = kRtcSeconds, .presses = kPresses, .traceLcd = true});
     ASSERT_EQ(probe.exitCode, 0);
     const Streams streams = streamsOf(probe.lcdTrace);
     auto firstAfter = [](const std::vector<uint64_t>& cycles, uint64_t cycle) -> std::optional<uint64_t> {
@@ -85,7 +84,9 @@ TEST(SceneFrames, EveryScenesFieldIsDrawnPixelForPixel) {
         }
     }
     ASSERT_EQ(chosen.size(), 6u) << "the run does not reach every scene";
-    const std::vector<std::vector<uint16_t>> shots = emulator_run::run(kRunMs, kRtcSeconds, shotTimes, kPresses).shots;
+    const std::vector<emulator_run::Panel> shots =
+        emulator_run::run({.image = IMAGE, .ms = kRunMs, .rtc = kRtcSeconds, .presses = kPresses, .shots = shotTimes})
+            .shots;
     ASSERT_EQ(shots.size(), chosen.size());
 
     // The generator's state when the sources drew their directions (a clock reading at

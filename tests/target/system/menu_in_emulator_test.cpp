@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "console_run.hpp"
+#include "display/font.hpp"
 #include "display/tic80_font.hpp"
+#include "emulator_run.hpp"
 
 namespace {
 
-using console_run::Panel;
+using emulator_run::Panel;
 
 constexpr int kWidth = 220;
 constexpr long kBackground = 0x1002;
@@ -31,15 +32,14 @@ uint16_t at(const Panel& p, int x, int y) { return p[y * kWidth + x]; }
 
 // Pixels the option texts set, glyph by glyph in the built-in font.
 std::set<std::pair<int, int>> optionText() {
-    const uint8_t* font = up_nivra::up_font::uc_TIC80::font();
-    const int cell = font[0], rows = font[1], first = font[2];
+    const up_nivra::up_font::FontTable font(up_nivra::up_font::uc_TIC80::font());
     std::set<std::pair<int, int>> pixels;
     for (int i = 0; i < 4; ++i) {
         int x = kTextLeft;
         for (const char* c = kOptions[i]; *c != '\0'; ++c) {
-            const uint8_t* glyph = font + 4 + (uint8_t(*c) - first) * (cell + 1);
+            const uint8_t* glyph = font.glyph(uint8_t(*c));
             for (int column = 0; column < glyph[0]; ++column)
-                for (int row = 0; row < rows; ++row)
+                for (int row = 0; row < font.height(); ++row)
                     if (glyph[1 + column] >> row & 1) pixels.insert({x + column, kFirstTextRow + kLine * i + row});
             x += glyph[0] + 1;
         }
@@ -88,7 +88,7 @@ protected:
         {500, 0}, {700, 1}, {850, 0}, {1000, 3}, {1150, 0}, {1300, 0}};
 
     static void SetUpTestSuite() {
-        console_run::Request request;
+        emulator_run::Request request;
         request.image = PROGRAM_IMAGE;
         request.ms = 1800;
         request.presses = {"Reset@300-350", "Reset@560-580", "Down@600-650", "Up@750-800",
@@ -96,12 +96,12 @@ protected:
         for (const auto& shot : kSelections) request.shots.push_back(shot.first);
         request.shots.push_back(1700);
         request.traceLcd = true;
-        result = console_run::run(request);
+        result = emulator_run::run(request);
     }
 
     void SetUp() override { ASSERT_EQ(result.shots.size(), kSelections.size() + 1) << "the emulator run failed"; }
 
-    static inline console_run::Result result;
+    static inline emulator_run::Result result;
 };
 
 TEST_F(MenuOverTheDemo, ShowsTheOptionsInAFramedBoxWithTheBarOnTheSelection) {
@@ -114,8 +114,10 @@ TEST_F(MenuOverTheDemo, ShowsTheOptionsInAFramedBoxWithTheBarOnTheSelection) {
 
 TEST_F(MenuOverTheDemo, TheDemoWaitsWhileTheMenuShowsAndGoesOnAfterA) {
     const auto ended = [](double from, double to) {
-        return std::count_if(result.frameEnds.begin(), result.frameEnds.end(),
-                             [&](double t) { return t >= from && t < to; });
+        return std::count_if(result.frames.begin(), result.frames.end(), [&](uint64_t cycle) {
+            const double t = emulator_run::millisecondsAt(cycle);
+            return t >= from && t < to;
+        });
     };
     EXPECT_GE(ended(0, 300), 5) << "the demo ran before the menu";
     EXPECT_EQ(ended(kOpened - 100, kAReleased), 0) << "the demo drew while the menu showed";

@@ -17,12 +17,7 @@ struct FakeClock : Clock {
 // Records the level of every interrupt line.
 struct FakeLines : InterruptLines {
     std::array<bool, 32> line{};
-    unsigned changes = 0;
-    void setIrqLine(unsigned irq, bool asserted) override
-    {
-        line[irq] = asserted;
-        ++changes;
-    }
+    void setIrqLine(unsigned irq, bool asserted) override { line[irq] = asserted; }
 };
 
 } // namespace emu::test

@@ -1,4 +1,4 @@
-#include "console_run.hpp"
+#include "emulator_run.hpp"
 
 #include <png.h>
 #include <sys/wait.h>
@@ -10,7 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace console_run {
+namespace emulator_run {
 
 namespace {
 
@@ -56,7 +56,7 @@ unsigned numberOf(const std::string& json, const std::string& key) {
 
 Result run(const Request& request) {
     const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("system-emulator-" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() / ("emulator-run-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ostringstream command;
     command << EMULATOR << ' ' << request.image << " --ms " << request.ms << " --rtc " << request.rtc << " --json "
@@ -72,7 +72,7 @@ Result run(const Request& request) {
     std::ifstream jsonFile(dir / "run.json");
     const std::string json((std::istreambuf_iterator<char>(jsonFile)), {});
     result.resets = numberOf(json, "resets");
-    for (uint64_t cycle : numbersOf(json, "frames")) result.frameEnds.push_back(double(cycle) / 48000.0);
+    result.frames = numbersOf(json, "frames");
     for (std::size_t i = 0; i < request.shots.size(); ++i)
         result.shots.push_back(readPanel((dir / ("shot" + std::to_string(i) + ".png")).string()));
     if (request.traceLcd) {
@@ -83,4 +83,4 @@ Result run(const Request& request) {
     return result;
 }
 
-} // namespace console_run
+} // namespace emulator_run

@@ -6,27 +6,31 @@
 #include <string>
 #include <vector>
 
-namespace console_run {
+namespace emulator_run {
 
 using Panel = std::vector<uint16_t>; // RGB565, 220 × 176, row by row
 
+// Every member has a default, so a designated initialiser may leave any out.
 struct Request {
-    std::string image;
+    std::string image{};
     double ms = 1000;
     uint32_t rtc = 7;
-    std::vector<std::string> presses; // BUTTON@FROM-TO
-    std::vector<double> shots;        // ms
+    std::vector<std::string> presses{}; // BUTTON@FROM-TO
+    std::vector<double> shots{};        // ms
     bool traceLcd = false;
 };
 
 struct Result {
     int exitCode = -1;
     unsigned resets = 0;
-    std::vector<double> frameEnds; // ms
-    std::vector<Panel> shots;
+    std::vector<uint64_t> frames; // cycle at which each full-screen sweep ended
+    std::vector<Panel> shots;     // in the order asked for
     std::vector<std::string> lcdTrace;
 };
 
 Result run(const Request& request);
 
-} // namespace console_run
+// Emulated milliseconds at a cycle count of the 48 MHz core clock.
+inline double millisecondsAt(uint64_t cycle) { return double(cycle) / 48000.0; }
+
+} // namespace emulator_run

@@ -2,6 +2,8 @@
 #   EMULATOR, IMAGE, JSON, MS; OPTIONS: emulator options separated by "|".
 #   CHECKS: the run ends through semihosting with status 0 after
 #           "all checks passed" (a run that uses up its time fails);
+#   EXPECTED_LINE: with CHECKS, the whole serial output is that line and a
+#           newline;
 #   RESETS=n: the run reaches its end with exactly n chip resets;
 #   MIN_RESETS=n: with n or more.
 string(REPLACE "|" ";" options "${OPTIONS}")
@@ -14,6 +16,13 @@ endif()
 if(DEFINED CHECKS)
   if(NOT output MATCHES "all checks passed\n")
     message(FATAL_ERROR "${IMAGE} did not finish its checks")
+  endif()
+  if(DEFINED EXPECTED_LINE)
+    file(READ ${JSON} summary)
+    string(JSON uart GET "${summary}" uart)
+    if(NOT uart STREQUAL "${EXPECTED_LINE}\n")
+      message(FATAL_ERROR "serial output was [${uart}], expected [${EXPECTED_LINE}\\n]")
+    endif()
   endif()
   return()
 endif()
