@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     const uint64_t endNs = uint64_t(std::strtod(argv[2], nullptr) * 1e6);
     const uint32_t allocatedAt = uint32_t(std::strtoul(argv[3], nullptr, 0));
     const uint32_t breakAt = uint32_t(std::strtoul(argv[4], nullptr, 0));
-    std::vector<uint64_t> edges;  // B down at each press, up 100 ms later
+    std::vector<uint64_t> edges; // B down at each press, up 100 ms later
     for (int i = 5; i < argc; ++i) {
         const uint64_t at = uint64_t(std::strtod(argv[i], nullptr) * 1e6);
         edges.push_back(at);
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
         emu::Board board;
         emu::loadImage(argv[1], board.flash());
         board.powerOn();
-        constexpr uint64_t stepNs = 1000 * 1000 / 48;  // 1000 cycles at 48 MHz
+        constexpr uint64_t stepNs = 1000 * 1000 / 48; // 1000 cycles at 48 MHz
         uint32_t allocatedMax = 0, afterCollectionMin = UINT32_MAX, breakMax = 0, previous = 0, peak = 0;
         unsigned collections = 0;
         std::size_t edge = 0;
@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "heap-watch: the program faulted\n");
             return 3;
         }
-        std::printf("allocated_max %u after_collection_min %u break_max 0x%08x collections %u\n", allocatedMax,
-                    collections ? afterCollectionMin : allocatedMax, breakMax, collections);
+        std::printf("allocated_max %u after_collection_min %u break_max 0x%08x collections %u\n",
+                    allocatedMax, collections ? afterCollectionMin : allocatedMax, breakMax, collections);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "heap-watch: %s\n", e.what());
         return 2;

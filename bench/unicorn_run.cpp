@@ -35,10 +35,10 @@ constexpr uint32_t kFlashBase = 0x00000000, kFlashSize = 256 * 1024;
 constexpr uint32_t kRamBase = 0x10000000, kRamSize = 32 * 1024;
 constexpr uint32_t kRam1Base = 0x20000000, kUsbRamBase = 0x20004000, kSmallRamSize = 2 * 1024;
 constexpr uint32_t kApbBase = 0x40000000, kApbSize = 0x80000;
-constexpr uint32_t kGpioBase = 0xA0000000, kGpioSize = 0x8000;  // GPIO ports and pin interrupts
+constexpr uint32_t kGpioBase = 0xA0000000, kGpioSize = 0x8000; // GPIO ports and pin interrupts
 constexpr uint32_t kScsBase = 0xE000E000, kScsSize = 0x1000;
 
-constexpr uint32_t kSysPllStat = 0x4800C, kUsbPllStat = 0x48014;  // APB offsets, read as locked
+constexpr uint32_t kSysPllStat = 0x4800C, kUsbPllStat = 0x48014; // APB offsets, read as locked
 
 // GPIO port register groups (offset 0x2000 + 0x80 × group + 4 × port).
 enum PortRegister { Dir, Mask, Pin, MaskedPin, Set, Clear, Toggle };
@@ -92,7 +92,7 @@ private:
 struct Chip {
     explicit Chip(uc_engine* uc, long sweeps) : lcd(uc, sweeps) {}
 
-    std::map<uint32_t, uint32_t> apb;  // offset → value
+    std::map<uint32_t, uint32_t> apb; // offset → value
     std::map<uint32_t, uint32_t> scs;
     uint32_t output[3] = {}, mask[3] = {};
     Lcd lcd;
@@ -133,17 +133,22 @@ uint64_t gpioRead(uc_engine*, uint64_t offset, unsigned, void* data) {
     const unsigned group = unsigned(offset - 0x2000) / 0x80, port = unsigned(offset % 0x80) / 4;
     if (port > 2) return 0;
     switch (group) {
-    case Mask: return chip.mask[port];
-    case Pin: case Set: return chip.output[port];
-    case MaskedPin: return chip.output[port] & ~chip.mask[port];
-    default: return 0;
+    case Mask:
+        return chip.mask[port];
+    case Pin:
+    case Set:
+        return chip.output[port];
+    case MaskedPin:
+        return chip.output[port] & ~chip.mask[port];
+    default:
+        return 0;
     }
 }
 
 void gpioWrite(uc_engine*, uint64_t offset, unsigned size, uint64_t value32, void* data) {
     Chip& chip = *static_cast<Chip*>(data);
     const uint32_t value = uint32_t(value32);
-    if (offset < 0x60) {  // byte pins
+    if (offset < 0x60) { // byte pins
         for (unsigned i = 0; i < size; ++i) {
             const unsigned pin = unsigned(offset) + i, port = pin / 32, bit = pin % 32;
             const uint32_t v = (value >> (8 * i)) & 1;
@@ -151,23 +156,36 @@ void gpioWrite(uc_engine*, uint64_t offset, unsigned size, uint64_t value32, voi
         }
         return;
     }
-    if (offset >= 0x1000 && offset < 0x1180) {  // word pins
+    if (offset >= 0x1000 && offset < 0x1180) { // word pins
         const unsigned pin = unsigned(offset - 0x1000) / 4, port = pin / 32, bit = pin % 32;
         chip.setOutput(port, value ? chip.output[port] | (1u << bit) : chip.output[port] & ~(1u << bit));
         return;
     }
-    if (offset < 0x2000 || offset >= 0x2380) return;  // pin interrupts: stored nowhere
+    if (offset < 0x2000 || offset >= 0x2380) return; // pin interrupts: stored nowhere
     const unsigned group = unsigned(offset - 0x2000) / 0x80, port = unsigned(offset % 0x80) / 4;
     if (port > 2) return;
     const uint32_t out = chip.output[port];
     switch (group) {
-    case Dir: return;
-    case Mask: chip.mask[port] = value; return;
-    case Pin: chip.setOutput(port, value); return;
-    case MaskedPin: chip.setOutput(port, (out & chip.mask[port]) | (value & ~chip.mask[port])); return;
-    case Set: chip.setOutput(port, out | value); return;
-    case Clear: chip.setOutput(port, out & ~value); return;
-    case Toggle: chip.setOutput(port, out ^ value); return;
+    case Dir:
+        return;
+    case Mask:
+        chip.mask[port] = value;
+        return;
+    case Pin:
+        chip.setOutput(port, value);
+        return;
+    case MaskedPin:
+        chip.setOutput(port, (out & chip.mask[port]) | (value & ~chip.mask[port]));
+        return;
+    case Set:
+        chip.setOutput(port, out | value);
+        return;
+    case Clear:
+        chip.setOutput(port, out & ~value);
+        return;
+    case Toggle:
+        chip.setOutput(port, out ^ value);
+        return;
     }
 }
 
@@ -177,7 +195,7 @@ void check(uc_err err, const char* what) {
 
 void countInstruction(uc_engine*, uint64_t, uint32_t, void* count) { ++*static_cast<uint64_t*>(count); }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -198,7 +216,8 @@ int main(int argc, char** argv) {
         check(uc_mem_map(uc, kRamBase, kRamSize, UC_PROT_ALL), "map RAM");
         check(uc_mem_map(uc, kRam1Base, kSmallRamSize, UC_PROT_ALL), "map RAM1");
         check(uc_mem_map(uc, kUsbRamBase, kSmallRamSize, UC_PROT_ALL), "map USB RAM");
-        check(uc_mem_map(uc, emu::BootRom::kBase, emu::BootRom::kSize, UC_PROT_READ | UC_PROT_EXEC), "map ROM");
+        check(uc_mem_map(uc, emu::BootRom::kBase, emu::BootRom::kSize, UC_PROT_READ | UC_PROT_EXEC),
+              "map ROM");
         check(uc_mem_write(uc, kFlashBase, flash.data(), flash.size()), "load flash");
         check(uc_mem_write(uc, emu::BootRom::kBase, rom.bytes(), emu::BootRom::kSize), "load ROM");
 
@@ -209,19 +228,23 @@ int main(int argc, char** argv) {
 
         uint64_t instructions = 0;
         uc_hook hook;
-        if (count) check(uc_hook_add(uc, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(countInstruction),
-                                     &instructions, 1, 0), "code hook");
+        if (count)
+            check(uc_hook_add(uc, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(countInstruction),
+                              &instructions, 1, 0),
+                  "code hook");
 
         uint32_t vectors[2];
         std::memcpy(vectors, flash.data(), sizeof vectors);
         check(uc_reg_write(uc, UC_ARM_REG_SP, &vectors[0]), "SP");
         const auto start = std::chrono::steady_clock::now();
         check(uc_emu_start(uc, vectors[1], 0xFFFFFFFF, 0, 0), "run");
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (chip.lcd.sweeps() < frames) {
             uint32_t pc;
             uc_reg_read(uc, UC_ARM_REG_PC, &pc);
-            std::fprintf(stderr, "unicorn-run: stopped after %ld frames at pc 0x%08x\n", chip.lcd.sweeps(), pc);
+            std::fprintf(stderr, "unicorn-run: stopped after %ld frames at pc 0x%08x\n", chip.lcd.sweeps(),
+                         pc);
             return 1;
         }
         std::printf("frames %ld seconds %.6f", chip.lcd.sweeps(), seconds);

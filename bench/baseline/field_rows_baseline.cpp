@@ -14,8 +14,8 @@ void twoSourceRow(const unsigned char* t0, const unsigned char* t1, const short*
     for (long x = 0; x < LCDWIDTH; ++x) row[x] = palette[t0[x] + t1[x]];
 }
 
-void threeSourceRow(const unsigned char* t0, const unsigned char* t1, const unsigned char* t2, const short* palette,
-                    short* row) {
+void threeSourceRow(const unsigned char* t0, const unsigned char* t1, const unsigned char* t2,
+                    const short* palette, short* row) {
     for (long x = 0; x < LCDWIDTH; ++x) row[x] = palette[(t0[x] + t1[x] + t2[x]) >> 1];
 }
 
@@ -31,7 +31,7 @@ void streamRow(const short* row, long y) {
     for (long x = 0; x < LCDWIDTH; ++x) lcdPixel(row[x]);
 }
 
-}  // namespace
+} // namespace
 
 void drawFieldRows(const uc_FieldFrame& frame) {
     const uc_Array<uc_Vimble, true>& sources = *frame.sources;

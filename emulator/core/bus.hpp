@@ -8,10 +8,10 @@ namespace emu {
 // the instruction loop; every other address goes through Bus.
 struct MemoryRegion {
     uint32_t base = 0;
-    uint32_t size = 0;       // bytes, a multiple of 4
+    uint32_t size = 0; // bytes, a multiple of 4
     uint8_t* bytes = nullptr;
-    bool writable = false;   // a store to a read-only region is a bus fault
-    bool flash = false;      // fetches and loads pay the flash wait states
+    bool writable = false; // a store to a read-only region is a bus fault
+    bool flash = false;    // fetches and loads pay the flash wait states
 };
 
 // Result of a peripheral access: extra wait cycles beyond the core's own

@@ -12,23 +12,23 @@ namespace {
 std::array<uint8_t, size_t(Kind::Count)> baseCycleTable(const CoreTiming& timing) {
     std::array<uint8_t, size_t(Kind::Count)> table{};
     auto set = [&](std::initializer_list<Kind> kinds, uint8_t cycles) {
-        for (Kind kind : kinds)
-            table[size_t(kind)] = cycles;
+        for (Kind kind : kinds) table[size_t(kind)] = cycles;
     };
-    set({Kind::Movs, Kind::LslImm, Kind::LsrImm, Kind::AsrImm, Kind::AddReg, Kind::SubReg, Kind::AddImm,
-         Kind::SubImm, Kind::MovImm, Kind::CmpImm, Kind::And, Kind::Eor, Kind::LslReg, Kind::LsrReg,
-         Kind::AsrReg, Kind::Adc, Kind::Sbc, Kind::Ror, Kind::Tst, Kind::Neg, Kind::CmpReg, Kind::Cmn,
-         Kind::Orr, Kind::Bic, Kind::Mvn, Kind::AddHigh, Kind::CmpHigh, Kind::MovHigh, Kind::MovConst,
-         Kind::AddSpImm, Kind::AdjustSp, Kind::Sxth, Kind::Sxtb, Kind::Uxth, Kind::Uxtb, Kind::Rev,
-         Kind::Rev16, Kind::Revsh},
+    set({Kind::Movs,     Kind::LslImm,  Kind::LsrImm,  Kind::AsrImm,  Kind::AddReg,   Kind::SubReg,
+         Kind::AddImm,   Kind::SubImm,  Kind::MovImm,  Kind::CmpImm,  Kind::And,      Kind::Eor,
+         Kind::LslReg,   Kind::LsrReg,  Kind::AsrReg,  Kind::Adc,     Kind::Sbc,      Kind::Ror,
+         Kind::Tst,      Kind::Neg,     Kind::CmpReg,  Kind::Cmn,     Kind::Orr,      Kind::Bic,
+         Kind::Mvn,      Kind::AddHigh, Kind::CmpHigh, Kind::MovHigh, Kind::MovConst, Kind::AddSpImm,
+         Kind::AdjustSp, Kind::Sxth,    Kind::Sxtb,    Kind::Uxth,    Kind::Uxtb,     Kind::Rev,
+         Kind::Rev16,    Kind::Revsh},
         1);
     set({Kind::Mul}, timing.fastMultiplier ? 1 : 32);
     set({Kind::AddPc, Kind::MovPc, Kind::Bx, Kind::Blx, Kind::B}, 2);
     set({Kind::BCond}, 1);
     set({Kind::Bl}, 3);
-    set({Kind::LdrReg, Kind::LdrhReg, Kind::LdrbReg, Kind::LdrsbReg, Kind::LdrshReg, Kind::StrReg, Kind::StrhReg,
-         Kind::StrbReg, Kind::LdrImm, Kind::LdrhImm, Kind::LdrbImm, Kind::StrImm, Kind::StrhImm, Kind::StrbImm,
-         Kind::LdrLit},
+    set({Kind::LdrReg, Kind::LdrhReg, Kind::LdrbReg, Kind::LdrsbReg, Kind::LdrshReg, Kind::StrReg,
+         Kind::StrhReg, Kind::StrbReg, Kind::LdrImm, Kind::LdrhImm, Kind::LdrbImm, Kind::StrImm,
+         Kind::StrhImm, Kind::StrbImm, Kind::LdrLit},
         2);
     set({Kind::Push, Kind::Pop, Kind::Stm, Kind::Ldm}, 1);
     set({Kind::PopPc}, 3);
@@ -77,8 +77,7 @@ void Cpu::State::requestStop(StopReason reason, int code) {
         return; // a fault outranks what a handler asked for in the same instruction
     stopRequested = true;
     requestedStop = reason;
-    if (reason == StopReason::Exit)
-        exitCode = code;
+    if (reason == StopReason::Exit) exitCode = code;
     nextEvent = 0;
 }
 
@@ -89,8 +88,7 @@ Region* Cpu::State::regionHolding(uint32_t address, unsigned size) {
 
 bool Cpu::State::peek(uint32_t address, unsigned size, uint32_t& value) {
     const Region* region = regionHolding(address, size);
-    if (!region)
-        return false;
+    if (!region) return false;
     value = 0;
     for (unsigned i = 0; i < size; ++i)
         value |= uint32_t(region->bytes[address - region->base + i]) << (8 * i);
@@ -117,8 +115,7 @@ uint64_t Cpu::cycles() const { return s_->cycles; }
 uint64_t Cpu::instructions() const { return s_->instructions; }
 
 void Cpu::setIrqLine(unsigned irq, bool asserted) {
-    if (irq >= 32 || bool(s_->exceptions.lines() >> irq & 1) == asserted)
-        return;
+    if (irq >= 32 || bool(s_->exceptions.lines() >> irq & 1) == asserted) return;
     s_->exceptions.setLine(irq, asserted);
     s_->refreshEvents();
 }
@@ -152,10 +149,8 @@ bool Cpu::peek(uint32_t address, unsigned size, uint32_t& value) { return s_->pe
 
 bool Cpu::poke(uint32_t address, unsigned size, uint32_t value) {
     Region* region = s_->regionHolding(address, size);
-    if (!region)
-        return false;
-    for (unsigned i = 0; i < size; ++i)
-        region->bytes[address - region->base + i] = uint8_t(value >> (8 * i));
+    if (!region) return false;
+    for (unsigned i = 0; i < size; ++i) region->bytes[address - region->base + i] = uint8_t(value >> (8 * i));
     s_->memory.invalidate(*region, address, size);
     return true;
 }

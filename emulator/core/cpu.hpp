@@ -25,9 +25,9 @@ enum class StopReason {
 };
 
 struct FaultInfo {
-    std::string cause;           // e.g. "undefined instruction", "bus fault on load", "unaligned store"
-    uint32_t pc = 0;             // address of the faulting instruction
-    uint32_t address = 0;        // faulting data address, when there is one
+    std::string cause;    // e.g. "undefined instruction", "bus fault on load", "unaligned store"
+    uint32_t pc = 0;      // address of the faulting instruction
+    uint32_t address = 0; // faulting data address, when there is one
     bool hasAddress = false;
     std::array<uint32_t, 16> r{}; // r0..r15 at the fault (r13 = the active SP, r15 = pc)
     uint32_t xpsr = 0;
@@ -67,22 +67,23 @@ public:
     // than stopCycle (an event a device has just scheduled).
     void limitRun(uint64_t stopCycle);
 
-    uint64_t cycles() const;          // core clock cycles since power-on
-    uint64_t instructions() const;    // instructions retired since power-on
+    uint64_t cycles() const;       // core clock cycles since power-on
+    uint64_t instructions() const; // instructions retired since power-on
 
     // Interrupt lines 0..31 into the NVIC, level sensitive: while a line is
     // asserted its interrupt is pending.
     void setIrqLine(unsigned irq, bool asserted);
 
     void setBreakpointHandler(BreakpointHandler* handler);
-    void requestStop(StopReason reason, int exitCode = 0); // from a handler; run() returns after the current instruction
+    void requestStop(StopReason reason,
+                     int exitCode = 0); // from a handler; run() returns after the current instruction
 
     // State for reports, semihosting and tests.
-    uint32_t reg(unsigned n) const;   // r0..r15, r13 = the active SP
+    uint32_t reg(unsigned n) const; // r0..r15, r13 = the active SP
     void setReg(unsigned n, uint32_t value);
     uint32_t xpsr() const;
-    void setXpsr(uint32_t value);     // the APSR flags and the T bit; IPSR stays
-    uint32_t lowestSp() const;        // lowest SP value seen since power-on
+    void setXpsr(uint32_t value); // the APSR flags and the T bit; IPSR stays
+    uint32_t lowestSp() const;    // lowest SP value seen since power-on
     const FaultInfo& fault() const;
     int exitCode() const;
 

@@ -44,13 +44,13 @@ struct Cpu::State {
     // N is bit 31 of nBits, Z is set while zResult is 0, V is bit 31 of vBits.
     uint32_t nBits = 0, zResult = 1, vBits = 0;
     bool c = false;
-    bool thumb = true;       // EPSR.T; clear after a branch to an even address
-    uint32_t ipsr = 0;       // the active exception's number, 0 in Thread mode
+    bool thumb = true; // EPSR.T; clear after a branch to an even address
+    uint32_t ipsr = 0; // the active exception's number, 0 in Thread mode
     bool primask = false;
-    bool spsel = false;      // CONTROL.SPSEL
-    bool usingPsp = false;   // Thread mode with SPSEL set
+    bool spsel = false;    // CONTROL.SPSEL
+    bool usingPsp = false; // Thread mode with SPSEL set
     bool eventRegister = false;
-    bool sleeping = false;   // in WFI or WFE
+    bool sleeping = false; // in WFI or WFE
     uint32_t vtor = 0, scr = 0;
     Exceptions exceptions;
     SysTick sysTick;
@@ -117,8 +117,7 @@ struct Cpu::State {
             cycles += region->waitStates;
             return true;
         }
-        if (address >> 12 == systemControlPage)
-            return Size == 4 && readSystemControl(address & 0xFFF, value);
+        if (address >> 12 == systemControlPage) return Size == 4 && readSystemControl(address & 0xFFF, value);
         const BusResult result = bus.read(address, Size, value);
         cycles += result.waitCycles;
         return !result.fault;
@@ -126,12 +125,10 @@ struct Cpu::State {
     template <unsigned Size>
     bool write(uint32_t address, uint32_t value) {
         if (Region* region = memory.find(address)) {
-            if (!region->writable)
-                return false;
+            if (!region->writable) return false;
             const uint32_t offset = address - region->base;
             writeLittle<Size>(region->bytes + offset, value);
-            if (region->storeMayHitCode(offset, Size))
-                memory.invalidate(*region, address, Size);
+            if (region->storeMayHitCode(offset, Size)) memory.invalidate(*region, address, Size);
             cycles += region->waitStates;
             return true;
         }
@@ -196,21 +193,36 @@ struct Cpu::State {
     uint32_t xpsr() const { return apsr() | uint32_t(thumb) << 24 | ipsr; }
     bool conditionPassed(unsigned cond) const {
         switch (cond) {
-        case 0x0: return z();
-        case 0x1: return !z();
-        case 0x2: return c;
-        case 0x3: return !c;
-        case 0x4: return n();
-        case 0x5: return !n();
-        case 0x6: return v();
-        case 0x7: return !v();
-        case 0x8: return c && !z();
-        case 0x9: return !c || z();
-        case 0xA: return n() == v();
-        case 0xB: return n() != v();
-        case 0xC: return !z() && n() == v();
-        case 0xD: return z() || n() != v();
-        default: return true;
+        case 0x0:
+            return z();
+        case 0x1:
+            return !z();
+        case 0x2:
+            return c;
+        case 0x3:
+            return !c;
+        case 0x4:
+            return n();
+        case 0x5:
+            return !n();
+        case 0x6:
+            return v();
+        case 0x7:
+            return !v();
+        case 0x8:
+            return c && !z();
+        case 0x9:
+            return !c || z();
+        case 0xA:
+            return n() == v();
+        case 0xB:
+            return n() != v();
+        case 0xC:
+            return !z() && n() == v();
+        case 0xD:
+            return z() || n() != v();
+        default:
+            return true;
         }
     }
 
@@ -225,8 +237,7 @@ struct Cpu::State {
     }
     void setSp(uint32_t value) {
         r[13] = value;
-        if (value < lowestSp)
-            lowestSp = value;
+        if (value < lowestSp) lowestSp = value;
     }
     uint32_t msp() const { return usingPsp ? inactiveSp : r[13]; }
     uint32_t psp() const { return usingPsp ? r[13] : inactiveSp; }
@@ -242,8 +253,7 @@ struct Cpu::State {
     }
 
     void syncSysTick() {
-        if (sysTick.advance(cycles))
-            exceptions.pend(exception::sysTick);
+        if (sysTick.advance(cycles)) exceptions.pend(exception::sysTick);
     }
 };
 

@@ -4,8 +4,7 @@
 namespace emu {
 
 void Cpu::State::selectStack(bool psp) {
-    if (psp == usingPsp)
-        return;
+    if (psp == usingPsp) return;
     const uint32_t other = inactiveSp;
     inactiveSp = r[13];
     usingPsp = psp;
@@ -29,8 +28,7 @@ bool Cpu::State::enterException(unsigned number) {
     }
     cycles += timing.exceptionEntryCycles;
     syncSysTick();
-    if (const unsigned late = exceptions.preempting(exceptions.priority(number)))
-        number = late;
+    if (const unsigned late = exceptions.preempting(exceptions.priority(number))) number = late;
     setSp(frame);
     r[14] = ipsr != 0 ? exc_return::handler : usingPsp ? exc_return::threadPsp : exc_return::threadMsp;
     selectStack(false);
@@ -73,8 +71,7 @@ bool Cpu::State::exceptionReturn(uint32_t excReturn) {
     if (const unsigned number = exceptions.preempting(exceptions.executionPriority(primask))) {
         cycles += timing.tailChainCycles;
         r[14] = excReturn;
-        if (!startHandler(number))
-            return false;
+        if (!startHandler(number)) return false;
         refreshEvents();
         return true;
     }
@@ -106,8 +103,7 @@ bool Cpu::State::exceptionReturn(uint32_t excReturn) {
         return false;
     }
     constexpr uint32_t sleepOnExit = 1u << 1;
-    if (!toHandler && (scr & sleepOnExit))
-        sleeping = true;
+    if (!toHandler && (scr & sleepOnExit)) sleeping = true;
     refreshEvents();
     return true;
 }

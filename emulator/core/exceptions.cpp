@@ -32,21 +32,18 @@ void Exceptions::unpend(unsigned number) {
 }
 
 bool Exceptions::isPending(unsigned number) const {
-    if (number >= exception::firstIrq)
-        return pendingIrqs() >> (number - exception::firstIrq) & 1;
+    if (number >= exception::firstIrq) return pendingIrqs() >> (number - exception::firstIrq) & 1;
     return systemPending_ >> number & 1;
 }
 
 uint32_t Exceptions::irqPriorityWord(unsigned index) const {
     uint32_t value = 0;
-    for (unsigned i = 0; i < 4; ++i)
-        value |= uint32_t(irqPriority_[index * 4 + i]) << (8 * i);
+    for (unsigned i = 0; i < 4; ++i) value |= uint32_t(irqPriority_[index * 4 + i]) << (8 * i);
     return value;
 }
 
 void Exceptions::setIrqPriorityWord(unsigned index, uint32_t value) {
-    for (unsigned i = 0; i < 4; ++i)
-        irqPriority_[index * 4 + i] = uint8_t(value >> (8 * i)) & 0xC0;
+    for (unsigned i = 0; i < 4; ++i) irqPriority_[index * 4 + i] = uint8_t(value >> (8 * i)) & 0xC0;
 }
 
 void Exceptions::setShpr3(uint32_t value) {
@@ -56,12 +53,18 @@ void Exceptions::setShpr3(uint32_t value) {
 
 int Exceptions::priority(unsigned number) const {
     switch (number) {
-    case exception::nmi: return -2;
-    case exception::hardFault: return -1;
-    case exception::svcall: return svcPriority_;
-    case exception::pendSv: return pendSvPriority_;
-    case exception::sysTick: return sysTickPriority_;
-    default: return number >= exception::firstIrq ? irqPriority_[number - exception::firstIrq] : 0;
+    case exception::nmi:
+        return -2;
+    case exception::hardFault:
+        return -1;
+    case exception::svcall:
+        return svcPriority_;
+    case exception::pendSv:
+        return pendSvPriority_;
+    case exception::sysTick:
+        return sysTickPriority_;
+    default:
+        return number >= exception::firstIrq ? irqPriority_[number - exception::firstIrq] : 0;
     }
 }
 
@@ -69,11 +72,9 @@ int Exceptions::executionPriority(bool primask) const {
     int running = threadPriority;
     for (uint64_t active = active_; active; active &= active - 1) {
         const int p = priority(unsigned(std::countr_zero(active)));
-        if (p < running)
-            running = p;
+        if (p < running) running = p;
     }
-    if (primask && running > 0)
-        running = 0;
+    if (primask && running > 0) running = 0;
     return running;
 }
 

@@ -34,7 +34,7 @@ public:
     uint32_t pendingIrqs() const { return latched_ | (lines_ & ~activeIrqs()); }
     void pendIrqs(uint32_t mask) { latched_ |= mask; }
     void unpendIrqs(uint32_t mask) { latched_ &= ~mask; }
-    uint32_t irqPriorityWord(unsigned index) const;             // IPR0..7
+    uint32_t irqPriorityWord(unsigned index) const; // IPR0..7
     void setIrqPriorityWord(unsigned index, uint32_t value);
     uint32_t shpr2() const { return uint32_t(svcPriority_) << 24; }
     void setShpr2(uint32_t value) { svcPriority_ = uint8_t(value >> 24) & 0xC0; }
@@ -59,9 +59,9 @@ private:
 
     uint32_t lines_ = 0;
     uint32_t enabled_ = 0;
-    uint32_t latched_ = 0;        // pending bits of the interrupts set by ISPR or a line's assertion
-    uint32_t systemPending_ = 0;  // pending bits of exceptions 2..15
-    uint64_t active_ = 0;         // by exception number
+    uint32_t latched_ = 0;       // pending bits of the interrupts set by ISPR or a line's assertion
+    uint32_t systemPending_ = 0; // pending bits of exceptions 2..15
+    uint64_t active_ = 0;        // by exception number
     uint8_t irqPriority_[32] = {};
     uint8_t svcPriority_ = 0, pendSvPriority_ = 0, sysTickPriority_ = 0;
 };

@@ -24,20 +24,17 @@ MemoryMap::MemoryMap(std::span<const MemoryRegion> regions, unsigned flashWaitSt
     }
     for (Region& region : regions_)
         for (uint32_t block = region.base >> 20; block <= (region.base + region.size - 1) >> 20; ++block)
-            if (!block_[block] || region.base < block_[block]->base)
-                block_[block] = &region;
+            if (!block_[block] || region.base < block_[block]->base) block_[block] = &region;
 }
 
 Region* MemoryMap::scan(uint32_t address) {
     for (Region& region : regions_)
-        if (address - region.base < region.size)
-            return &region;
+        if (address - region.base < region.size) return &region;
     return nullptr;
 }
 
 void MemoryMap::noteDecoded(Region& region, uint32_t offset) {
-    if (!region.writable)
-        return;
+    if (!region.writable) return;
     region.codeFrom = std::min(region.codeFrom, offset);
     region.codeTo = std::max(region.codeTo, offset + 4); // a 32-bit instruction at most
 }
@@ -53,7 +50,8 @@ void MemoryMap::clearDecoded() {
 void MemoryMap::invalidate(Region& region, uint32_t address, unsigned size) {
     const uint32_t first = (address - region.base) / 2;
     const uint32_t from = first > 0 ? first - 1 : 0;
-    const uint32_t to = std::min<uint32_t>((address - region.base + size + 1) / 2, uint32_t(region.decoded.size()));
+    const uint32_t to =
+        std::min<uint32_t>((address - region.base + size + 1) / 2, uint32_t(region.decoded.size()));
     std::fill(region.decoded.begin() + from, region.decoded.begin() + to, Op{});
 }
 

@@ -40,10 +40,8 @@ public:
 
     Region* find(uint32_t address) {
         Region* region = block_[address >> 20];
-        if (!region)
-            return nullptr; // no memory in this block: a device or nothing
-        if (address - region->base < region->size)
-            return region;
+        if (!region) return nullptr; // no memory in this block: a device or nothing
+        if (address - region->base < region->size) return region;
         return scan(address);
     }
 

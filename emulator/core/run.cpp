@@ -82,23 +82,21 @@ Op Cpu::State::decodeAt(uint32_t pc) {
 // Fetch and dispatch, at the end of every handler of the loop below: the
 // event check, then the checks of the code window and the fetch line, then
 // a jump through the handler table to the next instruction's handler.
-#define JUMP_TO_HANDLER   \
-    cycles += op->cycles; \
-    a = op->a;            \
-    b = op->b;            \
-    goto *handlers[size_t(op->kind)]
-#define FETCH                                      \
-    do {                                           \
-        if (cycles >= nextEvent)                   \
-            goto events;                           \
-        if (pc - code.base >= code.size)           \
-            goto enter;                            \
-        if ((pc & lineMask) != fetchLine) {        \
-            fetchLine = pc & lineMask;             \
-            cycles += code.waitStates;             \
-        }                                          \
-        op = &code.decoded[(pc - code.base) >> 1]; \
-        JUMP_TO_HANDLER;                           \
+#define JUMP_TO_HANDLER                                                                                      \
+    cycles += op->cycles;                                                                                    \
+    a = op->a;                                                                                               \
+    b = op->b;                                                                                               \
+    goto* handlers[size_t(op->kind)]
+#define FETCH                                                                                                \
+    do {                                                                                                     \
+        if (cycles >= nextEvent) goto events;                                                                \
+        if (pc - code.base >= code.size) goto enter;                                                         \
+        if ((pc & lineMask) != fetchLine) {                                                                  \
+            fetchLine = pc & lineMask;                                                                       \
+            cycles += code.waitStates;                                                                       \
+        }                                                                                                    \
+        op = &code.decoded[(pc - code.base) >> 1];                                                           \
+        JUMP_TO_HANDLER;                                                                                     \
     } while (0)
 
 // The ends of a handler: the instruction retires with the PC at target, or
@@ -106,24 +104,23 @@ Op Cpu::State::decodeAt(uint32_t pc) {
 // one, and which needs neither window nor line check when the op says it
 // is in the same line), or it faulted (or must stop) and the PC stays for
 // the loop to service the stop.
-#define RETIRE_AT(target) \
-    do {                  \
-        pc = (target);    \
-        r[15] = pc;       \
-        ++instructions;   \
-        FETCH;            \
+#define RETIRE_AT(target)                                                                                    \
+    do {                                                                                                     \
+        pc = (target);                                                                                       \
+        r[15] = pc;                                                                                          \
+        ++instructions;                                                                                      \
+        FETCH;                                                                                               \
     } while (0)
-#define RETIRE                            \
-    do {                                  \
-        if (!op->nextInLine) [[unlikely]] \
-            RETIRE_AT(pc + 2);            \
-        pc += 2;                          \
-        r[15] = pc;                       \
-        ++instructions;                   \
-        if (cycles >= nextEvent)          \
-            goto events;                  \
-        ++op;                             \
-        JUMP_TO_HANDLER;                  \
+#define RETIRE                                                                                               \
+    do {                                                                                                     \
+        if (!op->nextInLine) [[unlikely]]                                                                    \
+            RETIRE_AT(pc + 2);                                                                               \
+        pc += 2;                                                                                             \
+        r[15] = pc;                                                                                          \
+        ++instructions;                                                                                      \
+        if (cycles >= nextEvent) goto events;                                                                \
+        ++op;                                                                                                \
+        JUMP_TO_HANDLER;                                                                                     \
     } while (0)
 #define ABANDON goto dispatch
 
@@ -150,8 +147,7 @@ dispatch:
     pc = r[15];
     FETCH;
 events:
-    if (const auto reason = serviceEvents())
-        return *reason;
+    if (const auto reason = serviceEvents()) return *reason;
     goto dispatch;
 enter:
     enterCode(pc);
@@ -167,8 +163,15 @@ op_FetchFault:
     raiseFault("bus fault on instruction fetch", pc + 2);
     ABANDON;
 
-op_Movs: r[a] = r[b]; setNZ(r[a]); RETIRE;
-op_LslImm: c = r[b] >> (32 - op->imm) & 1; r[a] = r[b] << op->imm; setNZ(r[a]); RETIRE;
+op_Movs:
+    r[a] = r[b];
+    setNZ(r[a]);
+    RETIRE;
+op_LslImm:
+    c = r[b] >> (32 - op->imm) & 1;
+    r[a] = r[b] << op->imm;
+    setNZ(r[a]);
+    RETIRE;
 op_LsrImm:
     c = r[b] >> (op->imm - 1) & 1;
     r[a] = op->imm == 32 ? 0 : r[b] >> op->imm;
@@ -179,41 +182,104 @@ op_AsrImm:
     r[a] = uint32_t(int32_t(r[b]) >> (op->imm == 32 ? 31 : op->imm));
     setNZ(r[a]);
     RETIRE;
-op_AddReg: r[a] = addWithCarry(r[b], r[op->c], false); RETIRE;
-op_SubReg: r[a] = addWithCarry(r[b], ~r[op->c], true); RETIRE;
-op_AddImm: r[a] = addWithCarry(r[b], op->imm, false); RETIRE;
-op_SubImm: r[a] = addWithCarry(r[b], ~op->imm, true); RETIRE;
-op_MovImm: r[a] = op->imm; setNZ(r[a]); RETIRE;
-op_CmpImm: addWithCarry(r[a], ~op->imm, true); RETIRE;
+op_AddReg:
+    r[a] = addWithCarry(r[b], r[op->c], false);
+    RETIRE;
+op_SubReg:
+    r[a] = addWithCarry(r[b], ~r[op->c], true);
+    RETIRE;
+op_AddImm:
+    r[a] = addWithCarry(r[b], op->imm, false);
+    RETIRE;
+op_SubImm:
+    r[a] = addWithCarry(r[b], ~op->imm, true);
+    RETIRE;
+op_MovImm:
+    r[a] = op->imm;
+    setNZ(r[a]);
+    RETIRE;
+op_CmpImm:
+    addWithCarry(r[a], ~op->imm, true);
+    RETIRE;
 
-op_And: r[a] &= r[b]; setNZ(r[a]); RETIRE;
-op_Eor: r[a] ^= r[b]; setNZ(r[a]); RETIRE;
-op_LslReg: r[a] = shiftLeft(r[a], r[b] & 0xFF, c); setNZ(r[a]); RETIRE;
-op_LsrReg: r[a] = shiftRight(r[a], r[b] & 0xFF, c); setNZ(r[a]); RETIRE;
-op_AsrReg: r[a] = shiftArithmetic(r[a], r[b] & 0xFF, c); setNZ(r[a]); RETIRE;
-op_Adc: r[a] = addWithCarry(r[a], r[b], c); RETIRE;
-op_Sbc: r[a] = addWithCarry(r[a], ~r[b], c); RETIRE;
-op_Ror: r[a] = rotateRight(r[a], r[b] & 0xFF, c); setNZ(r[a]); RETIRE;
-op_Tst: setNZ(r[a] & r[b]); RETIRE;
-op_Neg: r[a] = addWithCarry(0, ~r[b], true); RETIRE;
-op_CmpReg: addWithCarry(r[a], ~r[b], true); RETIRE;
-op_Cmn: addWithCarry(r[a], r[b], false); RETIRE;
-op_Orr: r[a] |= r[b]; setNZ(r[a]); RETIRE;
-op_Mul: r[a] *= r[b]; setNZ(r[a]); RETIRE;
-op_Bic: r[a] &= ~r[b]; setNZ(r[a]); RETIRE;
-op_Mvn: r[a] = ~r[b]; setNZ(r[a]); RETIRE;
+op_And:
+    r[a] &= r[b];
+    setNZ(r[a]);
+    RETIRE;
+op_Eor:
+    r[a] ^= r[b];
+    setNZ(r[a]);
+    RETIRE;
+op_LslReg:
+    r[a] = shiftLeft(r[a], r[b] & 0xFF, c);
+    setNZ(r[a]);
+    RETIRE;
+op_LsrReg:
+    r[a] = shiftRight(r[a], r[b] & 0xFF, c);
+    setNZ(r[a]);
+    RETIRE;
+op_AsrReg:
+    r[a] = shiftArithmetic(r[a], r[b] & 0xFF, c);
+    setNZ(r[a]);
+    RETIRE;
+op_Adc:
+    r[a] = addWithCarry(r[a], r[b], c);
+    RETIRE;
+op_Sbc:
+    r[a] = addWithCarry(r[a], ~r[b], c);
+    RETIRE;
+op_Ror:
+    r[a] = rotateRight(r[a], r[b] & 0xFF, c);
+    setNZ(r[a]);
+    RETIRE;
+op_Tst:
+    setNZ(r[a] & r[b]);
+    RETIRE;
+op_Neg:
+    r[a] = addWithCarry(0, ~r[b], true);
+    RETIRE;
+op_CmpReg:
+    addWithCarry(r[a], ~r[b], true);
+    RETIRE;
+op_Cmn:
+    addWithCarry(r[a], r[b], false);
+    RETIRE;
+op_Orr:
+    r[a] |= r[b];
+    setNZ(r[a]);
+    RETIRE;
+op_Mul:
+    r[a] *= r[b];
+    setNZ(r[a]);
+    RETIRE;
+op_Bic:
+    r[a] &= ~r[b];
+    setNZ(r[a]);
+    RETIRE;
+op_Mvn:
+    r[a] = ~r[b];
+    setNZ(r[a]);
+    RETIRE;
 
-op_AddHigh: writeHigh(a, r[a] + readHigh(b, pc)); RETIRE;
-op_CmpHigh: addWithCarry(readHigh(a, pc), ~readHigh(b, pc), true); RETIRE;
-op_MovHigh: writeHigh(a, readHigh(b, pc)); RETIRE;
-op_AddPc: RETIRE_AT((pc + 4 + readHigh(b, pc)) & ~1u);
-op_MovPc: RETIRE_AT(readHigh(b, pc) & ~1u);
-op_Bx: {
+op_AddHigh:
+    writeHigh(a, r[a] + readHigh(b, pc));
+    RETIRE;
+op_CmpHigh:
+    addWithCarry(readHigh(a, pc), ~readHigh(b, pc), true);
+    RETIRE;
+op_MovHigh:
+    writeHigh(a, readHigh(b, pc));
+    RETIRE;
+op_AddPc:
+    RETIRE_AT((pc + 4 + readHigh(b, pc)) & ~1u);
+op_MovPc:
+    RETIRE_AT(readHigh(b, pc) & ~1u);
+op_Bx : {
     uint32_t next;
     if (!branchExchange(readHigh(b, pc), next, true)) ABANDON;
     RETIRE_AT(next);
 }
-op_Blx: {
+op_Blx : {
     const uint32_t target = readHigh(b, pc);
     r[14] = (pc + 2) | 1;
     uint32_t next;
@@ -221,44 +287,111 @@ op_Blx: {
     RETIRE_AT(next);
 }
 
-op_MovConst: r[a] = op->imm; RETIRE;
-op_AddSpImm: r[a] = r[13] + op->imm; RETIRE;
-op_AdjustSp: setSp(r[13] + op->imm); RETIRE;
-op_Sxth: r[a] = uint32_t(int32_t(int16_t(r[b]))); RETIRE;
-op_Sxtb: r[a] = uint32_t(int32_t(int8_t(r[b]))); RETIRE;
-op_Uxth: r[a] = r[b] & 0xFFFF; RETIRE;
-op_Uxtb: r[a] = r[b] & 0xFF; RETIRE;
-op_Rev: r[a] = __builtin_bswap32(r[b]); RETIRE;
-op_Rev16: r[a] = (r[b] >> 8 & 0x00FF00FF) | (r[b] << 8 & 0xFF00FF00); RETIRE;
-op_Revsh: r[a] = uint32_t(int32_t(int16_t(__builtin_bswap16(uint16_t(r[b]))))); RETIRE;
+op_MovConst:
+    r[a] = op->imm;
+    RETIRE;
+op_AddSpImm:
+    r[a] = r[13] + op->imm;
+    RETIRE;
+op_AdjustSp:
+    setSp(r[13] + op->imm);
+    RETIRE;
+op_Sxth:
+    r[a] = uint32_t(int32_t(int16_t(r[b])));
+    RETIRE;
+op_Sxtb:
+    r[a] = uint32_t(int32_t(int8_t(r[b])));
+    RETIRE;
+op_Uxth:
+    r[a] = r[b] & 0xFFFF;
+    RETIRE;
+op_Uxtb:
+    r[a] = r[b] & 0xFF;
+    RETIRE;
+op_Rev:
+    r[a] = __builtin_bswap32(r[b]);
+    RETIRE;
+op_Rev16:
+    r[a] = (r[b] >> 8 & 0x00FF00FF) | (r[b] << 8 & 0xFF00FF00);
+    RETIRE;
+op_Revsh:
+    r[a] = uint32_t(int32_t(int16_t(__builtin_bswap16(uint16_t(r[b])))));
+    RETIRE;
 
-op_LdrReg: { uint32_t x; if (!load<4>(r[b] + r[op->c], x)) ABANDON; r[a] = x; RETIRE; }
-op_LdrhReg: { uint32_t x; if (!load<2>(r[b] + r[op->c], x)) ABANDON; r[a] = x; RETIRE; }
-op_LdrbReg: { uint32_t x; if (!load<1>(r[b] + r[op->c], x)) ABANDON; r[a] = x; RETIRE; }
-op_LdrsbReg: {
+op_LdrReg : {
+    uint32_t x;
+    if (!load<4>(r[b] + r[op->c], x)) ABANDON;
+    r[a] = x;
+    RETIRE;
+}
+op_LdrhReg : {
+    uint32_t x;
+    if (!load<2>(r[b] + r[op->c], x)) ABANDON;
+    r[a] = x;
+    RETIRE;
+}
+op_LdrbReg : {
+    uint32_t x;
+    if (!load<1>(r[b] + r[op->c], x)) ABANDON;
+    r[a] = x;
+    RETIRE;
+}
+op_LdrsbReg : {
     uint32_t x;
     if (!load<1>(r[b] + r[op->c], x)) ABANDON;
     r[a] = uint32_t(int32_t(int8_t(x)));
     RETIRE;
 }
-op_LdrshReg: {
+op_LdrshReg : {
     uint32_t x;
     if (!load<2>(r[b] + r[op->c], x)) ABANDON;
     r[a] = uint32_t(int32_t(int16_t(x)));
     RETIRE;
 }
-op_StrReg: if (!store<4>(r[b] + r[op->c], r[a])) ABANDON; RETIRE;
-op_StrhReg: if (!store<2>(r[b] + r[op->c], r[a])) ABANDON; RETIRE;
-op_StrbReg: if (!store<1>(r[b] + r[op->c], r[a])) ABANDON; RETIRE;
-op_LdrImm: { uint32_t x; if (!load<4>(r[b] + op->imm, x)) ABANDON; r[a] = x; RETIRE; }
-op_LdrhImm: { uint32_t x; if (!load<2>(r[b] + op->imm, x)) ABANDON; r[a] = x; RETIRE; }
-op_LdrbImm: { uint32_t x; if (!load<1>(r[b] + op->imm, x)) ABANDON; r[a] = x; RETIRE; }
-op_StrImm: if (!store<4>(r[b] + op->imm, r[a])) ABANDON; RETIRE;
-op_StrhImm: if (!store<2>(r[b] + op->imm, r[a])) ABANDON; RETIRE;
-op_StrbImm: if (!store<1>(r[b] + op->imm, r[a])) ABANDON; RETIRE;
-op_LdrLit: { uint32_t x; if (!load<4>(op->imm, x)) ABANDON; r[a] = x; RETIRE; }
+op_StrReg:
+    if (!store<4>(r[b] + r[op->c], r[a])) ABANDON;
+    RETIRE;
+op_StrhReg:
+    if (!store<2>(r[b] + r[op->c], r[a])) ABANDON;
+    RETIRE;
+op_StrbReg:
+    if (!store<1>(r[b] + r[op->c], r[a])) ABANDON;
+    RETIRE;
+op_LdrImm : {
+    uint32_t x;
+    if (!load<4>(r[b] + op->imm, x)) ABANDON;
+    r[a] = x;
+    RETIRE;
+}
+op_LdrhImm : {
+    uint32_t x;
+    if (!load<2>(r[b] + op->imm, x)) ABANDON;
+    r[a] = x;
+    RETIRE;
+}
+op_LdrbImm : {
+    uint32_t x;
+    if (!load<1>(r[b] + op->imm, x)) ABANDON;
+    r[a] = x;
+    RETIRE;
+}
+op_StrImm:
+    if (!store<4>(r[b] + op->imm, r[a])) ABANDON;
+    RETIRE;
+op_StrhImm:
+    if (!store<2>(r[b] + op->imm, r[a])) ABANDON;
+    RETIRE;
+op_StrbImm:
+    if (!store<1>(r[b] + op->imm, r[a])) ABANDON;
+    RETIRE;
+op_LdrLit : {
+    uint32_t x;
+    if (!load<4>(op->imm, x)) ABANDON;
+    r[a] = x;
+    RETIRE;
+}
 
-op_Push: {
+op_Push : {
     cycles += b;
     const uint32_t base = r[13] - 4 * b;
     uint32_t address = base;
@@ -267,7 +400,7 @@ op_Push: {
     setSp(base);
     RETIRE;
 }
-op_Pop: {
+op_Pop : {
     cycles += b;
     uint32_t address = r[13];
     for (uint32_t list = op->imm; list; list &= list - 1, address += 4) {
@@ -278,7 +411,7 @@ op_Pop: {
     r[13] = address;
     RETIRE;
 }
-op_PopPc: {
+op_PopPc : {
     cycles += b;
     uint32_t address = r[13];
     for (uint32_t list = op->imm & 0xFF; list; list &= list - 1, address += 4) {
@@ -293,7 +426,7 @@ op_PopPc: {
     if (!branchExchange(target, next, true)) ABANDON;
     RETIRE_AT(next);
 }
-op_Stm: {
+op_Stm : {
     cycles += b;
     uint32_t address = r[a];
     for (uint32_t list = op->imm; list; list &= list - 1, address += 4)
@@ -301,7 +434,7 @@ op_Stm: {
     r[a] = address;
     RETIRE;
 }
-op_Ldm: {
+op_Ldm : {
     cycles += b;
     uint32_t address = r[a];
     for (uint32_t list = op->imm; list; list &= list - 1, address += 4) {
@@ -313,7 +446,8 @@ op_Ldm: {
     RETIRE;
 }
 
-op_B: RETIRE_AT(op->imm);
+op_B:
+    RETIRE_AT(op->imm);
 op_BCond:
     if (!conditionPassed(a)) RETIRE;
     cycles += 1;
@@ -332,20 +466,38 @@ op_Bkpt:
     }
     RETIRE_AT(r[15] != pc ? r[15] : pc + 2); // the handler may move the PC
 
-op_Cpsie: primask = false; refreshEvents(); RETIRE;
-op_Cpsid: primask = true; RETIRE;
-op_Nop: RETIRE;
-op_Wfi: sleep(); RETIRE;
+op_Cpsie:
+    primask = false;
+    refreshEvents();
+    RETIRE;
+op_Cpsid:
+    primask = true;
+    RETIRE;
+op_Nop:
+    RETIRE;
+op_Wfi:
+    sleep();
+    RETIRE;
 op_Wfe:
     if (eventRegister)
         eventRegister = false;
     else
         sleep();
     RETIRE;
-op_Sev: eventRegister = true; RETIRE;
-op_Msr: fetchSecondHalf(pc); writeSpecial(b, r[a]); RETIRE_AT(pc + 4);
-op_Mrs: fetchSecondHalf(pc); r[a] = readSpecial(b); RETIRE_AT(pc + 4);
-op_Barrier: fetchSecondHalf(pc); RETIRE_AT(pc + 4);
+op_Sev:
+    eventRegister = true;
+    RETIRE;
+op_Msr:
+    fetchSecondHalf(pc);
+    writeSpecial(b, r[a]);
+    RETIRE_AT(pc + 4);
+op_Mrs:
+    fetchSecondHalf(pc);
+    r[a] = readSpecial(b);
+    RETIRE_AT(pc + 4);
+op_Barrier:
+    fetchSecondHalf(pc);
+    RETIRE_AT(pc + 4);
 }
 
 #undef JUMP_TO_HANDLER
@@ -358,8 +510,7 @@ op_Barrier: fetchSecondHalf(pc); RETIRE_AT(pc + 4);
 // value returns from the exception. BLX passes mayReturn = false.
 bool Cpu::State::branchExchange(uint32_t target, uint32_t& next, bool mayReturn) {
     if (mayReturn && ipsr != 0 && target >= 0xF0000000) {
-        if (!exceptionReturn(target))
-            return false;
+        if (!exceptionReturn(target)) return false;
         next = r[15];
         return true;
     }

@@ -6,8 +6,7 @@
 namespace emu {
 
 void Cpu::State::sleep() {
-    if (wakeupPending())
-        return;
+    if (wakeupPending()) return;
     sleeping = true;
     nextEvent = 0;
 }
@@ -19,8 +18,7 @@ std::optional<StopReason> Cpu::State::serviceEvents() {
         refreshEvents();
         return requestedStop;
     }
-    if (cycles >= stopCycle)
-        return StopReason::Reached;
+    if (cycles >= stopCycle) return StopReason::Reached;
     if (sleeping) {
         if (!wakeupPending()) { // sleep on to the next wrap or the stop
             cycles = std::max(cycles, std::min(stopCycle, sysTick.nextInterruptCycle()));

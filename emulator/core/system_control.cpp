@@ -12,9 +12,9 @@ constexpr uint32_t cpuid = 0xD00, icsr = 0xD04, vtor = 0xD08, aircr = 0xD0C, scr
 constexpr uint32_t shpr2 = 0xD1C, shpr3 = 0xD20;
 } // namespace reg
 
-constexpr uint32_t cpuidValue = 0x410CC601;  // Cortex-M0+ r0p1
-constexpr uint32_t ccrValue = 0x208;         // STKALIGN and UNALIGN_TRP, fixed on ARMv6-M
-constexpr uint32_t calibValue = 0x4;         // SysTick CALIB as the LPC11U6x reports it (unconfirmed)
+constexpr uint32_t cpuidValue = 0x410CC601;     // Cortex-M0+ r0p1
+constexpr uint32_t ccrValue = 0x208;            // STKALIGN and UNALIGN_TRP, fixed on ARMv6-M
+constexpr uint32_t calibValue = 0x4;            // SysTick CALIB as the LPC11U6x reports it (unconfirmed)
 constexpr uint32_t aircrReadValue = 0xFA050000; // VECTKEYSTAT, little endian
 constexpr uint32_t aircrKey = 0x05FA, sysResetReq = 1u << 2;
 constexpr uint32_t vtorMask = 0xFFFFFF80, scrMask = 0x16;
@@ -29,20 +29,50 @@ constexpr uint32_t pendStSet = 1u << 26, pendStClr = 1u << 25, isrPending = 1u <
 bool Cpu::State::readSystemControl(uint32_t offset, uint32_t& value) {
     syncSysTick();
     switch (offset) {
-    case reg::sysTickCtrl: value = sysTick.readCtrl(); return true;
-    case reg::sysTickLoad: value = sysTick.reload(); return true;
-    case reg::sysTickVal: value = sysTick.value(cycles); return true;
-    case reg::sysTickCalib: value = calibValue; return true;
-    case reg::iser: case reg::icer: value = exceptions.enabledIrqs(); return true;
-    case reg::ispr: case reg::icpr: value = exceptions.pendingIrqs(); return true;
-    case reg::cpuid: value = cpuidValue; return true;
-    case reg::icsr: value = icsr(); return true;
-    case reg::vtor: value = vtor; return true;
-    case reg::aircr: value = aircrReadValue; return true;
-    case reg::scr: value = scr; return true;
-    case reg::ccr: value = ccrValue; return true;
-    case reg::shpr2: value = exceptions.shpr2(); return true;
-    case reg::shpr3: value = exceptions.shpr3(); return true;
+    case reg::sysTickCtrl:
+        value = sysTick.readCtrl();
+        return true;
+    case reg::sysTickLoad:
+        value = sysTick.reload();
+        return true;
+    case reg::sysTickVal:
+        value = sysTick.value(cycles);
+        return true;
+    case reg::sysTickCalib:
+        value = calibValue;
+        return true;
+    case reg::iser:
+    case reg::icer:
+        value = exceptions.enabledIrqs();
+        return true;
+    case reg::ispr:
+    case reg::icpr:
+        value = exceptions.pendingIrqs();
+        return true;
+    case reg::cpuid:
+        value = cpuidValue;
+        return true;
+    case reg::icsr:
+        value = icsr();
+        return true;
+    case reg::vtor:
+        value = vtor;
+        return true;
+    case reg::aircr:
+        value = aircrReadValue;
+        return true;
+    case reg::scr:
+        value = scr;
+        return true;
+    case reg::ccr:
+        value = ccrValue;
+        return true;
+    case reg::shpr2:
+        value = exceptions.shpr2();
+        return true;
+    case reg::shpr3:
+        value = exceptions.shpr3();
+        return true;
     default:
         if (offset >= reg::ipr0 && offset <= reg::ipr7 && offset % 4 == 0) {
             value = exceptions.irqPriorityWord((offset - reg::ipr0) / 4);
@@ -55,23 +85,49 @@ bool Cpu::State::readSystemControl(uint32_t offset, uint32_t& value) {
 bool Cpu::State::writeSystemControl(uint32_t offset, uint32_t value) {
     syncSysTick();
     switch (offset) {
-    case reg::sysTickCtrl: sysTick.writeCtrl(cycles, value); break;
-    case reg::sysTickLoad: sysTick.writeReload(cycles, value); break;
-    case reg::sysTickVal: sysTick.writeValue(cycles); break;
-    case reg::sysTickCalib: case reg::cpuid: case reg::ccr: break; // read-only
-    case reg::iser: exceptions.enableIrqs(value); break;
-    case reg::icer: exceptions.disableIrqs(value); break;
-    case reg::ispr: exceptions.pendIrqs(value); break;
-    case reg::icpr: exceptions.unpendIrqs(value); break;
-    case reg::icsr: writeIcsr(value); break;
-    case reg::vtor: vtor = value & vtorMask; break;
-    case reg::aircr:
-        if (value >> 16 == aircrKey && (value & sysResetReq))
-            requestStop(StopReason::ResetRequested, 0);
+    case reg::sysTickCtrl:
+        sysTick.writeCtrl(cycles, value);
         break;
-    case reg::scr: scr = value & scrMask; break;
-    case reg::shpr2: exceptions.setShpr2(value); break;
-    case reg::shpr3: exceptions.setShpr3(value); break;
+    case reg::sysTickLoad:
+        sysTick.writeReload(cycles, value);
+        break;
+    case reg::sysTickVal:
+        sysTick.writeValue(cycles);
+        break;
+    case reg::sysTickCalib:
+    case reg::cpuid:
+    case reg::ccr:
+        break; // read-only
+    case reg::iser:
+        exceptions.enableIrqs(value);
+        break;
+    case reg::icer:
+        exceptions.disableIrqs(value);
+        break;
+    case reg::ispr:
+        exceptions.pendIrqs(value);
+        break;
+    case reg::icpr:
+        exceptions.unpendIrqs(value);
+        break;
+    case reg::icsr:
+        writeIcsr(value);
+        break;
+    case reg::vtor:
+        vtor = value & vtorMask;
+        break;
+    case reg::aircr:
+        if (value >> 16 == aircrKey && (value & sysResetReq)) requestStop(StopReason::ResetRequested, 0);
+        break;
+    case reg::scr:
+        scr = value & scrMask;
+        break;
+    case reg::shpr2:
+        exceptions.setShpr2(value);
+        break;
+    case reg::shpr3:
+        exceptions.setShpr3(value);
+        break;
     default:
         if (offset >= reg::ipr0 && offset <= reg::ipr7 && offset % 4 == 0) {
             exceptions.setIrqPriorityWord((offset - reg::ipr0) / 4, value);
@@ -84,7 +140,7 @@ bool Cpu::State::writeSystemControl(uint32_t offset, uint32_t value) {
 }
 
 uint32_t Cpu::State::icsr() const {
-    uint32_t value = ipsr; // VECTACTIVE
+    uint32_t value = ipsr;                                                          // VECTACTIVE
     value |= (exceptions.preempting(Exceptions::threadPriority + 1) & 0x1FF) << 12; // VECTPENDING
     if (exceptions.pendingIrqs()) value |= icsr_bit::isrPending;
     if (exceptions.isPending(exception::sysTick)) value |= icsr_bit::pendStSet;
@@ -107,20 +163,34 @@ constexpr unsigned msp = 8, psp = 9, primask = 16, control = 20;
 
 uint32_t Cpu::State::readSpecial(unsigned which) const {
     switch (which) {
-    case 0: case 2: return apsr();         // APSR, EAPSR (EPSR reads as zero)
-    case 1: case 3: return apsr() | ipsr;  // IAPSR, xPSR
-    case 5: case 7: return ipsr;           // IPSR, IEPSR
-    case sysm::msp: return msp();
-    case sysm::psp: return psp();
-    case sysm::primask: return primask;
-    case sysm::control: return uint32_t(spsel) << 1;
-    default: return 0; // EPSR
+    case 0:
+    case 2:
+        return apsr(); // APSR, EAPSR (EPSR reads as zero)
+    case 1:
+    case 3:
+        return apsr() | ipsr; // IAPSR, xPSR
+    case 5:
+    case 7:
+        return ipsr; // IPSR, IEPSR
+    case sysm::msp:
+        return msp();
+    case sysm::psp:
+        return psp();
+    case sysm::primask:
+        return primask;
+    case sysm::control:
+        return uint32_t(spsel) << 1;
+    default:
+        return 0; // EPSR
     }
 }
 
 void Cpu::State::writeSpecial(unsigned which, uint32_t value) {
     switch (which) {
-    case 0: case 1: case 2: case 3: // the xPSR views that include APSR
+    case 0:
+    case 1:
+    case 2:
+    case 3: // the xPSR views that include APSR
         setApsr(value);
         break;
     case sysm::msp:

@@ -5,8 +5,7 @@ namespace emu {
 void SysTick::reset() { *this = SysTick{}; }
 
 bool SysTick::advance(uint64_t now) {
-    if (!enabled_ || zero_ > now)
-        return false;
+    if (!enabled_ || zero_ > now) return false;
     countFlag_ = true;
     if (reload_ == 0) {
         zero_ = never; // reloads 0 on every clock from here on
@@ -46,15 +45,12 @@ void SysTick::writeCtrl(uint64_t now, uint32_t value) {
 
 void SysTick::writeReload(uint64_t now, uint32_t value) {
     reload_ = value & 0xFFFFFF;
-    if (enabled_ && zero_ == never && reload_ != 0)
-        restartFromZero(now);
+    if (enabled_ && zero_ == never && reload_ != 0) restartFromZero(now);
 }
 
 uint32_t SysTick::value(uint64_t now) const {
-    if (!enabled_)
-        return stoppedValue_;
-    if (zero_ == never || now < start_)
-        return 0;
+    if (!enabled_) return stoppedValue_;
+    if (zero_ == never || now < start_) return 0;
     return uint32_t(zero_ - now);
 }
 

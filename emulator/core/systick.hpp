@@ -17,12 +17,12 @@ public:
     // there was one with TICKINT set: the exception becomes pending.
     bool advance(uint64_t now);
 
-    uint32_t readCtrl();              // clears COUNTFLAG
+    uint32_t readCtrl(); // clears COUNTFLAG
     void writeCtrl(uint64_t now, uint32_t value);
     uint32_t reload() const { return reload_; }
     void writeReload(uint64_t now, uint32_t value);
     uint32_t value(uint64_t now) const;
-    void writeValue(uint64_t now);    // any write clears VAL and COUNTFLAG
+    void writeValue(uint64_t now); // any write clears VAL and COUNTFLAG
 
     // The cycle of the next wrap that pends the exception, or never.
     uint64_t nextInterruptCycle() const { return enabled_ && tickInt_ ? zero_ : never; }
@@ -34,7 +34,8 @@ private:
     uint32_t reload_ = 0;
     uint32_t stoppedValue_ = 0; // VAL while the counter is off
     uint64_t start_ = 0;        // while on: VAL reads 0 before this cycle (the reload is one clock away)
-    uint64_t zero_ = never;     // while on: the cycle at which VAL next reaches 0; never while stuck at 0 (LOAD 0)
+    uint64_t zero_ =
+        never; // while on: the cycle at which VAL next reaches 0; never while stuck at 0 (LOAD 0)
 };
 
 } // namespace emu

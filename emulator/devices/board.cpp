@@ -34,16 +34,15 @@ unsigned apbSlot(uint32_t base) { return (base - kApbBase) >> kApbWindowShift; }
 } // namespace
 
 Board::Board(uint32_t rtcStart)
-    : flash_(kFlashSize, 0xFF), ram_(kRamSize, 0), ram1_(kRam1Size, 0), usbRam_(kUsbRamSize, 0),
-      regions_{{
-          {kFlashBase, kFlashSize, flash_.data(), false, true},
-          {kRamBase, kRamSize, ram_.data(), true, false},
-          {kRam1Base, kRam1Size, ram1_.data(), true, false},
-          {kUsbRamBase, kUsbRamSize, usbRam_.data(), true, false},
-          {BootRom::kBase, BootRom::kSize, rom_.bytes(), false, false},
-      }},
-      rtc_(*this, rtcStart)
-{
+    : flash_(kFlashSize, 0xFF), ram_(kRamSize, 0), ram1_(kRam1Size, 0),
+      usbRam_(kUsbRamSize, 0), regions_{{
+                                   {kFlashBase, kFlashSize, flash_.data(), false, true},
+                                   {kRamBase, kRamSize, ram_.data(), true, false},
+                                   {kRam1Base, kRam1Size, ram1_.data(), true, false},
+                                   {kUsbRamBase, kUsbRamSize, usbRam_.data(), true, false},
+                                   {BootRom::kBase, BootRom::kSize, rom_.bytes(), false, false},
+                               }},
+      rtc_(*this, rtcStart) {
     apb_[apbSlot(Usart::kBase)] = &usart_;
     apb_[apbSlot(Timer32::kBase0)] = &timer0_;
     apb_[apbSlot(Timer32::kBase1)] = &timer1_;
@@ -51,8 +50,7 @@ Board::Board(uint32_t rtcStart)
     apb_[apbSlot(FlashConfig::kBase)] = &flashConfig_;
     apb_[apbSlot(Iocon::kBase)] = &iocon_;
     apb_[apbSlot(Syscon::kBase)] = &syscon_;
-    for (unsigned b = 0; b < kButtonCount; ++b)
-        setButton(static_cast<Button>(b), false);
+    for (unsigned b = 0; b < kButtonCount; ++b) setButton(static_cast<Button>(b), false);
     // The board's levels are there before the chip leaves reset: no edges.
     pint_.reset();
     CoreTiming timing;
@@ -62,51 +60,46 @@ Board::Board(uint32_t rtcStart)
 
 Board::~Board() = default;
 
-void Board::powerOn()
-{
-    cpu_->reset();
-}
+void Board::powerOn() { cpu_->reset(); }
 
-uint64_t Board::cycles() const
-{
-    return cpu_ ? cpu_->cycles() : 0;
-}
+uint64_t Board::cycles() const { return cpu_ ? cpu_->cycles() : 0; }
 
-uint64_t Board::nanos() const
-{
-    return held_ ? heldNs_ : timeBase_.nanosAt(cycles());
-}
+uint64_t Board::nanos() const { return held_ ? heldNs_ : timeBase_.nanosAt(cycles()); }
 
-Board::Stop Board::runUntil(uint64_t ns)
-{
+Board::Stop Board::runUntil(uint64_t ns) {
     while (!stopped()) {
         if (held_) {
             heldNs_ = std::max(heldNs_, ns);
             break;
         }
-        if (nanos() >= ns)
-            break;
-        uint64_t target = std::min({timeBase_.cycleAt(ns), timer0_.nextEventCycle(), timer1_.nextEventCycle()});
+        if (nanos() >= ns) break;
+        uint64_t target =
+            std::min({timeBase_.cycleAt(ns), timer0_.nextEventCycle(), timer1_.nextEventCycle()});
         StopReason reason = cpu_->run(target);
         timer0_.sync();
         timer1_.sync();
         switch (reason) {
-        case StopReason::Reached: break;
-        case StopReason::ResetRequested: resetChip(Syscon::kResetSystem); break;
-        case StopReason::Fault: stop_ = Stop::Fault; break;
-        case StopReason::Exit: stop_ = Stop::Exit; break;
+        case StopReason::Reached:
+            break;
+        case StopReason::ResetRequested:
+            resetChip(Syscon::kResetSystem);
+            break;
+        case StopReason::Fault:
+            stop_ = Stop::Fault;
+            break;
+        case StopReason::Exit:
+            stop_ = Stop::Exit;
+            break;
         }
         if (resetPinPending_) {
             resetPinPending_ = false;
-            if (!held_ && resetPinAsserted())
-                resetChip(Syscon::kResetExternal);
+            if (!held_ && resetPinAsserted()) resetChip(Syscon::kResetExternal);
         }
     }
     return stop_;
 }
 
-void Board::setButton(Button button, bool pressed)
-{
+void Board::setButton(Button button, bool pressed) {
     const ButtonWiring& w = kButtons[static_cast<unsigned>(button)];
     pressed_[static_cast<unsigned>(button)] = pressed;
     if (w.activeLow)
@@ -115,21 +108,18 @@ void Board::setButton(Button button, bool pressed)
         pins_.drive(w.port, w.pin, true);
     else
         pins_.release(w.port, w.pin);
-    if (button != Button::Reset || !cpu_)
-        return;
+    if (button != Button::Reset || !cpu_) return;
     if (!held_ && resetPinAsserted())
         resetChip(Syscon::kResetExternal);
     else if (held_ && !resetPinAsserted())
         releaseReset();
 }
 
-bool Board::resetPinAsserted() const
-{
+bool Board::resetPinAsserted() const {
     return pressed_[static_cast<unsigned>(Button::Reset)] && iocon_.resetPinIsResetInput();
 }
 
-void Board::resetChip(uint32_t cause)
-{
+void Board::resetChip(uint32_t cause) {
     resetPeripherals(cause);
     ++resets_;
     if (resetPinAsserted()) {
@@ -142,15 +132,13 @@ void Board::resetChip(uint32_t cause)
     cpu_->reset();
 }
 
-void Board::releaseReset()
-{
+void Board::releaseReset() {
     held_ = false;
     timeBase_.restart(cycles(), heldNs_, syscon_.coreClockHz());
     cpu_->reset();
 }
 
-void Board::resetPeripherals(uint32_t cause)
-{
+void Board::resetPeripherals(uint32_t cause) {
     syscon_.reset(cause);
     iocon_.reset();
     gpio_.reset();
@@ -161,8 +149,7 @@ void Board::resetPeripherals(uint32_t cause)
     pint_.reset();
 }
 
-WordDevice* Board::deviceAt(uint32_t address, uint32_t& offset)
-{
+WordDevice* Board::deviceAt(uint32_t address, uint32_t& offset) {
     if (address - kApbBase < kApbSize) {
         offset = address & kApbWindowMask;
         return apb_[(address - kApbBase) >> kApbWindowShift];
@@ -174,34 +161,29 @@ WordDevice* Board::deviceAt(uint32_t address, uint32_t& offset)
     return nullptr;
 }
 
-BusResult Board::read(uint32_t address, unsigned size, uint32_t& value)
-{
+BusResult Board::read(uint32_t address, unsigned size, uint32_t& value) {
     if (address - Gpio::kBase < Gpio::kSize)
         return gpio_.read(address - Gpio::kBase, size, value) ? kDone : kFault;
     uint32_t offset;
     WordDevice* device = deviceAt(address, offset);
     uint32_t word;
-    if (!device || !device->read(offset & ~3u, word))
-        return kFault;
+    if (!device || !device->read(offset & ~3u, word)) return kFault;
     value = narrowLoad(word, offset, size);
     return kDone;
 }
 
-BusResult Board::write(uint32_t address, unsigned size, uint32_t value)
-{
+BusResult Board::write(uint32_t address, unsigned size, uint32_t value) {
     if (address - Gpio::kBase < Gpio::kSize)
         return gpio_.write(address - Gpio::kBase, size, value) ? kDone : kFault;
     uint32_t offset;
     WordDevice* device = deviceAt(address, offset);
     // The peripheral registers are 32 bits wide and take word stores only.
-    if (!device || size != 4 || !device->write(offset, value))
-        return kFault;
+    if (!device || size != 4 || !device->write(offset, value)) return kFault;
     afterWrite(device);
     return kDone;
 }
 
-void Board::afterWrite(const WordDevice* device)
-{
+void Board::afterWrite(const WordDevice* device) {
     if (device == &syscon_) {
         if (syscon_.coreClockHz() != timeBase_.frequency()) {
             timeBase_.setFrequency(cycles(), syscon_.coreClockHz());
@@ -219,10 +201,8 @@ void Board::afterWrite(const WordDevice* device)
     }
 }
 
-void Board::setIrqLine(unsigned irq, bool asserted)
-{
-    if (cpu_)
-        cpu_->setIrqLine(irq, asserted);
+void Board::setIrqLine(unsigned irq, bool asserted) {
+    if (cpu_) cpu_->setIrqLine(irq, asserted);
 }
 
 } // namespace emu

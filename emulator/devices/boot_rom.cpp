@@ -24,16 +24,14 @@ namespace {
 //          movs  r1, r2          ; remainder in r1, quotient already in r0
 //          bx    lr
 constexpr uint16_t kUnsignedDivideCode[] = {
-    0x2200, 0x2320, 0x1800, 0x4152, 0xD201, 0x428A, 0xD301,
-    0x1A52, 0x3001, 0x3B01, 0xD1F6, 0x0011, 0x4770,
+    0x2200, 0x2320, 0x1800, 0x4152, 0xD201, 0x428A, 0xD301, 0x1A52, 0x3001, 0x3B01, 0xD1F6, 0x0011, 0x4770,
 };
 constexpr uint32_t kApiDivisionEntry = 0x10;
 constexpr uint32_t kUnsignedDivideEntry = 0x04;
 constexpr uint32_t kUnsignedDivModEntry = 0x0C;
 } // namespace
 
-BootRom::BootRom() : image_(kSize, 0)
-{
+BootRom::BootRom() : image_(kSize, 0) {
     for (size_t i = 0; i < std::size(kUnsignedDivideCode); ++i) {
         image_[kUnsignedDivide - kBase + 2 * i] = kUnsignedDivideCode[i] & 0xFF;
         image_[kUnsignedDivide - kBase + 2 * i + 1] = kUnsignedDivideCode[i] >> 8;
@@ -45,10 +43,8 @@ BootRom::BootRom() : image_(kSize, 0)
     putWord(kApiTablePointer, kApiTable);
 }
 
-void BootRom::putWord(uint32_t address, uint32_t value)
-{
-    for (unsigned i = 0; i < 4; ++i)
-        image_[address - kBase + i] = static_cast<uint8_t>(value >> (8 * i));
+void BootRom::putWord(uint32_t address, uint32_t value) {
+    for (unsigned i = 0; i < 4; ++i) image_[address - kBase + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 } // namespace emu

@@ -2,18 +2,14 @@
 
 namespace emu {
 
-bool FlashConfig::read(uint32_t offset, uint32_t& value)
-{
-    if (offset != kFlashCfgOffset)
-        return false;
+bool FlashConfig::read(uint32_t offset, uint32_t& value) {
+    if (offset != kFlashCfgOffset) return false;
     value = value_;
     return true;
 }
 
-bool FlashConfig::write(uint32_t offset, uint32_t value)
-{
-    if (offset != kFlashCfgOffset)
-        return false;
+bool FlashConfig::write(uint32_t offset, uint32_t value) {
+    if (offset != kFlashCfgOffset) return false;
     value_ = value;
     return true;
 }

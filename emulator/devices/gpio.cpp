@@ -9,18 +9,15 @@ constexpr uint32_t kBytePins = 0x0000;
 constexpr uint32_t kWordPins = 0x1000;
 constexpr uint32_t kPinsPerPort = 32;
 
-void setBit(uint32_t& word, unsigned bit, bool on)
-{
+void setBit(uint32_t& word, unsigned bit, bool on) {
     word = on ? (word | (1u << bit)) : (word & ~(1u << bit));
 }
 } // namespace
 
-bool Gpio::read(uint32_t offset, unsigned size, uint32_t& value)
-{
+bool Gpio::read(uint32_t offset, unsigned size, uint32_t& value) {
     if (offset < kWordPins) {
         // Each byte is one pin: 1 while it is high.
-        if (offset + size > Pins::kPorts * kPinsPerPort)
-            return false;
+        if (offset + size > Pins::kPorts * kPinsPerPort) return false;
         value = 0;
         for (unsigned i = 0; i < size; ++i) {
             unsigned index = offset + i;
@@ -30,24 +27,20 @@ bool Gpio::read(uint32_t offset, unsigned size, uint32_t& value)
     }
     uint32_t word = 0;
     if (offset < kPortRegisters) {
-        if (!readWordPin(offset & ~3u, word))
-            return false;
+        if (!readWordPin(offset & ~3u, word)) return false;
     } else {
         PortRegister reg;
         unsigned port;
-        if (!decodePortRegister(offset & ~3u, reg, port))
-            return false;
+        if (!decodePortRegister(offset & ~3u, reg, port)) return false;
         word = readPort(reg, port);
     }
     value = narrowLoad(word, offset, size);
     return true;
 }
 
-bool Gpio::writePins(uint32_t offset, unsigned size, uint32_t value)
-{
+bool Gpio::writePins(uint32_t offset, unsigned size, uint32_t value) {
     if (offset < kWordPins) {
-        if (offset + size > Pins::kPorts * kPinsPerPort)
-            return false;
+        if (offset + size > Pins::kPorts * kPinsPerPort) return false;
         // A wider store sets several byte pins; all of one port change at once.
         for (unsigned i = 0; i < size;) {
             unsigned index = offset + i;
@@ -59,45 +52,44 @@ bool Gpio::writePins(uint32_t offset, unsigned size, uint32_t value)
         }
         return true;
     }
-    if (size != 4 || offset >= kPortRegisters)
-        return false;
+    if (size != 4 || offset >= kPortRegisters) return false;
     return writeWordPin(offset, value);
 }
 
-void Gpio::reset()
-{
+void Gpio::reset() {
     mask_ = {};
     pins_.reset();
 }
 
-uint32_t Gpio::readPort(PortRegister reg, unsigned port) const
-{
+uint32_t Gpio::readPort(PortRegister reg, unsigned port) const {
     switch (reg) {
-    case PortRegister::Dir: return pins_.direction(port);
-    case PortRegister::Mask: return mask_[port];
-    case PortRegister::Pin: return pins_.level(port);
-    case PortRegister::MaskedPin: return pins_.level(port) & ~mask_[port];
-    case PortRegister::Set: return pins_.output(port);
+    case PortRegister::Dir:
+        return pins_.direction(port);
+    case PortRegister::Mask:
+        return mask_[port];
+    case PortRegister::Pin:
+        return pins_.level(port);
+    case PortRegister::MaskedPin:
+        return pins_.level(port) & ~mask_[port];
+    case PortRegister::Set:
+        return pins_.output(port);
     case PortRegister::Clear:
-    case PortRegister::Toggle: return 0; // write-only
+    case PortRegister::Toggle:
+        return 0; // write-only
     }
     return 0;
 }
 
-bool Gpio::readWordPin(uint32_t offset, uint32_t& value) const
-{
+bool Gpio::readWordPin(uint32_t offset, uint32_t& value) const {
     uint32_t index = (offset - kWordPins) / 4;
-    if (index >= Pins::kPorts * kPinsPerPort)
-        return false;
+    if (index >= Pins::kPorts * kPinsPerPort) return false;
     value = pins_.level(index / kPinsPerPort, index % kPinsPerPort) ? 0xFFFFFFFFu : 0;
     return true;
 }
 
-bool Gpio::writeWordPin(uint32_t offset, uint32_t value)
-{
+bool Gpio::writeWordPin(uint32_t offset, uint32_t value) {
     uint32_t index = (offset - kWordPins) / 4;
-    if (index >= Pins::kPorts * kPinsPerPort)
-        return false;
+    if (index >= Pins::kPorts * kPinsPerPort) return false;
     unsigned port = index / kPinsPerPort;
     uint32_t out = pins_.output(port);
     setBit(out, index % kPinsPerPort, value != 0);

@@ -20,14 +20,11 @@ public:
     bool read(uint32_t offset, unsigned size, uint32_t& value);
     // A word store to a port register, as every store of a pixel stream is, is
     // decoded here, inline; the other stores in gpio.cpp.
-    bool write(uint32_t offset, unsigned size, uint32_t value)
-    {
-        if (offset < kPortRegisters || size != 4)
-            return writePins(offset, size, value);
+    bool write(uint32_t offset, unsigned size, uint32_t value) {
+        if (offset < kPortRegisters || size != 4) return writePins(offset, size, value);
         PortRegister reg;
         unsigned port;
-        if (!decodePortRegister(offset, reg, port))
-            return false;
+        if (!decodePortRegister(offset, reg, port)) return false;
         writePort(reg, port, value);
         return true;
     }
@@ -38,27 +35,38 @@ private:
     static constexpr uint32_t kPortGroupBytes = 0x80;
 
     enum class PortRegister { Dir, Mask, Pin, MaskedPin, Set, Clear, Toggle };
-    static bool decodePortRegister(uint32_t offset, PortRegister& reg, unsigned& port)
-    {
+    static bool decodePortRegister(uint32_t offset, PortRegister& reg, unsigned& port) {
         const uint32_t group = (offset - kPortRegisters) / kPortGroupBytes;
         port = (offset % kPortGroupBytes) / 4;
-        if (port >= Pins::kPorts || group > static_cast<uint32_t>(PortRegister::Toggle))
-            return false;
+        if (port >= Pins::kPorts || group > static_cast<uint32_t>(PortRegister::Toggle)) return false;
         reg = static_cast<PortRegister>(group);
         return true;
     }
     uint32_t readPort(PortRegister reg, unsigned port) const;
-    void writePort(PortRegister reg, unsigned port, uint32_t value)
-    {
+    void writePort(PortRegister reg, unsigned port, uint32_t value) {
         const uint32_t out = pins_.output(port);
         switch (reg) {
-        case PortRegister::Dir: pins_.setDirection(port, value); return;
-        case PortRegister::Mask: mask_[port] = value; return;
-        case PortRegister::Pin: pins_.setOutput(port, value); return;
-        case PortRegister::MaskedPin: pins_.setOutput(port, (out & mask_[port]) | (value & ~mask_[port])); return;
-        case PortRegister::Set: pins_.setOutput(port, out | value); return;
-        case PortRegister::Clear: pins_.setOutput(port, out & ~value); return;
-        case PortRegister::Toggle: pins_.setOutput(port, out ^ value); return;
+        case PortRegister::Dir:
+            pins_.setDirection(port, value);
+            return;
+        case PortRegister::Mask:
+            mask_[port] = value;
+            return;
+        case PortRegister::Pin:
+            pins_.setOutput(port, value);
+            return;
+        case PortRegister::MaskedPin:
+            pins_.setOutput(port, (out & mask_[port]) | (value & ~mask_[port]));
+            return;
+        case PortRegister::Set:
+            pins_.setOutput(port, out | value);
+            return;
+        case PortRegister::Clear:
+            pins_.setOutput(port, out & ~value);
+            return;
+        case PortRegister::Toggle:
+            pins_.setOutput(port, out ^ value);
+            return;
         }
     }
     // The byte and word pins, and stores that are not word stores.

@@ -7,13 +7,9 @@ constexpr uint32_t kResetValue = 0x90;
 constexpr uint32_t kModePullUp = 2;
 } // namespace
 
-Iocon::Iocon(Pins& pins) : pins_(pins)
-{
-    reset();
-}
+Iocon::Iocon(Pins& pins) : pins_(pins) { reset(); }
 
-bool Iocon::pinAt(uint32_t offset, unsigned& port, unsigned& pin)
-{
+bool Iocon::pinAt(uint32_t offset, unsigned& port, unsigned& pin) {
     if (offset < 0x060) {
         port = 0;
         pin = offset / 4;
@@ -36,27 +32,22 @@ bool Iocon::pinAt(uint32_t offset, unsigned& port, unsigned& pin)
     return false;
 }
 
-bool Iocon::read(uint32_t offset, uint32_t& value)
-{
+bool Iocon::read(uint32_t offset, uint32_t& value) {
     unsigned port, pin;
-    if (!pinAt(offset, port, pin))
-        return false;
+    if (!pinAt(offset, port, pin)) return false;
     value = regs_[offset / 4];
     return true;
 }
 
-bool Iocon::write(uint32_t offset, uint32_t value)
-{
+bool Iocon::write(uint32_t offset, uint32_t value) {
     unsigned port, pin;
-    if (!pinAt(offset, port, pin))
-        return false;
+    if (!pinAt(offset, port, pin)) return false;
     regs_[offset / 4] = value;
     applyPull(port, pin, value);
     return true;
 }
 
-void Iocon::reset()
-{
+void Iocon::reset() {
     for (uint32_t offset = 0; offset < kWords * 4; offset += 4) {
         unsigned port, pin;
         if (pinAt(offset, port, pin)) {
@@ -66,8 +57,7 @@ void Iocon::reset()
     }
 }
 
-void Iocon::applyPull(unsigned port, unsigned pin, uint32_t value)
-{
+void Iocon::applyPull(unsigned port, unsigned pin, uint32_t value) {
     pins_.setPullUp(port, pin, ((value >> 3) & 3) == kModePullUp);
 }
 

@@ -4,41 +4,34 @@
 
 namespace emu {
 
-Pins::Pins()
-{
-    for (unsigned port = 0; port < kPorts; ++port)
-        updateInput(port);
+Pins::Pins() {
+    for (unsigned port = 0; port < kPorts; ++port) updateInput(port);
 }
 
-void Pins::setDirection(unsigned port, uint32_t value)
-{
+void Pins::setDirection(unsigned port, uint32_t value) {
     direction_[port] = value;
     update(port);
 }
 
-void Pins::setPullUp(unsigned port, unsigned pin, bool pullUp)
-{
+void Pins::setPullUp(unsigned port, unsigned pin, bool pullUp) {
     uint32_t bit = 1u << pin;
     pullUp_[port] = pullUp ? (pullUp_[port] | bit) : (pullUp_[port] & ~bit);
     updateInput(port);
 }
 
-void Pins::drive(unsigned port, unsigned pin, bool high)
-{
+void Pins::drive(unsigned port, unsigned pin, bool high) {
     uint32_t bit = 1u << pin;
     driven_[port] |= bit;
     drivenHigh_[port] = high ? (drivenHigh_[port] | bit) : (drivenHigh_[port] & ~bit);
     updateInput(port);
 }
 
-void Pins::release(unsigned port, unsigned pin)
-{
+void Pins::release(unsigned port, unsigned pin) {
     driven_[port] &= ~(1u << pin);
     updateInput(port);
 }
 
-void Pins::reset()
-{
+void Pins::reset() {
     for (unsigned port = 0; port < kPorts; ++port) {
         output_[port] = 0;
         direction_[port] = 0;
@@ -46,8 +39,7 @@ void Pins::reset()
     }
 }
 
-void Pins::setWatchMask(PinObserver& observer, unsigned port, uint32_t mask)
-{
+void Pins::setWatchMask(PinObserver& observer, unsigned port, uint32_t mask) {
     auto& list = watches_[port];
     auto it = std::find_if(list.begin(), list.end(), [&](const Watch& w) { return w.observer == &observer; });
     if (it == list.end())
@@ -55,12 +47,10 @@ void Pins::setWatchMask(PinObserver& observer, unsigned port, uint32_t mask)
     else
         it->mask = mask;
     watched_[port] = 0;
-    for (const Watch& w : list)
-        watched_[port] |= w.mask;
+    for (const Watch& w : list) watched_[port] |= w.mask;
 }
 
-void Pins::updateInput(unsigned port)
-{
+void Pins::updateInput(unsigned port) {
     input_[port] = (driven_[port] & drivenHigh_[port]) | (~driven_[port] & pullUp_[port]);
     update(port);
 }

@@ -31,8 +31,7 @@ public:
     uint32_t output(unsigned port) const { return output_[port]; }
     uint32_t direction(unsigned port) const { return direction_[port]; }
 
-    void setOutput(unsigned port, uint32_t value)
-    {
+    void setOutput(unsigned port, uint32_t value) {
         output_[port] = value;
         update(port);
     }
@@ -52,19 +51,15 @@ public:
 
 private:
     void updateInput(unsigned port);
-    void update(unsigned port)
-    {
+    void update(unsigned port) {
         uint32_t after = (output_[port] & direction_[port]) | (input_[port] & ~direction_[port]);
         uint32_t before = level_[port];
         level_[port] = after;
-        if ((before ^ after) & watched_[port])
-            notify(port, before, after);
+        if ((before ^ after) & watched_[port]) notify(port, before, after);
     }
-    void notify(unsigned port, uint32_t before, uint32_t after)
-    {
+    void notify(unsigned port, uint32_t before, uint32_t after) {
         for (const Watch& w : watches_[port]) {
-            if ((before ^ after) & w.mask)
-                w.observer->pinsChanged(port, before, after);
+            if ((before ^ after) & w.mask) w.observer->pinsChanged(port, before, after);
         }
     }
 
@@ -77,7 +72,7 @@ private:
     std::array<uint32_t, kPorts> pullUp_{};
     std::array<uint32_t, kPorts> driven_{};
     std::array<uint32_t, kPorts> drivenHigh_{};
-    std::array<uint32_t, kPorts> input_{};  // what the inputs read
+    std::array<uint32_t, kPorts> input_{}; // what the inputs read
     std::array<uint32_t, kPorts> level_{};
     std::array<std::vector<Watch>, kPorts> watches_;
     std::array<uint32_t, kPorts> watched_{}; // union of the watch masks

@@ -11,37 +11,36 @@ constexpr uint64_t kNanosPerSecond = 1'000'000'000;
 } // namespace
 
 Rtc::Rtc(const Clock& clock, uint32_t startCount)
-    : clock_(clock), ctrl_(kEnable), countBase_(startCount), baseNs_(clock.nanos())
-{
-}
+    : clock_(clock), ctrl_(kEnable), countBase_(startCount), baseNs_(clock.nanos()) {}
 
-bool Rtc::counting() const
-{
-    return (ctrl_ & kEnable) && !(ctrl_ & kSoftwareReset);
-}
+bool Rtc::counting() const { return (ctrl_ & kEnable) && !(ctrl_ & kSoftwareReset); }
 
-uint32_t Rtc::count() const
-{
-    if (!counting())
-        return countBase_;
+uint32_t Rtc::count() const {
+    if (!counting()) return countBase_;
     return countBase_ + static_cast<uint32_t>((clock_.nanos() - baseNs_) / kNanosPerSecond);
 }
 
-bool Rtc::read(uint32_t offset, uint32_t& value)
-{
+bool Rtc::read(uint32_t offset, uint32_t& value) {
     switch (offset) {
-    case CTRL: value = ctrl_; return true;
-    case MATCH: value = match_; return true;
-    case COUNT: value = count(); return true;
-    case WAKE: value = wake_; return true;
-    default: return false;
+    case CTRL:
+        value = ctrl_;
+        return true;
+    case MATCH:
+        value = match_;
+        return true;
+    case COUNT:
+        value = count();
+        return true;
+    case WAKE:
+        value = wake_;
+        return true;
+    default:
+        return false;
     }
 }
 
-bool Rtc::write(uint32_t offset, uint32_t value)
-{
-    if (offset > WAKE || (offset & 3))
-        return false;
+bool Rtc::write(uint32_t offset, uint32_t value) {
+    if (offset > WAKE || (offset & 3)) return false;
     if (offset == CTRL) {
         bool wasCounting = counting();
         uint32_t now = count();
@@ -60,17 +59,20 @@ bool Rtc::write(uint32_t offset, uint32_t value)
         }
         return true;
     }
-    if (ctrl_ & kSoftwareReset)
-        return true; // held in reset: writes have no effect
+    if (ctrl_ & kSoftwareReset) return true; // held in reset: writes have no effect
     switch (offset) {
-    case MATCH: match_ = value; break;
+    case MATCH:
+        match_ = value;
+        break;
     case COUNT:
         if (!(ctrl_ & kEnable)) {
             countBase_ = value;
             baseNs_ = clock_.nanos();
         }
         break;
-    case WAKE: wake_ = value & 0xFFFF; break;
+    case WAKE:
+        wake_ = value & 0xFFFF;
+        break;
     }
     return true;
 }

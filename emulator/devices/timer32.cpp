@@ -7,9 +7,20 @@ namespace emu {
 
 namespace {
 enum Offset : uint32_t {
-    IR = 0x00, TCR = 0x04, TC = 0x08, PR = 0x0C, PC = 0x10, MCR = 0x14,
-    MR0 = 0x18, MR3 = 0x24, CCR = 0x28, CR0 = 0x2C, CR3 = 0x38, EMR = 0x3C,
-    CTCR = 0x70, PWMC = 0x74,
+    IR = 0x00,
+    TCR = 0x04,
+    TC = 0x08,
+    PR = 0x0C,
+    PC = 0x10,
+    MCR = 0x14,
+    MR0 = 0x18,
+    MR3 = 0x24,
+    CCR = 0x28,
+    CR0 = 0x2C,
+    CR3 = 0x38,
+    EMR = 0x3C,
+    CTCR = 0x70,
+    PWMC = 0x74,
 };
 constexpr uint32_t kEnable = 1u << 0;
 constexpr uint32_t kCounterReset = 1u << 1;
@@ -20,13 +31,11 @@ constexpr uint32_t kMatchInterrupt = 1, kMatchReset = 2, kMatchStop = 4;
 } // namespace
 
 Timer32::Timer32(const Clock& clock, InterruptLines& lines, unsigned irq)
-    : clock_(clock), lines_(lines), irq_(irq)
-{
+    : clock_(clock), lines_(lines), irq_(irq) {
     reset();
 }
 
-void Timer32::reset()
-{
+void Timer32::reset() {
     ir_ = tcr_ = tc_ = pr_ = pc_ = mcr_ = 0;
     mr_ = {};
     ccr_ = emr_ = ctcr_ = pwmc_ = 0;
@@ -34,20 +43,39 @@ void Timer32::reset()
     updateLine();
 }
 
-bool Timer32::read(uint32_t offset, uint32_t& value)
-{
+bool Timer32::read(uint32_t offset, uint32_t& value) {
     sync();
     switch (offset) {
-    case IR: value = ir_; return true;
-    case TCR: value = tcr_; return true;
-    case TC: value = tc_; return true;
-    case PR: value = pr_; return true;
-    case PC: value = pc_; return true;
-    case MCR: value = mcr_; return true;
-    case CCR: value = ccr_; return true;
-    case EMR: value = emr_; return true;
-    case CTCR: value = ctcr_; return true;
-    case PWMC: value = pwmc_; return true;
+    case IR:
+        value = ir_;
+        return true;
+    case TCR:
+        value = tcr_;
+        return true;
+    case TC:
+        value = tc_;
+        return true;
+    case PR:
+        value = pr_;
+        return true;
+    case PC:
+        value = pc_;
+        return true;
+    case MCR:
+        value = mcr_;
+        return true;
+    case CCR:
+        value = ccr_;
+        return true;
+    case EMR:
+        value = emr_;
+        return true;
+    case CTCR:
+        value = ctcr_;
+        return true;
+    case PWMC:
+        value = pwmc_;
+        return true;
     default:
         if (offset >= MR0 && offset <= MR3) {
             value = mr_[(offset - MR0) / 4];
@@ -61,96 +89,98 @@ bool Timer32::read(uint32_t offset, uint32_t& value)
     }
 }
 
-bool Timer32::write(uint32_t offset, uint32_t value)
-{
+bool Timer32::write(uint32_t offset, uint32_t value) {
     sync();
     switch (offset) {
-    case IR: ir_ &= ~value; break;
+    case IR:
+        ir_ &= ~value;
+        break;
     case TCR:
         tcr_ = value & (kEnable | kCounterReset);
-        if (tcr_ & kCounterReset)
-            tc_ = pc_ = 0;
+        if (tcr_ & kCounterReset) tc_ = pc_ = 0;
         break;
-    case TC: tc_ = value; break;
-    case PR: pr_ = value; break;
-    case PC: pc_ = value; break;
-    case MCR: mcr_ = value & 0xFFF; break;
-    case CCR: ccr_ = value; break;
-    case EMR: emr_ = value; break;
-    case CTCR: ctcr_ = value; break;
-    case PWMC: pwmc_ = value; break;
+    case TC:
+        tc_ = value;
+        break;
+    case PR:
+        pr_ = value;
+        break;
+    case PC:
+        pc_ = value;
+        break;
+    case MCR:
+        mcr_ = value & 0xFFF;
+        break;
+    case CCR:
+        ccr_ = value;
+        break;
+    case EMR:
+        emr_ = value;
+        break;
+    case CTCR:
+        ctcr_ = value;
+        break;
+    case PWMC:
+        pwmc_ = value;
+        break;
     default:
         if (offset >= MR0 && offset <= MR3) {
             mr_[(offset - MR0) / 4] = value;
             break;
         }
-        if (offset >= CR0 && offset <= CR3)
-            break; // read-only
+        if (offset >= CR0 && offset <= CR3) break; // read-only
         return false;
     }
     updateLine();
     return true;
 }
 
-void Timer32::sync()
-{
+void Timer32::sync() {
     uint64_t now = clock_.cycles();
-    if (now > lastCycle_)
-        advance(now - lastCycle_);
+    if (now > lastCycle_) advance(now - lastCycle_);
     lastCycle_ = now;
     updateLine();
 }
 
-bool Timer32::resetsOnNextTick() const
-{
+bool Timer32::resetsOnNextTick() const {
     for (unsigned n = 0; n < 4; ++n)
-        if ((matchActions(mcr_, n) & kMatchReset) && tc_ == mr_[n])
-            return true;
+        if ((matchActions(mcr_, n) & kMatchReset) && tc_ == mr_[n]) return true;
     return false;
 }
 
-uint64_t Timer32::ticksToNextMatch() const
-{
+uint64_t Timer32::ticksToNextMatch() const {
     bool restart = resetsOnNextTick();
     uint64_t best = kNever;
     for (unsigned n = 0; n < 4; ++n) {
-        if (!matchActions(mcr_, n))
-            continue;
+        if (!matchActions(mcr_, n)) continue;
         uint64_t d;
         if (restart) {
             d = uint64_t(mr_[n]) + 1;
         } else {
             d = uint32_t(mr_[n] - tc_);
-            if (d == 0)
-                d = uint64_t(1) << 32;
+            if (d == 0) d = uint64_t(1) << 32;
         }
         best = std::min(best, d);
     }
     return best;
 }
 
-void Timer32::countTicks(uint64_t ticks)
-{
+void Timer32::countTicks(uint64_t ticks) {
     if (ticks != 0)
         tc_ = resetsOnNextTick() ? static_cast<uint32_t>(ticks - 1) : tc_ + static_cast<uint32_t>(ticks);
 }
 
-void Timer32::tick()
-{
+void Timer32::tick() {
     countTicks(1);
     for (unsigned n = 0; n < 4; ++n) {
-        if (tc_ != mr_[n])
-            continue;
+        if (tc_ != mr_[n]) continue;
         uint32_t actions = matchActions(mcr_, n);
-        if (actions & kMatchInterrupt)
-            ir_ |= 1u << n;
-        if (actions & kMatchStop)
-            tcr_ &= ~kEnable;
+        if (actions & kMatchInterrupt) ir_ |= 1u << n;
+        if (actions & kMatchStop) tcr_ &= ~kEnable;
     }
 }
 
-void Timer32::advance(uint64_t cycles)
-{
+void Timer32::advance(uint64_t cycles) {
     const uint64_t period = uint64_t(pr_) + 1;
     while (running()) {
         uint64_t toTick = cyclesToTick();
@@ -175,19 +205,15 @@ void Timer32::advance(uint64_t cycles)
     }
 }
 
-uint64_t Timer32::nextEventCycle() const
-{
-    if (!running())
-        return kNever;
+uint64_t Timer32::nextEventCycle() const {
+    if (!running()) return kNever;
     uint64_t toMatch = ticksToNextMatch();
-    if (toMatch == kNever)
-        return kNever;
+    if (toMatch == kNever) return kNever;
     uint64_t period = uint64_t(pr_) + 1;
     return lastCycle_ + cyclesToTick() + (toMatch - 1) * period;
 }
 
-void Timer32::updateLine()
-{
+void Timer32::updateLine() {
     bool asserted = ir_ != 0;
     if (asserted != lineAsserted_) {
         lineAsserted_ = asserted;

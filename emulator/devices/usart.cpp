@@ -4,19 +4,50 @@ namespace emu {
 
 namespace {
 enum Offset : uint32_t {
-    THR = 0x00, IER = 0x04, IIR = 0x08, LCR = 0x0C, MCR = 0x10, LSR = 0x14, MSR = 0x18,
-    SCR = 0x1C, ACR = 0x20, ICR = 0x24, FDR = 0x28, OSR = 0x2C, TER = 0x30, HDEN = 0x40,
-    SCICTRL = 0x48, RS485CTRL = 0x4C, RS485ADRMATCH = 0x50, RS485DLY = 0x54, SYNCCTRL = 0x58,
+    THR = 0x00,
+    IER = 0x04,
+    IIR = 0x08,
+    LCR = 0x0C,
+    MCR = 0x10,
+    LSR = 0x14,
+    MSR = 0x18,
+    SCR = 0x1C,
+    ACR = 0x20,
+    ICR = 0x24,
+    FDR = 0x28,
+    OSR = 0x2C,
+    TER = 0x30,
+    HDEN = 0x40,
+    SCICTRL = 0x48,
+    RS485CTRL = 0x4C,
+    RS485ADRMATCH = 0x50,
+    RS485DLY = 0x54,
+    SYNCCTRL = 0x58,
 };
 constexpr uint32_t kTransmitterEmpty = 0x60; // LSR: THRE | TEMT
 constexpr uint32_t kNoInterruptPending = 0x01;
 
-bool isRegister(uint32_t offset)
-{
+bool isRegister(uint32_t offset) {
     switch (offset) {
-    case THR: case IER: case IIR: case LCR: case MCR: case LSR: case MSR: case SCR: case ACR:
-    case ICR: case FDR: case OSR: case TER: case HDEN: case SCICTRL: case RS485CTRL:
-    case RS485ADRMATCH: case RS485DLY: case SYNCCTRL:
+    case THR:
+    case IER:
+    case IIR:
+    case LCR:
+    case MCR:
+    case LSR:
+    case MSR:
+    case SCR:
+    case ACR:
+    case ICR:
+    case FDR:
+    case OSR:
+    case TER:
+    case HDEN:
+    case SCICTRL:
+    case RS485CTRL:
+    case RS485ADRMATCH:
+    case RS485DLY:
+    case SYNCCTRL:
         return true;
     default:
         return false;
@@ -24,8 +55,7 @@ bool isRegister(uint32_t offset)
 }
 } // namespace
 
-void Usart::reset()
-{
+void Usart::reset() {
     regs_ = {};
     regs_[FDR / 4] = 0x10;
     regs_[OSR / 4] = 0xF0;
@@ -34,25 +64,33 @@ void Usart::reset()
     dlm_ = 0;
 }
 
-bool Usart::read(uint32_t offset, uint32_t& value)
-{
-    if (!isRegister(offset))
-        return false;
+bool Usart::read(uint32_t offset, uint32_t& value) {
+    if (!isRegister(offset)) return false;
     switch (offset) {
-    case THR: value = divisorLatch() ? dll_ : 0; break; // RBR: nothing received
-    case IER: value = divisorLatch() ? dlm_ : regs_[IER / 4]; break;
-    case IIR: value = kNoInterruptPending; break;
-    case LSR: value = kTransmitterEmpty; break;
-    case MSR: value = 0; break;
-    default: value = regs_[offset / 4]; break;
+    case THR:
+        value = divisorLatch() ? dll_ : 0;
+        break; // RBR: nothing received
+    case IER:
+        value = divisorLatch() ? dlm_ : regs_[IER / 4];
+        break;
+    case IIR:
+        value = kNoInterruptPending;
+        break;
+    case LSR:
+        value = kTransmitterEmpty;
+        break;
+    case MSR:
+        value = 0;
+        break;
+    default:
+        value = regs_[offset / 4];
+        break;
     }
     return true;
 }
 
-bool Usart::write(uint32_t offset, uint32_t value)
-{
-    if (!isRegister(offset))
-        return false;
+bool Usart::write(uint32_t offset, uint32_t value) {
+    if (!isRegister(offset)) return false;
     switch (offset) {
     case THR:
         if (divisorLatch())
@@ -70,7 +108,9 @@ bool Usart::write(uint32_t offset, uint32_t value)
     case LSR:
     case MSR:
         break;
-    default: regs_[offset / 4] = value; break;
+    default:
+        regs_[offset / 4] = value;
+        break;
     }
     return true;
 }

@@ -15,8 +15,7 @@ public:
 
 // The bytes a load of `size` (1, 2 or 4) bytes at `offset`, aligned to its
 // size, takes from the 32-bit register `word` that holds them.
-inline uint32_t narrowLoad(uint32_t word, uint32_t offset, unsigned size)
-{
+inline uint32_t narrowLoad(uint32_t word, uint32_t offset, unsigned size) {
     return size == 4 ? word : (word >> (8 * (offset & 3))) & ((1u << (8 * size)) - 1);
 }
 

@@ -23,8 +23,7 @@ struct Event {
     size_t index; // into Options::presses or Options::shots
 };
 
-std::vector<Event> schedule(const Options& options)
-{
+std::vector<Event> schedule(const Options& options) {
     std::vector<Event> events;
     for (size_t i = 0; i < options.presses.size(); ++i) {
         events.push_back({options.presses[i].fromNs, Event::Kind::ButtonEdge, i});
@@ -32,20 +31,19 @@ std::vector<Event> schedule(const Options& options)
     }
     for (size_t i = 0; i < options.shots.size(); ++i)
         events.push_back({options.shots[i].atNs, Event::Kind::Shot, i});
-    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.ns < b.ns; });
+    std::stable_sort(events.begin(), events.end(),
+                     [](const Event& a, const Event& b) { return a.ns < b.ns; });
     return events;
 }
 
 // A button is down at `ns` when any of its press intervals [from, to) holds it.
-bool pressedAt(const Options& options, Button button, uint64_t ns)
-{
+bool pressedAt(const Options& options, Button button, uint64_t ns) {
     return std::any_of(options.presses.begin(), options.presses.end(), [&](const ButtonPress& p) {
         return p.button == button && p.fromNs <= ns && ns < p.toNs;
     });
 }
 
-RunReport makeReport(Board& board, const SymbolTable& symbols)
-{
+RunReport makeReport(Board& board, const SymbolTable& symbols) {
     RunReport report;
     Cpu& cpu = board.cpu();
     report.cycles = cpu.cycles();
@@ -61,42 +59,40 @@ RunReport makeReport(Board& board, const SymbolTable& symbols)
         report.faultSymbol = symbols.describe(cpu.fault().pc);
         report.exitCode = kExitFault;
         break;
-    case Board::Stop::Exit: report.exitCode = cpu.exitCode(); break;
-    case Board::Stop::Reached: report.exitCode = 0; break;
+    case Board::Stop::Exit:
+        report.exitCode = cpu.exitCode();
+        break;
+    case Board::Stop::Reached:
+        report.exitCode = 0;
+        break;
     }
     return report;
 }
 
-int run(const Options& options, std::ostream& out, std::ostream& err)
-{
+int run(const Options& options, std::ostream& out, std::ostream& err) {
     auto board = std::make_unique<Board>(options.rtcStart);
     SymbolTable symbols = loadImage(options.image, board->flash());
-    for (const ExtraLoad& load : options.loads)
-        loadRawAt(load.file, load.address, board->flash());
+    for (const ExtraLoad& load : options.loads) loadRawAt(load.file, load.address, board->flash());
 
     std::ofstream traceFile;
     std::unique_ptr<LcdTrace> trace;
     if (options.traceLcd) {
         traceFile.open(*options.traceLcd);
-        if (!traceFile)
-            throw UsageError("cannot write the LCD trace to " + *options.traceLcd);
+        if (!traceFile) throw UsageError("cannot write the LCD trace to " + *options.traceLcd);
         trace = std::make_unique<LcdTrace>(traceFile);
         board->lcd().setTrace(trace.get());
     }
     std::ofstream jsonFile;
     if (options.json && *options.json != "-") {
         jsonFile.open(*options.json);
-        if (!jsonFile)
-            throw UsageError("cannot write the JSON summary to " + *options.json);
+        if (!jsonFile) throw UsageError("cannot write the JSON summary to " + *options.json);
     }
     Semihosting semihosting(out, err);
-    if (options.semihosting)
-        board->cpu().setBreakpointHandler(&semihosting);
+    if (options.semihosting) board->cpu().setBreakpointHandler(&semihosting);
 
     board->powerOn();
     for (const Event& event : schedule(options)) {
-        if (event.ns > options.runNs)
-            break;
+        if (event.ns > options.runNs) break;
         if (board->runUntil(event.ns) != Board::Stop::Reached) {
             if (event.kind == Event::Kind::Shot)
                 err << "console-emu: " << options.shots[event.index].file
@@ -108,27 +104,23 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
             board->setButton(button, pressedAt(options, button, event.ns));
         } else {
             const Shot& shot = options.shots[event.index];
-            std::string error = writePng(shot.file, board->lcd().gram(), LcdController::kWidth, LcdController::kHeight);
-            if (!error.empty())
-                throw UsageError(error);
+            std::string error =
+                writePng(shot.file, board->lcd().gram(), LcdController::kWidth, LcdController::kHeight);
+            if (!error.empty()) throw UsageError(error);
         }
     }
     board->runUntil(options.runNs);
-    if (trace)
-        trace->finish();
+    if (trace) trace->finish();
 
     RunReport report = makeReport(*board, symbols);
-    if (report.fault)
-        writeFaultDump(err, *report.fault, report.faultSymbol);
-    if (options.json)
-        writeJson(*options.json == "-" ? out : jsonFile, report);
+    if (report.fault) writeFaultDump(err, *report.fault, report.faultSymbol);
+    if (options.json) writeJson(*options.json == "-" ? out : jsonFile, report);
     out.flush();
     return report.exitCode;
 }
 } // namespace
 
-int runConsoleEmu(std::span<const std::string> args, std::ostream& out, std::ostream& err)
-{
+int runConsoleEmu(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     try {
         Options options = parseOptions(args);
         if (options.help) {

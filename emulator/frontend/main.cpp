@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     return emu::runConsoleEmu(args, std::cout, std::cerr);
 }

@@ -11,25 +11,22 @@ namespace emu {
 namespace {
 constexpr uint64_t kNanosPerMilli = 1'000'000;
 
-std::string lower(std::string text)
-{
+std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
 }
 
-Button parseButton(const std::string& name, const std::string& arg)
-{
-    static const char* const names[kButtonCount] = {"a", "b", "c", "up", "down", "left", "right", "flash", "reset"};
+Button parseButton(const std::string& name, const std::string& arg) {
+    static const char* const names[kButtonCount] = {"a",    "b",     "c",     "up",   "down",
+                                                    "left", "right", "flash", "reset"};
     std::string key = lower(name);
     for (unsigned b = 0; b < kButtonCount; ++b)
-        if (key == names[b])
-            return static_cast<Button>(b);
+        if (key == names[b]) return static_cast<Button>(b);
     throw UsageError("--press " + arg + ": unknown button '" + name +
                      "' (A, B, C, Up, Down, Left, Right, Flash, Reset)");
 }
 
-ButtonPress parsePress(const std::string& arg)
-{
+ButtonPress parsePress(const std::string& arg) {
     auto at = arg.find('@');
     auto dash = arg.find('-', at == std::string::npos ? 0 : at);
     if (at == std::string::npos || dash == std::string::npos)
@@ -42,16 +39,14 @@ ButtonPress parsePress(const std::string& arg)
     return press;
 }
 
-Shot parseShot(const std::string& arg)
-{
+Shot parseShot(const std::string& arg) {
     auto at = arg.rfind('@');
     if (at == std::string::npos || at == 0)
         throw UsageError("--shot " + arg + ": expected FILE.png@TIME, time in ms");
     return {arg.substr(0, at), parseMillis(arg.substr(at + 1), "--shot " + arg)};
 }
 
-uint32_t parseUnsigned32(const std::string& text, const std::string& what)
-{
+uint32_t parseUnsigned32(const std::string& text, const std::string& what) {
     if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])))
         throw UsageError(what + ": expected a number");
     char* end = nullptr;
@@ -62,17 +57,14 @@ uint32_t parseUnsigned32(const std::string& text, const std::string& what)
     return static_cast<uint32_t>(value);
 }
 
-ExtraLoad parseLoad(const std::string& arg)
-{
+ExtraLoad parseLoad(const std::string& arg) {
     auto at = arg.rfind('@');
-    if (at == std::string::npos || at == 0)
-        throw UsageError("--load " + arg + ": expected FILE@ADDRESS");
+    if (at == std::string::npos || at == 0) throw UsageError("--load " + arg + ": expected FILE@ADDRESS");
     return {arg.substr(0, at), parseUnsigned32(arg.substr(at + 1), "--load " + arg)};
 }
 } // namespace
 
-uint64_t parseMillis(const std::string& text, const std::string& what)
-{
+uint64_t parseMillis(const std::string& text, const std::string& what) {
     // Whole milliseconds with up to six decimals.
     uint64_t whole = 0;
     uint64_t fraction = 0;
@@ -80,27 +72,22 @@ uint64_t parseMillis(const std::string& text, const std::string& what)
     size_t i = 0;
     for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
         whole = whole * 10 + (text[i] - '0');
-        if (whole > 1'000'000'000'000)
-            throw UsageError(what + ": time too large");
+        if (whole > 1'000'000'000'000) throw UsageError(what + ": time too large");
     }
     bool digits = i > 0;
     if (i < text.size() && text[i] == '.') {
         for (++i; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i, ++decimals) {
-            if (decimals == 6)
-                throw UsageError(what + ": at most six decimals in a time");
+            if (decimals == 6) throw UsageError(what + ": at most six decimals in a time");
             fraction = fraction * 10 + (text[i] - '0');
             digits = true;
         }
     }
-    if (!digits || i != text.size())
-        throw UsageError(what + ": '" + text + "' is not a time in ms");
-    for (; decimals < 6; ++decimals)
-        fraction *= 10;
+    if (!digits || i != text.size()) throw UsageError(what + ": '" + text + "' is not a time in ms");
+    for (; decimals < 6; ++decimals) fraction *= 10;
     return whole * kNanosPerMilli + fraction;
 }
 
-Options parseOptions(std::span<const std::string> args)
-{
+Options parseOptions(std::span<const std::string> args) {
     Options options;
     bool haveImage = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -116,15 +103,12 @@ Options parseOptions(std::span<const std::string> args)
             }
         }
         auto takeValue = [&]() -> std::string {
-            if (inlineValue)
-                return value;
-            if (i + 1 >= args.size())
-                throw UsageError(arg + " needs a value");
+            if (inlineValue) return value;
+            if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
             return args[++i];
         };
         auto noValue = [&] {
-            if (inlineValue)
-                throw UsageError(arg + " takes no value");
+            if (inlineValue) throw UsageError(arg + " takes no value");
         };
 
         if (arg == "--help" || arg == "-h") {
@@ -156,18 +140,14 @@ Options parseOptions(std::span<const std::string> args)
             haveImage = true;
         }
     }
-    if (options.help)
-        return options;
-    if (!haveImage)
-        throw UsageError("no image given (see --help)");
+    if (options.help) return options;
+    if (!haveImage) throw UsageError("no image given (see --help)");
     for (const Shot& shot : options.shots)
-        if (shot.atNs > options.runNs)
-            throw UsageError("--shot " + shot.file + ": its time is beyond --ms");
+        if (shot.atNs > options.runNs) throw UsageError("--shot " + shot.file + ": its time is beyond --ms");
     return options;
 }
 
-const char* usageText()
-{
+const char* usageText() {
     return "usage: console-emu [options] IMAGE\n"
            "Runs a firmware image (an ELF file or a raw binary at flash address 0)\n"
            "on the emulated console, without a window.\n"

@@ -9,18 +9,16 @@
 
 namespace emu {
 
-Rgb888 expandRgb565(uint16_t colour)
-{
+Rgb888 expandRgb565(uint16_t colour) {
     uint8_t r = (colour >> 11) & 0x1F, g = (colour >> 5) & 0x3F, b = colour & 0x1F;
     return {static_cast<uint8_t>(r << 3 | r >> 2), static_cast<uint8_t>(g << 2 | g >> 4),
             static_cast<uint8_t>(b << 3 | b >> 2)};
 }
 
-std::string writePng(const std::string& path, const std::vector<uint16_t>& rgb565, unsigned width, unsigned height)
-{
+std::string writePng(const std::string& path, const std::vector<uint16_t>& rgb565, unsigned width,
+                     unsigned height) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!file)
-        return "cannot write " + path + ": " + std::strerror(errno);
+    if (!file) return "cannot write " + path + ": " + std::strerror(errno);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -33,8 +31,8 @@ std::string writePng(const std::string& path, const std::vector<uint16_t>& rgb56
         return "cannot write " + path + ": PNG encoding failed";
     }
     png_init_io(png, file.get());
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (unsigned y = 0; y < height; ++y) {
         for (unsigned x = 0; x < width; ++x) {
@@ -47,8 +45,7 @@ std::string writePng(const std::string& path, const std::vector<uint16_t>& rgb56
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fflush(file.get()) != 0)
-        return "cannot write " + path + ": " + std::strerror(errno);
+    if (std::fflush(file.get()) != 0) return "cannot write " + path + ": " + std::strerror(errno);
     return {};
 }
 

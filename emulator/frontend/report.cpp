@@ -5,19 +5,17 @@
 namespace emu {
 
 namespace {
-const char* const kRegisterNames[16] = {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8",
-                                        "r9", "r10", "r11", "r12", "sp", "lr", "pc"};
+const char* const kRegisterNames[16] = {"r0", "r1", "r2",  "r3",  "r4",  "r5", "r6", "r7",
+                                        "r8", "r9", "r10", "r11", "r12", "sp", "lr", "pc"};
 
-std::string hex(uint32_t value)
-{
+std::string hex(uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08x", value);
     return text;
 }
 
 // Milliseconds with six decimals, exact from the nanoseconds.
-std::string millis(uint64_t ns)
-{
+std::string millis(uint64_t ns) {
     char text[32];
     std::snprintf(text, sizeof text, "%llu.%06llu", static_cast<unsigned long long>(ns / 1'000'000),
                   static_cast<unsigned long long>(ns % 1'000'000));
@@ -25,16 +23,25 @@ std::string millis(uint64_t ns)
 }
 } // namespace
 
-std::string jsonString(const std::string& text)
-{
+std::string jsonString(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20 || c >= 0x7F) {
                 // Bytes outside printable ASCII are kept as their code points.
@@ -49,15 +56,13 @@ std::string jsonString(const std::string& text)
     return out + "\"";
 }
 
-void writeJson(std::ostream& out, const RunReport& report)
-{
+void writeJson(std::ostream& out, const RunReport& report) {
     out << "{\n";
     out << "  \"cycles\": " << report.cycles << ",\n";
     out << "  \"instructions\": " << report.instructions << ",\n";
     out << "  \"emulated_ms\": " << millis(report.emulatedNs) << ",\n";
     out << "  \"frames\": [";
-    for (size_t i = 0; i < report.frames.size(); ++i)
-        out << (i ? ", " : "") << report.frames[i];
+    for (size_t i = 0; i < report.frames.size(); ++i) out << (i ? ", " : "") << report.frames[i];
     out << "],\n";
     out << "  \"uart\": " << jsonString(report.uart) << ",\n";
     out << "  \"stack_min\": " << report.stackMin << ",\n";
@@ -78,8 +83,7 @@ void writeJson(std::ostream& out, const RunReport& report)
         else
             out << jsonString(report.faultSymbol);
         out << ", \"registers\": {";
-        for (unsigned n = 0; n < 16; ++n)
-            out << '"' << kRegisterNames[n] << "\": " << f.r[n] << ", ";
+        for (unsigned n = 0; n < 16; ++n) out << '"' << kRegisterNames[n] << "\": " << f.r[n] << ", ";
         out << "\"xpsr\": " << f.xpsr << "}}";
     }
     out << ",\n";
@@ -87,13 +91,10 @@ void writeJson(std::ostream& out, const RunReport& report)
     out << "}\n";
 }
 
-void writeFaultDump(std::ostream& out, const FaultInfo& fault, const std::string& symbol)
-{
+void writeFaultDump(std::ostream& out, const FaultInfo& fault, const std::string& symbol) {
     out << "console-emu: the program faulted: " << fault.cause << " at pc " << hex(fault.pc);
-    if (!symbol.empty())
-        out << " (" << symbol << ")";
-    if (fault.hasAddress)
-        out << ", address " << hex(fault.address);
+    if (!symbol.empty()) out << " (" << symbol << ")";
+    if (fault.hasAddress) out << ", address " << hex(fault.address);
     out << '\n';
     for (unsigned n = 0; n < 16; ++n) {
         char cell[24];

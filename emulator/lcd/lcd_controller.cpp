@@ -6,13 +6,11 @@
 
 namespace emu {
 
-LcdController::LcdController(const Clock& clock) : clock_(clock), gram_(kWidth * kHeight, 0)
-{
+LcdController::LcdController(const Clock& clock) : clock_(clock), gram_(kWidth * kHeight, 0) {
     resetRegisters();
 }
 
-void LcdController::resetRegisters()
-{
+void LcdController::resetRegisters() {
     registers_.fill(0);
     registers_[kWindowYEnd] = kHeight - 1;
     registers_[kWindowXEnd] = kWidth - 1;
@@ -21,32 +19,22 @@ void LcdController::resetRegisters()
     rowWrites_.fill(0);
 }
 
-void LcdController::setReset(bool held)
-{
-    if (held == held_)
-        return;
+void LcdController::setReset(bool held) {
+    if (held == held_) return;
     held_ = held;
-    if (held)
-        resetRegisters();
-    if (trace_)
-        trace_->reset(clock_.cycles(), held);
+    if (held) resetRegisters();
+    if (trace_) trace_->reset(clock_.cycles(), held);
 }
 
-void LcdController::writeIndex(uint16_t index)
-{
-    if (held_)
-        return;
-    if (trace_)
-        trace_->indexWrite();
+void LcdController::writeIndex(uint16_t index) {
+    if (held_) return;
+    if (trace_) trace_->indexWrite();
     index_ = index;
 }
 
-void LcdController::writeRegister(uint16_t value)
-{
-    if (trace_)
-        trace_->registerWrite(clock_.cycles(), index_, value);
-    if (index_ >= registers_.size())
-        return;
+void LcdController::writeRegister(uint16_t value) {
+    if (trace_) trace_->registerWrite(clock_.cycles(), index_, value);
+    if (index_ >= registers_.size()) return;
     registers_[index_] = value;
     if (index_ == kAddressX)
         x_ = value & 0xFF;
@@ -54,13 +42,9 @@ void LcdController::writeRegister(uint16_t value)
         y_ = value & 0xFF;
 }
 
-void LcdController::tracePixel(uint16_t colour)
-{
-    trace_->pixel(clock_.cycles(), x_, y_, colour);
-}
+void LcdController::tracePixel(uint16_t colour) { trace_->pixel(clock_.cycles(), x_, y_, colour); }
 
-void LcdController::endSweep()
-{
+void LcdController::endSweep() {
     if (std::all_of(rowWrites_.begin(), rowWrites_.end(), [](uint32_t n) { return n >= kWidth; }))
         frameEnds_.push_back(clock_.cycles());
     rowWrites_.fill(0);

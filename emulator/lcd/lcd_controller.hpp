@@ -44,10 +44,8 @@ public:
     void writeIndex(uint16_t index);
     // Pixels, the bulk of the traffic, are stored inline; register writes in
     // lcd_controller.cpp.
-    void writeData(uint16_t value)
-    {
-        if (held_)
-            return;
+    void writeData(uint16_t value) {
+        if (held_) return;
         if (index_ == kGramData)
             writePixel(value);
         else
@@ -71,25 +69,21 @@ public:
 private:
     void resetRegisters();
     void writeRegister(uint16_t value);
-    void writePixel(uint16_t colour)
-    {
+    void writePixel(uint16_t colour) {
         if (x_ < kWidth && y_ < kHeight) {
             gram_[y_ * kWidth + x_] = colour;
             ++rowWrites_[y_];
         }
-        if (trace_)
-            tracePixel(colour);
+        if (trace_) tracePixel(colour);
         const bool last = x_ == kWidth - 1 && y_ == kHeight - 1;
         advanceAddress();
-        if (last && x_ == 0 && y_ == 0)
-            endSweep();
+        if (last && x_ == 0 && y_ == 0) endSweep();
     }
     void tracePixel(uint16_t colour);
     // After the pixel at (219, 175) that took the address to (0, 0): a frame
     // if every row had its pixels.
     void endSweep();
-    void advanceAddress()
-    {
+    void advanceAddress() {
         if (x_ != registers_[kWindowXEnd]) {
             x_ = (x_ + 1) & 0xFF;
             return;

@@ -14,7 +14,7 @@ void uc_Main::drawField() {
         drawn == 3 ? (firstPair ? palette384A : palette384B) : (firstPair ? palette512A : palette512B);
     uc_Array<uc_Vimble, true>* sources = nullCheck(vimbles);
     for (long i = 0; i < vimbleCount; ++i) nullCheck(sources->get(i));
-    const uc_FieldFrame frame{uc_vimble::bin(), nullCheck(palette)->data, nullCheck(line)->data,
-                              sources, vimbleCount, drawn};
+    const uc_FieldFrame frame{
+        uc_vimble::bin(), nullCheck(palette)->data, nullCheck(line)->data, sources, vimbleCount, drawn};
     drawFieldRows(frame);
 }

@@ -9,12 +9,12 @@
 
 // What one frame is drawn from, gathered by the renderer after the scene is settled.
 struct uc_FieldFrame {
-    const unsigned char* table;  // the field table, uc_vimble::bin()
-    const short* palette;        // the 512- or 384-entry palette of the scene
-    short* row;                  // the 220-entry row buffer
-    uc_Array<uc_Vimble, true>* sources;  // every entry checked for null
-    long sourceCount;            // every source gets its rowOffset
-    long drawn;                  // 2, 3 or 4: sources 0 … drawn - 1 are summed
+    const unsigned char* table;         // the field table, uc_vimble::bin()
+    const short* palette;               // the 512- or 384-entry palette of the scene
+    short* row;                         // the 220-entry row buffer
+    uc_Array<uc_Vimble, true>* sources; // every entry checked for null
+    long sourceCount;                   // every source gets its rowOffset
+    long drawn;                         // 2, 3 or 4: sources 0 … drawn - 1 are summed
 };
 
 // Draws rows 0 … 175 of the frame.

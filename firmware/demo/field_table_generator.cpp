@@ -89,7 +89,7 @@ bool writeSource(const char* path, const std::vector<unsigned char>& table) {
     return std::fclose(out) == 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -11,15 +11,8 @@ using up_nivra::up_input::uc_Button;
 up_core::up_lang::uc_StaticRef<up_nivra::up_mode::uc_Direct> uc_Main::screen;
 
 uc_Main::uc_Main()
-    : lastTime(0),
-      scene(0),
-      line(nullptr),
-      palette512A(nullptr),
-      palette384A(nullptr),
-      palette512B(nullptr),
-      palette384B(nullptr),
-      vimbleCount(0),
-      vimbles(nullptr) {}
+    : lastTime(0), scene(0), line(nullptr), palette512A(nullptr), palette384A(nullptr), palette512B(nullptr),
+      palette384B(nullptr), vimbleCount(0), vimbles(nullptr) {}
 
 // The size the collector's stack scan takes: 56, beyond the object's 48 bytes, so a stack
 // word up to 8 bytes past its end also keeps the state; the state is a root anyway.
@@ -84,6 +77,7 @@ void uc_Main::dorun(uc_Array<long, false>* a, long length, long start, long end,
     palette::dorun(nullCheck(a)->data, length, start, end, value);
 }
 
-void uc_Main::colormap(uc_Array<long, false>* stops, long stopCount, uc_Array<short, false>* out, long count) {
+void uc_Main::colormap(uc_Array<long, false>* stops, long stopCount, uc_Array<short, false>* out,
+                       long count) {
     palette::colormap(nullCheck(stops)->data, stopCount, nullCheck(out)->data, count);
 }

@@ -30,7 +30,8 @@ public:
     virtual long mid(long a, long b, long c);
     virtual long hsl(SFixed h, SFixed s, SFixed l);
     virtual void dorun(uc_Array<long, false>* a, long length, long start, long end, long value);
-    virtual void colormap(uc_Array<long, false>* stops, long stopCount, uc_Array<short, false>* out, long count);
+    virtual void colormap(uc_Array<long, false>* stops, long stopCount, uc_Array<short, false>* out,
+                          long count);
 
     // The program's screen, made by the static initialiser; all the demo's drawing goes
     // through it.

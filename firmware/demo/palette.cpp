@@ -22,9 +22,7 @@ int32_t interpolate(SFixed t, SFixed previous, SFixed next) {
     return (t * (next - previous) + previous + half).toInteger();
 }
 
-int32_t packed(const Stop& s) {
-    return rgb565(s.red.toInteger(), s.green.toInteger(), s.blue.toInteger());
-}
+int32_t packed(const Stop& s) { return rgb565(s.red.toInteger(), s.green.toInteger(), s.blue.toInteger()); }
 
 // 0–1 scaled to 0–255, rounded half up.
 int32_t byte(SFixed fraction) { return (fraction * SFixed(255) + half).toInteger(); }
@@ -36,7 +34,7 @@ T middle(T a, T b, T c) {
     return a > b ? a : b;
 }
 
-}  // namespace
+} // namespace
 
 void colormap(const int32_t* stops, int32_t stopCount, int16_t* out, int32_t count) {
     const SFixed step = SFixed(100) / SFixed(count);
@@ -89,4 +87,4 @@ void dorun(int32_t* a, int32_t length, int32_t start, int32_t end, int32_t value
     for (int32_t i = start; i <= end; ++i) a[i] = value;
 }
 
-}  // namespace palette
+} // namespace palette

@@ -15,19 +15,11 @@ constexpr int32_t stopWidth = 4;
 constexpr int32_t stopCount = 5;
 
 inline constexpr int32_t stopsA[stopCount * stopWidth] = {
-    255, 255, 255, 0,
-    147, 141, 224, 18,
-    0,   0,   0,   33,
-    240, 47,  23,  68,
-    217, 255, 0,   100,
+    255, 255, 255, 0, 147, 141, 224, 18, 0, 0, 0, 33, 240, 47, 23, 68, 217, 255, 0, 100,
 };
 
 inline constexpr int32_t stopsB[stopCount * stopWidth] = {
-    255, 255, 255, 0,
-    147, 141, 224, 18,
-    245, 12,  12,  36,
-    240, 47,  23,  54,
-    217, 255, 0,   100,
+    255, 255, 255, 0, 147, 141, 224, 18, 245, 12, 12, 36, 240, 47, 23, 54, 217, 255, 0, 100,
 };
 
 // RGB565 from 8-bit components: red and blue keep their top five bits, green its top six.
@@ -53,4 +45,4 @@ int32_t hsl(SFixed h, SFixed s, SFixed l);
 // and end down to length − 1; nothing if the clamped range is empty.
 void dorun(int32_t* a, int32_t length, int32_t start, int32_t end, int32_t value);
 
-}  // namespace palette
+} // namespace palette

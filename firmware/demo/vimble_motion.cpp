@@ -9,7 +9,7 @@ namespace {
 SFixed cosine(SFixed a) { return up_core::up_lang::tableCosine(a); }
 SFixed sine(SFixed a) { return up_core::up_lang::tableCosine(a - halfPi); }
 
-}  // namespace
+} // namespace
 
 Vector startPosition(int32_t i, int32_t count) {
     const SFixed angle = SFixed(i) * twoPi / SFixed(count);
@@ -21,4 +21,4 @@ Vector startVelocity(SFixed fraction) {
     return {cosine(direction) * 3, sine(direction) * 3};
 }
 
-}  // namespace vimble_motion
+} // namespace vimble_motion

@@ -41,4 +41,4 @@ inline void moveAlongAxis(SFixed& position, SFixed& velocity, int32_t size) {
 // The position rounded half up to a whole pixel.
 inline int32_t nearestPixel(SFixed position) { return (position + SFixed::fromRaw(128)).toInteger(); }
 
-}  // namespace vimble_motion
+} // namespace vimble_motion

@@ -16,7 +16,8 @@ void uc_Main::createVimbles() {
         const vimble_motion::Vector position = vimble_motion::startPosition(i, vimbleCount);
         v->x = position.x;
         v->y = position.y;
-        const vimble_motion::Vector velocity = vimble_motion::startVelocity(uc_Math::sharedRandom()->nextFloat());
+        const vimble_motion::Vector velocity =
+            vimble_motion::startVelocity(uc_Math::sharedRandom()->nextFloat());
         v->vx = velocity.x;
         v->vy = velocity.y;
     }

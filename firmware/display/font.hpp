@@ -44,8 +44,8 @@ private:
 // x and the top row both lie on the screen; rows below the bottom edge are
 // left for plot to reject.
 template <typename Plot>
-void drawGlyph(const uint8_t* glyph, unsigned rows, int32_t left, int32_t top, int32_t width,
-               int32_t height, Plot plot) {
+void drawGlyph(const uint8_t* glyph, unsigned rows, int32_t left, int32_t top, int32_t width, int32_t height,
+               Plot plot) {
     const uint8_t glyphWidth = glyph[0];
     if (static_cast<uint32_t>(top) >= static_cast<uint32_t>(height)) {
         return;

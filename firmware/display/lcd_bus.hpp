@@ -14,7 +14,6 @@
 
 namespace up_nivra::up_hardware {
 
-
 // CD, command/data select: low while a register index is on the bus.
 inline constexpr uint32_t LCD_CD_PORT = 0;
 inline constexpr uint32_t LCD_CD_PIN = 2;
@@ -75,8 +74,8 @@ inline void strobe() {
                      ".endr\n\t"
                      "str %[bit], [%[set]]"
                      :
-                     : [bit] "l"(LCD_WR_BIT), [clr] "l"(LCD_WR_CLR.address),
-                       [set] "l"(LCD_WR_SET.address), [nops] "i"(Nops)
+                     : [bit] "l"(LCD_WR_BIT), [clr] "l"(LCD_WR_CLR.address), [set] "l"(LCD_WR_SET.address),
+                       [nops] "i"(Nops)
                      : "memory");
     }
 }

@@ -126,8 +126,8 @@ void walkDisc(int32_t x0, int32_t y0, int32_t r, HLine hline) {
 // A filled triangle as one run per row, top to bottom. The edges are stepped
 // with 16-bit reciprocals of their heights; spans are not clipped here.
 template <typename HLine>
-void walkTriangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                  int32_t width, int32_t height, HLine hline) {
+void walkTriangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width,
+                  int32_t height, HLine hline) {
     using detail::abs32;
     using detail::max32;
     using detail::min32;
@@ -159,9 +159,7 @@ void walkTriangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, in
     const int32_t rAC = 65536 / (c.y - a.y);
     const int32_t rAB = b.y != a.y ? 65536 / (b.y - a.y) : 0;
     const int32_t rBC = c.y != b.y ? 65536 / (c.y - b.y) : 0;
-    auto span = [&](int32_t y, int32_t from, int32_t to) {
-        hline(min32(from, to), y, abs32(to - from) + 1);
-    };
+    auto span = [&](int32_t y, int32_t from, int32_t to) { hline(min32(from, to), y, abs32(to - from) + 1); };
     const int32_t last = b.y == c.y ? b.y : b.y - 1;
     for (int32_t y = a.y; y <= last; ++y) {
         const int32_t from = a.x + (mul32(mul32(y - a.y, b.x - a.x), rAB) >> 16);

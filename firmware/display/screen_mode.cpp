@@ -7,16 +7,8 @@ namespace up_nivra::up_mode {
 // No font and no wrap margin: a concrete mode sets them. The frame-time
 // sampling period starts now.
 uc_ScreenMode::uc_ScreenMode()
-    : font(nullptr),
-      textLeft(0),
-      textWrap(0),
-      lineSpacing(1),
-      charSpacing(1),
-      textX(0),
-      textY(0),
-      textColor(1),
-      cameraX(0),
-      cameraY(0),
+    : font(nullptr), textLeft(0), textWrap(0), lineSpacing(1), charSpacing(1), textX(0), textY(0),
+      textColor(1), cameraX(0), cameraY(0),
       sampleTime(static_cast<unsigned long>(up_core::up_lang::uc_System::millis())),
       framesToSample(framesPerSample) {}
 

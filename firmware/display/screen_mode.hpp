@@ -71,18 +71,18 @@ public:
     // Milliseconds taken by the last complete sampling period of flush.
     static long frameTime;
 
-    const uint8_t* font;  // null: text draws nothing
-    long textLeft;        // x at which a new line starts
-    long textWrap;        // the cursor moves to the next line once its x reaches this
-    long lineSpacing;     // rows added to the font height for the line advance
-    long charSpacing;     // columns added to a glyph's width for the cursor advance
-    SFixed textX;         // cursor: top-left pixel of the next glyph cell
+    const uint8_t* font; // null: text draws nothing
+    long textLeft;       // x at which a new line starts
+    long textWrap;       // the cursor moves to the next line once its x reaches this
+    long lineSpacing;    // rows added to the font height for the line advance
+    long charSpacing;    // columns added to a glyph's width for the cursor advance
+    SFixed textX;        // cursor: top-left pixel of the next glyph cell
     SFixed textY;
     long textColor;
-    SFixed cameraX;       // view offset of the SFixed drawing overloads
+    SFixed cameraX; // view offset of the SFixed drawing overloads
     SFixed cameraY;
-    unsigned long sampleTime;  // clock at the last frame-time sample, milliseconds
-    long framesToSample;       // flush calls left before the next sample
+    unsigned long sampleTime; // clock at the last frame-time sample, milliseconds
+    long framesToSample;      // flush calls left before the next sample
 
 protected:
     uc_ScreenMode();

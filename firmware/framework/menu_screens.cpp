@@ -20,8 +20,8 @@ using up_sound::uc_Mixer;
 
 void uc_MenuState::volume(uc_Prompt* prompt) {
     uc_Prompt::OptionList* options = new uc_Prompt::OptionList(0);
-    options->initialise({new uc_String("Off"), new uc_String("Low"), new uc_String("Medium"), new uc_String("Loud"),
-                         new uc_String("Very Loud")});
+    options->initialise({new uc_String("Off"), new uc_String("Low"), new uc_String("Medium"),
+                         new uc_String("Loud"), new uc_String("Very Loud")});
     nullCheck(prompt)->options = options;
 
     // The gain is multiplier / 2^shifter. Muting clears the shift first.

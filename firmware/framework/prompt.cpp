@@ -37,11 +37,7 @@ long rgb565(long red, long green, long blue) { return (red >> 3) << 11 | (green 
 } // namespace
 
 uc_Prompt::uc_Prompt(const uint8_t* font, long background, long textColor, long highlight, bool animate)
-    : font(font),
-      background(background),
-      textColor(textColor),
-      highlight(highlight),
-      animate(animate),
+    : font(font), background(background), textColor(textColor), highlight(highlight), animate(animate),
       options(nullptr) {}
 
 long uc_Prompt::__sizeof__() { return 32; }

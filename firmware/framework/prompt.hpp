@@ -24,12 +24,12 @@ public:
     // string.
     virtual long show();
 
-    const uint8_t* font;   // of the option text
-    long background;       // fill of the box
-    long textColor;        // text and frame, unless animate is set
-    long highlight;        // the selection bar
-    bool animate;          // text and frame in a slowly drifting colour
-    OptionList* options;   // top to bottom
+    const uint8_t* font; // of the option text
+    long background;     // fill of the box
+    long textColor;      // text and frame, unless animate is set
+    long highlight;      // the selection bar
+    bool animate;        // text and frame in a slowly drifting colour
+    OptionList* options; // top to bottom
 };
 
 static_assert(sizeof(uc_Prompt) == 32, "header and six fields");

@@ -41,9 +41,12 @@ void uc_Button::detach() { listener = nullptr; }
 // Port 0 is sources 0-23, port 1 sources 24-55, port 2 sources 56-79.
 int uc_Button::intpin() {
     switch (port) {
-    case 1: return pin + 24;
-    case 2: return pin + 56;
-    default: return pin;
+    case 1:
+        return pin + 24;
+    case 2:
+        return pin + 56;
+    default:
+        return pin;
     }
 }
 

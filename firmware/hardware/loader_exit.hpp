@@ -31,8 +31,7 @@ inline const volatile uint32_t* findLoaderHeader() {
 inline void updateMainClockSource() {
     LPC_MAINCLKUEN.write(1);
     LPC_MAINCLKUEN.write(0);
-    while ((LPC_MAINCLKUEN.read() & 1) != 0) {
-    }
+    while ((LPC_MAINCLKUEN.read() & 1) != 0) {}
 }
 
 // Never returns: the loader takes over, or the chip resets.
@@ -40,8 +39,7 @@ inline void updateMainClockSource() {
     const volatile uint32_t* header = findLoaderHeader();
     if (header == nullptr) {
         ARM_SCB_AIRCR.write(AIRCR_SYSTEM_RESET);
-        for (;;) {
-        }
+        for (;;) {}
     }
     __asm__ volatile("cpsid i" ::: "memory");
     const uint32_t vectors = header[2];
@@ -77,12 +75,11 @@ inline void updateMainClockSource() {
     const auto* table = reinterpret_cast<const volatile uint32_t*>(vectors);
     const uint32_t stack = table[0];
     const uint32_t entry = table[1];
-    __asm__ volatile(
-        "msr msp, %0\n\t"
-        "blx %1"
-        :
-        : "r"(stack), "r"(entry)
-        : "memory");
+    __asm__ volatile("msr msp, %0\n\t"
+                     "blx %1"
+                     :
+                     : "r"(stack), "r"(entry)
+                     : "memory");
     __builtin_unreachable();
 }
 

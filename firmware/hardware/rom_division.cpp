@@ -19,7 +19,8 @@ using UnsignedDivide = uint64_t (*)(uint32_t numerator, uint32_t denominator);
 
 DivisionResult romDivide(uint32_t numerator, uint32_t denominator) {
     const uint32_t divisionTable = Register32{LPC_ROM_API.read() + DivisionTableOffset}.read();
-    const auto divide = reinterpret_cast<UnsignedDivide>(Register32{divisionTable + UnsignedDivideOffset}.read());
+    const auto divide =
+        reinterpret_cast<UnsignedDivide>(Register32{divisionTable + UnsignedDivideOffset}.read());
     const uint64_t result = divide(numerator, denominator);
     return {static_cast<uint32_t>(result), static_cast<uint32_t>(result >> 32)};
 }

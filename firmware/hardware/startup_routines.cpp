@@ -15,8 +15,7 @@ void wordset(uint32_t address, uint32_t nbytes, uint32_t value) {
 }
 
 void poll(uint32_t address) {
-    while ((Register32{address}.read() & 1) == 0) {
-    }
+    while ((Register32{address}.read() & 1) == 0) {}
 }
 
 void toggle(uint32_t address) {
@@ -30,14 +29,13 @@ void toggle(uint32_t address) {
 // MOVS (1) + 10 × SUBS (1) + 9 taken BNE (2) + 1 untaken BNE (1) + SUBS (1)
 // + taken BNE (2) = 33 cycles.
 __attribute__((naked)) void wait(uint32_t) {
-    __asm__ volatile(
-        ".syntax unified\n"
-        "1: movs r1, #10\n"
-        "2: subs r1, r1, #1\n"
-        "   bne 2b\n"
-        "   subs r0, r0, #1\n"
-        "   bne 1b\n"
-        "   bx lr\n");
+    __asm__ volatile(".syntax unified\n"
+                     "1: movs r1, #10\n"
+                     "2: subs r1, r1, #1\n"
+                     "   bne 2b\n"
+                     "   subs r0, r0, #1\n"
+                     "   bne 1b\n"
+                     "   bx lr\n");
 }
 
 } // namespace up_nivra::up_hardware

@@ -30,8 +30,12 @@ public:
     T* operator->() const { return nullCheck(object); }
 
 private:
-    static void hold(T* referent) { if (referent != nullptr) ++referent->handles; }
-    static void drop(T* referent) { if (referent != nullptr) --referent->handles; }
+    static void hold(T* referent) {
+        if (referent != nullptr) ++referent->handles;
+    }
+    static void drop(T* referent) {
+        if (referent != nullptr) --referent->handles;
+    }
 
     T* object;
 };

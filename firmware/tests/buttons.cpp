@@ -85,9 +85,9 @@ void staticsAreWiredAndHeld() {
     // screen, in the order A, B, C, Flash, Reset, Up, Down, Left, Right; the
     // all-objects list runs newest first.
     uc_Object* listed = uc_Main::screen->next();
-    for (uc_Button* b : {uc_Button::Right.get(), uc_Button::Left.get(), uc_Button::Down.get(), uc_Button::Up.get(),
-                         uc_Button::Reset.get(), uc_Button::Flash.get(), uc_Button::C.get(), uc_Button::B.get(),
-                         uc_Button::A.get()}) {
+    for (uc_Button* b : {uc_Button::Right.get(), uc_Button::Left.get(), uc_Button::Down.get(),
+                         uc_Button::Up.get(), uc_Button::Reset.get(), uc_Button::Flash.get(),
+                         uc_Button::C.get(), uc_Button::B.get(), uc_Button::A.get()}) {
         CHECK(listed == b);
         listed = listed != nullptr ? listed->next() : nullptr;
     }
@@ -115,8 +115,8 @@ void justPressedReportsEachPressOnce() {
         bool level;
         bool reported;
     };
-    const Step steps[] = {{true, true},  {true, false}, {true, false}, {false, false},
-                          {false, false}, {true, true}, {false, false}, {true, true}};
+    const Step steps[] = {{true, true},   {true, false}, {true, false},  {false, false},
+                          {false, false}, {true, true},  {false, false}, {true, true}};
     long index = 0;
     for (const Step& s : steps) {
         drive(1, 9, s.level);

@@ -13,8 +13,7 @@ namespace {
 
 void waitForTick() {
     const uint32_t before = __timer;
-    while (__timer == before) {
-    }
+    while (__timer == before) {}
 }
 
 // Read without a pause over three SysTick periods, the clock climbs one

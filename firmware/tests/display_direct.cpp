@@ -66,7 +66,7 @@ void drawCases(uc_Direct& screen) {
 // PIO2_19 upwards keep their levels.
 void busLeavesTheOtherPort2PinsAlone(uc_Direct& screen) {
     constexpr uint32_t busPins = 0x0007FFF8;
-    constexpr uint32_t highPins = 0x00F80000;  // PIO2_19-PIO2_23
+    constexpr uint32_t highPins = 0x00F80000; // PIO2_19-PIO2_23
     const uint32_t directions = LPC_GPIO_PORT_DIR2.read();
     LPC_GPIO_PORT_DIR2.write(directions | highPins);
     for (uint32_t pin = 19; pin <= 23; ++pin) {
@@ -78,7 +78,7 @@ void busLeavesTheOtherPort2PinsAlone(uc_Direct& screen) {
     screen.clear(0xFFFF);
     endCase();
     CHECK_EQUAL(LPC_GPIO_PORT_PIN2.read() & ~busPins, before);
-    CHECK_EQUAL(before & highPins, 0x00A80000);  // 19, 21 and 23 high
+    CHECK_EQUAL(before & highPins, 0x00A80000); // 19, 21 and 23 high
     LPC_GPIO_PORT_DIR2.write(directions);
 }
 

@@ -17,8 +17,7 @@ uint32_t now() { return static_cast<uint32_t>(uc_System::millis()); }
 
 void waitMillis(uint32_t ms) {
     const uint32_t start = now();
-    while (now() - start < ms) {
-    }
+    while (now() - start < ms) {}
 }
 
 void theRateIsOneBeforeAnySample() {

@@ -19,6 +19,5 @@ int main() {
     const void* font = up_nivra::up_font::uc_TIC80::font();
     new up_nivra::uc_Game(font, new IdleState());
     new up_nivra::uc_Game(font, new IdleState());
-    for (;;) {
-    }
+    for (;;) {}
 }

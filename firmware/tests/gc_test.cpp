@@ -112,9 +112,11 @@ __attribute__((noinline)) long expectedAllocated() {
         } else if (table == arrayTables[1]) {
             sum += usable(static_cast<LongArray*>(o)->data);
         } else if (table == arrayTables[2]) {
-            if (static_cast<ProbeArray*>(o)->data != nullptr) sum += usable(static_cast<ProbeArray*>(o)->data);
+            if (static_cast<ProbeArray*>(o)->data != nullptr)
+                sum += usable(static_cast<ProbeArray*>(o)->data);
         } else if (table == arrayTables[3]) {
-            if (static_cast<StringArray*>(o)->data != nullptr) sum += usable(static_cast<StringArray*>(o)->data);
+            if (static_cast<StringArray*>(o)->data != nullptr)
+                sum += usable(static_cast<StringArray*>(o)->data);
         }
     }
     return sum;
@@ -164,7 +166,9 @@ __attribute__((noinline)) void collectHolding(uint32_t value) {
 
 void collect() { collectHolding(0); }
 
-__attribute__((noinline)) void makeProbe(int slot) { recorded[slot] = reinterpret_cast<uintptr_t>(new Probe()); }
+__attribute__((noinline)) void makeProbe(int slot) {
+    recorded[slot] = reinterpret_cast<uintptr_t>(new Probe());
+}
 
 // --- Roots --------------------------------------------------------------
 
@@ -359,7 +363,8 @@ class Witness : public uc_Object {
 public:
     ~Witness() override {
         if (!witnessing) return;
-        for (int i = 0; i < 2; ++i) witnessedHandles[i] = reinterpret_cast<uc_String*>(recorded[LeftSlot + i])->handles;
+        for (int i = 0; i < 2; ++i)
+            witnessedHandles[i] = reinterpret_cast<uc_String*>(recorded[LeftSlot + i])->handles;
     }
 };
 
@@ -417,26 +422,26 @@ __attribute__((noinline)) void concatenateOnAFullHeap(Appended kind) {
 
 // The garbage went while the blocks of the result came: a collection ran.
 __attribute__((noinline)) void checkConcatenation(Appended kind, const char* text) {
-        CHECK(__allocated_memory__ < allocatedWhenFull);
-        CHECK_EQUAL(witnessedHandles[0], 1);
-        CHECK(inList(recorded[LeftSlot]));
-        const auto* left = reinterpret_cast<uc_String*>(recorded[LeftSlot]);
-        CHECK(std::strcmp(left->data, "Vimbles ") == 0);
-        CHECK_EQUAL(left->handles, 0);
-        if (kind == Appended::String) {
-            CHECK_EQUAL(witnessedHandles[1], 1);
-            CHECK(inList(recorded[RightSlot]));
-            const auto* right = reinterpret_cast<uc_String*>(recorded[RightSlot]);
-            CHECK(std::strcmp(right->data, "points") == 0);
-            CHECK_EQUAL(right->handles, 0);
-        }
-        const auto* result = reinterpret_cast<uc_String*>(recorded[ResultSlot]);
-        if (std::strcmp(result->data, text) != 0) {
-            CHECK(std::strcmp(result->data, text) == 0);
-            test_support::print("  got \"");
-            test_support::print(result->data);
-            test_support::print("\"\n");
-        }
+    CHECK(__allocated_memory__ < allocatedWhenFull);
+    CHECK_EQUAL(witnessedHandles[0], 1);
+    CHECK(inList(recorded[LeftSlot]));
+    const auto* left = reinterpret_cast<uc_String*>(recorded[LeftSlot]);
+    CHECK(std::strcmp(left->data, "Vimbles ") == 0);
+    CHECK_EQUAL(left->handles, 0);
+    if (kind == Appended::String) {
+        CHECK_EQUAL(witnessedHandles[1], 1);
+        CHECK(inList(recorded[RightSlot]));
+        const auto* right = reinterpret_cast<uc_String*>(recorded[RightSlot]);
+        CHECK(std::strcmp(right->data, "points") == 0);
+        CHECK_EQUAL(right->handles, 0);
+    }
+    const auto* result = reinterpret_cast<uc_String*>(recorded[ResultSlot]);
+    if (std::strcmp(result->data, text) != 0) {
+        CHECK(std::strcmp(result->data, text) == 0);
+        test_support::print("  got \"");
+        test_support::print(result->data);
+        test_support::print("\"\n");
+    }
 }
 
 void aCollectionDuringAConcatenationKeepsBothOperands() {
@@ -444,8 +449,8 @@ void aCollectionDuringAConcatenationKeepsBothOperands() {
         Appended kind;
         const char* text;
     };
-    for (const Case c : {Case{Appended::String, "Vimbles points"}, Case{Appended::Long, "Vimbles -2147483648"},
-                         Case{Appended::Fixed, "Vimbles 1."}}) {
+    for (const Case c : {Case{Appended::String, "Vimbles points"},
+                         Case{Appended::Long, "Vimbles -2147483648"}, Case{Appended::Fixed, "Vimbles 1."}}) {
         concatenateOnAFullHeap(c.kind);
         checkConcatenation(c.kind, c.text);
         held[0] = nullptr;

@@ -53,10 +53,10 @@ extern "C" {
 void loaderEntry();
 [[noreturn]] void decoyEntry();
 
-__attribute__((section(".loader_vectors"), used, aligned(128))) const Vectors loaderVectors = {LOADER_STACK,
-                                                                                                 loaderEntry};
-__attribute__((section(".loader_vectors"), used, aligned(128))) const Vectors decoyVectors = {LOADER_STACK,
-                                                                                                decoyEntry};
+__attribute__((section(".loader_vectors"), used, aligned(128)))
+const Vectors loaderVectors = {LOADER_STACK, loaderEntry};
+__attribute__((section(".loader_vectors"), used, aligned(128)))
+const Vectors decoyVectors = {LOADER_STACK, decoyEntry};
 __attribute__((section(".loader_header"), used)) const Header loaderHeader = {0xB007AB1E, 0, &loaderVectors};
 __attribute__((section(".decoy_header"), used)) const Header decoyHeader = {0xB007AB1E, 0, &decoyVectors};
 
@@ -70,7 +70,8 @@ __attribute__((section(".decoy_header"), used)) const Header decoyHeader = {0xB0
     check(LPC_PINT_IENR.read() == 0 && LPC_PINT_IENF.read() == 0, "pin interrupt edges off");
     check((ARM_SYST_CTRL.read() & 7) == 6, "SysTick stopped, its other settings kept");
     check((LPC_PDRUNCFG.read() & ~0x207Fu) == 0xCD80, "PLLs and USB powered down");
-    check(LPC_MAINCLKSEL.read() == 0 && (LPC_MAINCLKUEN.read() & 1) == 0, "main clock from the RC oscillator");
+    check(LPC_MAINCLKSEL.read() == 0 && (LPC_MAINCLKUEN.read() & 1) == 0,
+          "main clock from the RC oscillator");
     check(LPC_SYSPLLCTRL.read() == 0 && LPC_SYSPLLCLKUEN.read() == 0, "system PLL settings cleared");
     check(LPC_PRESETCTRL.read() == 0, "peripheral resets asserted");
     check((LPC_GPIO_PORT_PIN0.read() & LPC_GPIO_PORT_DIR0.read()) == 0 &&
@@ -83,9 +84,8 @@ __attribute__((section(".decoy_header"), used)) const Header decoyHeader = {0xB0
 
 // The stack pointer as the hand-over left it, before anything is pushed.
 __attribute__((naked)) void loaderEntry() {
-    __asm__ volatile(
-        "mov r0, sp\n"
-        "bl checkHandOver\n");
+    __asm__ volatile("mov r0, sp\n"
+                     "bl checkHandOver\n");
 }
 
 [[noreturn]] void decoyEntry() {

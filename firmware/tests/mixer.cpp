@@ -125,8 +125,7 @@ void interruptWithoutMatchFlagOutputsNothing() {
     uc_Mixer::shifter = 0;
     setOutput(0x5A);
     NVIC_ISPR.write(TIMER32_0_IRQ);
-    for (volatile int spins = 0; spins < 1000; ++spins) {
-    }
+    for (volatile int spins = 0; spins < 1000; ++spins) {}
     CHECK_EQUAL(output(), 0x5A);
     CHECK_EQUAL(channel->calls, 0);
 }

@@ -72,9 +72,10 @@ void numbersAppendTheirDecimalText() {
         long value;
         const char* text;
     };
-    for (const WholeCase c : {WholeCase{"Vimbles ", 7, "Vimbles 7"}, WholeCase{"", 0, "0"},
-                              WholeCase{"n=", 2147483647, "n=2147483647"},
-                              WholeCase{"n=", -2147483647 - 1, "n=-2147483648"}, WholeCase{"", -305, "-305"}}) {
+    for (const WholeCase c :
+         {WholeCase{"Vimbles ", 7, "Vimbles 7"}, WholeCase{"", 0, "0"},
+          WholeCase{"n=", 2147483647, "n=2147483647"}, WholeCase{"n=", -2147483647 - 1, "n=-2147483648"},
+          WholeCase{"", -305, "-305"}}) {
         uc_String* s = new uc_String(c.prefix);
         checkText((*s + c.value)->data, c.text, "string + long");
         CHECK_EQUAL(s->handles, 0);
@@ -172,7 +173,8 @@ void theGeneratorFollowsItsSteps() {
     // 8 draws with the mask 15: half the draws are rejected.
     uint32_t state = random->seed;
     bool asExpected = true;
-    for (int i = 0; i < 200; ++i) asExpected = asExpected && random->nextInt(8) == expectedBoundedDraw(state, 15, 8);
+    for (int i = 0; i < 200; ++i)
+        asExpected = asExpected && random->nextInt(8) == expectedBoundedDraw(state, 15, 8);
     CHECK(asExpected);
     CHECK_EQUAL(random->seed, state);
 

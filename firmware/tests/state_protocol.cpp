@@ -43,8 +43,8 @@ public:
 
 struct Case {
     const char* what;
-    char running;   // the current state before the pass, '-' for none
-    char requested; // the state set before the pass
+    char running;            // the current state before the pass, '-' for none
+    char requested;          // the state set before the pass
     char requestedInPreinit; // what the requested state's preinit asks for, '-' for nothing
     const char* journal;
     char runningAfter;

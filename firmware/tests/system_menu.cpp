@@ -228,7 +228,8 @@ void volumeChoicesSetTheGain() {
         const char* name;
         long multiplier, shifter;
     };
-    const Level levels[] = {{"Off", 0, 0}, {"Low", 1, 4}, {"Medium", 1, 2}, {"Loud", 1, 0}, {"Very Loud", 4, 0}};
+    const Level levels[] = {
+        {"Off", 0, 0}, {"Low", 1, 4}, {"Medium", 1, 2}, {"Loud", 1, 0}, {"Very Loud", 4, 0}};
     for (int i = 0; i < 5; ++i) {
         uc_Mixer::multiplier = 7;
         uc_Mixer::shifter = 9;
@@ -236,8 +237,8 @@ void volumeChoicesSetTheGain() {
         play().tap(DOWN, 2).tap(A).tap(DOWN, i).tap(A);
         journal[0] = '\0';
         game->update();
-        const bool ok = uc_Mixer::multiplier == levels[i].multiplier && uc_Mixer::shifter == levels[i].shifter &&
-                        resumed(y) && journal[0] == '\0';
+        const bool ok = uc_Mixer::multiplier == levels[i].multiplier &&
+                        uc_Mixer::shifter == levels[i].shifter && resumed(y) && journal[0] == '\0';
         test_support::check(ok, levels[i].name);
     }
 }
@@ -322,7 +323,8 @@ int main() {
     y = new JournalState('y');
     game = new uc_Game(up_nivra::up_font::uc_TIC80::font(), x);
     menu = game->menu;
-    CHECK(menu != nullptr && menu->font == up_nivra::up_font::uc_TIC80::font() && menu->resumeState == nullptr);
+    CHECK(menu != nullptr && menu->font == up_nivra::up_font::uc_TIC80::font() &&
+          menu->resumeState == nullptr);
     hotKeyShowsTheMenuOverTheRunningState();
     hotKeyWhileAStateIsRequested();
     volumeChoicesSetTheGain();

@@ -17,10 +17,12 @@ namespace {
 Panel readPanel(const std::string& path) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) throw std::runtime_error("cannot read " + path);
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        throw std::runtime_error("cannot read " + path);
     image.format = PNG_FORMAT_RGB;
     std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) throw std::runtime_error("bad PNG " + path);
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+        throw std::runtime_error("bad PNG " + path);
     Panel panel(image.width * image.height);
     for (std::size_t i = 0; i < panel.size(); ++i)
         panel[i] = uint16_t((rgb[3 * i] >> 3) << 11 | (rgb[3 * i + 1] >> 2) << 5 | rgb[3 * i + 2] >> 3);
@@ -59,11 +61,12 @@ Result run(const Request& request) {
         std::filesystem::temp_directory_path() / ("emulator-run-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ostringstream command;
-    command << EMULATOR << ' ' << request.image << " --ms " << request.ms << " --rtc " << request.rtc << " --json "
-            << (dir / "run.json").string();
+    command << EMULATOR << ' ' << request.image << " --ms " << request.ms << " --rtc " << request.rtc
+            << " --json " << (dir / "run.json").string();
     for (const std::string& press : request.presses) command << " --press " << press;
     for (std::size_t i = 0; i < request.shots.size(); ++i)
-        command << " --shot " << (dir / ("shot" + std::to_string(i) + ".png")).string() << '@' << request.shots[i];
+        command << " --shot " << (dir / ("shot" + std::to_string(i) + ".png")).string() << '@'
+                << request.shots[i];
     if (request.traceLcd) command << " --trace-lcd " << (dir / "lcd.txt").string();
 
     Result result;

@@ -20,7 +20,8 @@ uint16_t get16(const std::vector<uint8_t>& b, size_t at) {
 std::string nameAt(const std::vector<uint8_t>& b, size_t table, uint32_t offset) {
     size_t at = table + offset;
     if (at >= b.size()) throw std::runtime_error("ELF string out of range");
-    return std::string(reinterpret_cast<const char*>(&b[at]), strnlen(reinterpret_cast<const char*>(&b[at]), b.size() - at));
+    return std::string(reinterpret_cast<const char*>(&b[at]),
+                       strnlen(reinterpret_cast<const char*>(&b[at]), b.size() - at));
 }
 
 constexpr uint32_t SHT_SYMTAB = 2;
@@ -36,7 +37,12 @@ ElfImage::ElfImage(const std::string& path) {
     if (!in) throw std::runtime_error("cannot open " + path);
     bytes_.assign(std::istreambuf_iterator<char>(in), {});
     const auto& b = bytes_;
-    if (b.size() < 52 || memcmp(b.data(), "\x7f" "ELF", 4) != 0 || b[4] != 1 || b[5] != 1 || get16(b, 18) != 40)
+    if (b.size() < 52 ||
+        memcmp(b.data(),
+               "\x7f"
+               "ELF",
+               4) != 0 ||
+        b[4] != 1 || b[5] != 1 || get16(b, 18) != 40)
         throw std::runtime_error(path + " is not a 32-bit little-endian ARM ELF file");
 
     uint32_t phoff = get32(b, 28);
@@ -45,11 +51,14 @@ ElfImage::ElfImage(const std::string& path) {
     uint16_t shentsize = get16(b, 46), shnum = get16(b, 48), shstrndx = get16(b, 50);
     size_t names = get32(b, shoff + size_t(shstrndx) * shentsize + 16);
 
-    struct Segment { uint32_t offset, vaddr, paddr, filesz; };
+    struct Segment {
+        uint32_t offset, vaddr, paddr, filesz;
+    };
     std::vector<Segment> segments;
     for (uint16_t i = 0; i < phnum; ++i) {
         size_t p = phoff + size_t(i) * phentsize;
-        if (get32(b, p) == PT_LOAD) segments.push_back({get32(b, p + 4), get32(b, p + 8), get32(b, p + 12), get32(b, p + 16)});
+        if (get32(b, p) == PT_LOAD)
+            segments.push_back({get32(b, p + 4), get32(b, p + 8), get32(b, p + 12), get32(b, p + 16)});
     }
 
     size_t symtab = 0, symtabSize = 0, strtab = 0;

@@ -23,7 +23,9 @@ bool isFunction(const ElfImage& image, uint32_t address, const std::string& name
 
 class ImageLayout : public testing::TestWithParam<std::string> {
 protected:
-    void SetUp() override { image = std::make_unique<ElfImage>(std::string(FIRMWARE_DIR) + "/" + GetParam()); }
+    void SetUp() override {
+        image = std::make_unique<ElfImage>(std::string(FIRMWARE_DIR) + "/" + GetParam());
+    }
     std::unique_ptr<ElfImage> image;
 };
 
@@ -37,16 +39,21 @@ TEST_P(ImageLayout, VectorTableAtZero) {
     EXPECT_EQ(reset & 1, 1u) << "the reset vector is a Thumb address";
     EXPECT_TRUE(isFunction(im, reset, "ResetISR"));
 
-    struct Slot { unsigned word; const char* handler; };
-    const Slot named[] = {{2, "NMI_Handler"}, {3, "HardFault_Handler"}, {11, "SVC_Handler"}, {14, "PendSV_Handler"},
-                          {15, "SysTick_Handler"}, {16, "PIN_INT0_IRQHandler"}, {17, "PIN_INT1_IRQHandler"},
-                          {34, "TIMER32_0_IRQHandler"}};
+    struct Slot {
+        unsigned word;
+        const char* handler;
+    };
+    const Slot named[] = {{2, "NMI_Handler"},          {3, "HardFault_Handler"},
+                          {11, "SVC_Handler"},         {14, "PendSV_Handler"},
+                          {15, "SysTick_Handler"},     {16, "PIN_INT0_IRQHandler"},
+                          {17, "PIN_INT1_IRQHandler"}, {34, "TIMER32_0_IRQHandler"}};
     for (const Slot& s : named) {
         uint32_t v = im.word(4 * s.word);
         EXPECT_EQ(v & 1, 1u) << "word " << s.word;
         EXPECT_EQ(v, im.address(s.handler) | 1) << "word " << s.word;
     }
-    for (unsigned w : {4u, 5u, 6u, 7u, 8u, 9u, 10u, 12u, 13u, 47u}) EXPECT_EQ(im.word(4 * w), 0u) << "word " << w;
+    for (unsigned w : {4u, 5u, 6u, 7u, 8u, 9u, 10u, 12u, 13u, 47u})
+        EXPECT_EQ(im.word(4 * w), 0u) << "word " << w;
     uint32_t fallback = im.address("IntDefaultHandler") | 1;
     for (unsigned w = 18; w <= 46; ++w) {
         if (w == 34) continue;
@@ -79,7 +86,8 @@ TEST_P(ImageLayout, SectionTablesFollowTheVectorTable) {
     uint32_t dataEnd = RAM_BASE + dataSection->size;
     EXPECT_GE(im.word(bss), dataEnd) << "zero-initialised data follows the initialised data";
     EXPECT_LT(im.word(bss), dataEnd + 8);
-    EXPECT_EQ(im.word(bss) + im.word(bss + 4), im.address("_pvHeapStart")) << "the heap begins where bss ends";
+    EXPECT_EQ(im.word(bss) + im.word(bss + 4), im.address("_pvHeapStart"))
+        << "the heap begins where bss ends";
     EXPECT_EQ(im.word(bss + 8), 0x20000000u);
     EXPECT_EQ(im.word(bss + 12), 0u);
     EXPECT_EQ(im.word(bss + 16), 0x20004000u);
@@ -152,10 +160,12 @@ TEST_P(ImageLayout, StaticInitialisersRunInTheirOrder) {
     // support's emergency reserve, then the exception support's per-thread
     // state: no other static constructor may slip in between.
     const char* expected[] = {"frame_dummy", "_ZN12_GLOBAL__N_117initialiseStaticsEv",
-                              "_GLOBAL__sub_I__ZN9__gnu_cxx9__freeresEv", "_GLOBAL__sub_I___cxa_get_globals_fast"};
+                              "_GLOBAL__sub_I__ZN9__gnu_cxx9__freeresEv",
+                              "_GLOBAL__sub_I___cxa_get_globals_fast"};
     ASSERT_EQ(end - start, sizeof expected / sizeof *expected * 4);
     for (unsigned i = 0; i < 4; ++i)
-        EXPECT_TRUE(isFunction(im, im.word(start + 4 * i), expected[i])) << "entry " << i << " is " << expected[i];
+        EXPECT_TRUE(isFunction(im, im.word(start + 4 * i), expected[i]))
+            << "entry " << i << " is " << expected[i];
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, ImageLayout,

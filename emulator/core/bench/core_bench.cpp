@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
     std::printf("emulated %llu cycles, %llu instructions, %llu GPIO stores in %.3f s\n",
                 (unsigned long long)cpu.cycles(), (unsigned long long)cpu.instructions(),
                 (unsigned long long)gpio.stores, seconds);
-    std::printf("emulated MIPS: %.1f\nemulated MHz: %.1f\nreal-time factor at 48 MHz: %.2f\n", mips, mhz, mhz / 48.0);
+    std::printf("emulated MIPS: %.1f\nemulated MHz: %.1f\nreal-time factor at 48 MHz: %.2f\n", mips, mhz,
+                mhz / 48.0);
     std::printf("cycles per instruction: %.3f (flash wait states %u, line %u bytes)\n",
                 double(cpu.cycles()) / double(cpu.instructions()), cpu.timing().flashWaitStates,
                 cpu.timing().flashLineBytes);

@@ -57,8 +57,8 @@ TEST_P(HandlerReturn, RestoresRegistersFlagsAndStack) {
     Machine m;
     const uint32_t resume = m.put(mainCode, {str(6, 7, 0)});
     m.put(resume, {nop, b(resume + 2, resume + 2)});
-    const uint32_t handlerReturn =
-        m.put(handler, {movs(0, 0xA0), movs(1, 0xA1), movs(2, 0xA2), movs(3, 0xA3), mov(12, 0), cmp(0, 0xA0)});
+    const uint32_t handlerReturn = m.put(
+        handler, {movs(0, 0xA0), movs(1, 0xA1), movs(2, 0xA2), movs(3, 0xA3), mov(12, 0), cmp(0, 0xA0)});
     m.put(handlerReturn, {bx(14)});
     m.setVector(pendSvVector, handler);
     m.boot(mainCode);
@@ -204,7 +204,7 @@ TEST(Preemption, OnlyAHigherPriorityInterruptPreempts) {
         m.device.log.clear();
         m.boot(mainCode);
         m.cpu.setReg(0, 2);
-        m.cpu.setReg(1, 1);              // pend IRQ0 from Thread mode
+        m.cpu.setReg(1, 1); // pend IRQ0 from Thread mode
         m.cpu.setReg(2, TestDevice::base);
         m.cpu.setReg(3, scs::ipr0);
         m.cpu.setReg(4, higher ? 0x80 : 0); // IRQ0 at 0x80, IRQ1 at 0
@@ -267,8 +267,7 @@ TEST_P(InterruptLine, RaisesTheHandlerWhileAsserted) {
     m.put(loop, {wfi, b(loop + 2, loop)});
     m.put(handler, {str(0, 2, 0), bx(14)});
     m.setVector(irqVector + 5, handler);
-    if (c.handlerDeasserts)
-        m.device.onWrite = [&](const DeviceAccess&) { m.cpu.setIrqLine(5, false); };
+    if (c.handlerDeasserts) m.device.onWrite = [&](const DeviceAccess&) { m.cpu.setIrqLine(5, false); };
     m.boot(mainCode);
     m.cpu.setReg(2, TestDevice::base);
     m.cpu.setReg(6, 1u << 5);
@@ -386,7 +385,8 @@ TEST(LimitRun, ADeviceCanEndTheRunEarly) {
 
 TEST(LowestSp, FollowsPushesAndSpArithmetic) { // exception frames: HandlerReturn
     Machine m;
-    const uint32_t after = m.put(mainCode, {push(0xFF), pop(0xFF), 0xB08C /* sub sp, #48 */, 0xB00C /* add sp, #48 */});
+    const uint32_t after =
+        m.put(mainCode, {push(0xFF), pop(0xFF), 0xB08C /* sub sp, #48 */, 0xB00C /* add sp, #48 */});
     m.put(after, {b(after, after)});
     m.boot(mainCode);
     ASSERT_TRUE(m.runTo(after));

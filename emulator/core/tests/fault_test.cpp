@@ -57,20 +57,50 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"Cbz", {nop, 0xB101}, 0, "undefined instruction", false, 0},
         FaultCase{"It", {0xBF08}, 0, "undefined instruction", false, 0},
         FaultCase{"Wide32BitArmV7Only", {0xE92D, 0x4000}, 0, "undefined instruction", false, 0, code},
-        FaultCase{"UnalignedWordLoad", {nop, ldr(0, 1, 0)}, Machine::ramBase + 2, "unaligned load", true, Machine::ramBase + 2},
-        FaultCase{"UnalignedHalfwordStore", {strh(0, 1, 2)}, Machine::ramBase + 1, "unaligned store", true, Machine::ramBase + 3},
+        FaultCase{"UnalignedWordLoad",
+                  {nop, ldr(0, 1, 0)},
+                  Machine::ramBase + 2,
+                  "unaligned load",
+                  true,
+                  Machine::ramBase + 2},
+        FaultCase{"UnalignedHalfwordStore",
+                  {strh(0, 1, 2)},
+                  Machine::ramBase + 1,
+                  "unaligned store",
+                  true,
+                  Machine::ramBase + 3},
         FaultCase{"LoadFromUnmapped", {ldr(0, 1, 4)}, 0x30000000, "bus fault on load", true, 0x30000004},
         FaultCase{"LoadFromDeviceHole", {ldrb(0, 1, 0)}, 0x40001000, "bus fault on load", true, 0x40001000},
         FaultCase{"StoreToFlash", {str(0, 1, 0)}, 0x1000, "bus fault on store", true, 0x1000},
-        FaultCase{"UnknownSystemControlRegister", {ldr(0, 1, 0)}, 0xE000ED24, "bus fault on load", true, 0xE000ED24},
-        FaultCase{"ByteAccessToSystemControl", {ldrb(0, 1, 0)}, 0xE000E010, "bus fault on load", true, 0xE000E010},
+        FaultCase{"UnknownSystemControlRegister",
+                  {ldr(0, 1, 0)},
+                  0xE000ED24,
+                  "bus fault on load",
+                  true,
+                  0xE000ED24},
+        FaultCase{
+            "ByteAccessToSystemControl", {ldrb(0, 1, 0)}, 0xE000E010, "bus fault on load", true, 0xE000E010},
         FaultCase{"BkptWithoutDebugger", {bkpt(0xAB)}, 0, "breakpoint without a debugger", false, 0},
-        FaultCase{"BranchToEvenAddress", {bx(1)}, code + 0x40, "execution in ARM state (branch to an even address)",
-                  false, 0, code + 0x40},
-        FaultCase{"FetchFromDevice", {bx(1)}, TestDevice::base + 1, "instruction fetch from a non-executable address",
-                  true, TestDevice::base, TestDevice::base},
-        FaultCase{"SvcWithPrimaskSet", {cpsid, svc(1)}, 0,
-                  "SVC escalated to HardFault (SVCall priority not above the running priority)", false, 0}),
+        FaultCase{"BranchToEvenAddress",
+                  {bx(1)},
+                  code + 0x40,
+                  "execution in ARM state (branch to an even address)",
+                  false,
+                  0,
+                  code + 0x40},
+        FaultCase{"FetchFromDevice",
+                  {bx(1)},
+                  TestDevice::base + 1,
+                  "instruction fetch from a non-executable address",
+                  true,
+                  TestDevice::base,
+                  TestDevice::base},
+        FaultCase{"SvcWithPrimaskSet",
+                  {cpsid, svc(1)},
+                  0,
+                  "SVC escalated to HardFault (SVCall priority not above the running priority)",
+                  false,
+                  0}),
     [](const auto& info) { return info.param.name; });
 
 // The core takes HardFault as the device does: running on after the stop
@@ -89,8 +119,8 @@ TEST(FaultHandling, HardFaultIsTakenWhenRunningOn) {
     EXPECT_EQ(m.cpu.reg(15), handler);
     EXPECT_EQ(m.cpu.xpsr() & 0x3F, 3u);
     const uint32_t sp = m.cpu.reg(13);
-    EXPECT_EQ(m.word(sp + 0), 5u);          // r0
-    EXPECT_EQ(m.word(sp + 24), code + 2);   // return address: the UDF
+    EXPECT_EQ(m.word(sp + 0), 5u);        // r0
+    EXPECT_EQ(m.word(sp + 24), code + 2); // return address: the UDF
 }
 
 } // namespace

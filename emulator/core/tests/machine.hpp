@@ -52,9 +52,9 @@ public:
     static constexpr uint32_t stackTop = ramBase + ramSize;
 
     explicit Machine(const CoreTiming& timing = {})
-        : flash_(flashSize), ram_(ramSize),
-          regions_{MemoryRegion{0, flashSize, flash_.data(), false, true},
-                   MemoryRegion{ramBase, ramSize, ram_.data(), true, false}},
+        : flash_(flashSize),
+          ram_(ramSize), regions_{MemoryRegion{0, flashSize, flash_.data(), false, true},
+                                  MemoryRegion{ramBase, ramSize, ram_.data(), true, false}},
           cpu(device, regions_, timing) {
         device.cpu = &cpu;
     }
@@ -70,7 +70,9 @@ public:
     uint32_t put(uint32_t address, std::initializer_list<uint16_t> halfwords) {
         return put(address, std::span<const uint16_t>(halfwords.begin(), halfwords.size()));
     }
-    uint32_t put(uint32_t address, std::pair<uint16_t, uint16_t> wide) { return put(address, {wide.first, wide.second}); }
+    uint32_t put(uint32_t address, std::pair<uint16_t, uint16_t> wide) {
+        return put(address, {wide.first, wide.second});
+    }
     void putWord(uint32_t address, uint32_t value) { cpu.poke(address, 4, value); }
     uint32_t word(uint32_t address) {
         uint32_t value = 0;

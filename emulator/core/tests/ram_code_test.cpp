@@ -71,9 +71,8 @@ std::vector<uint16_t> loopFrom(std::vector<uint16_t> body, uint32_t loop) {
 constexpr uint32_t callAt = code + 2, f1 = code + 0x40, f2 = code + 0x50;
 
 std::vector<uint16_t> callThroughPatchedBl() {
-    std::vector<uint16_t> program = loopFrom({movs(0, 0), bl(callAt, f1).first, bl(callAt, f1).second,
-                                              strh(1, 2, 0)},
-                                             callAt);
+    std::vector<uint16_t> program =
+        loopFrom({movs(0, 0), bl(callAt, f1).first, bl(callAt, f1).second, strh(1, 2, 0)}, callAt);
     program.resize((f1 - code) / 2, nop);
     program.insert(program.end(), {add1, bx(14), nop, nop, nop, nop, nop, nop});
     program.insert(program.end(), {add16, bx(14)});
@@ -85,12 +84,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The first pass runs the ADDS at code + 2, which caches it, and
         // then replaces it: the second pass runs the new one.
-        PatchCase{"EarlierInstructionOfTheLoop", loopFrom({movs(0, 0), add1, strh(1, 2, 0)}, code + 2), code + 2,
-                  add16, add16, 1 + 16},
+        PatchCase{"EarlierInstructionOfTheLoop", loopFrom({movs(0, 0), add1, strh(1, 2, 0)}, code + 2),
+                  code + 2, add16, add16, 1 + 16},
         // The second pass's STRH replaces the instruction right after it,
         // cached by the first pass, which then runs as stored.
-        PatchCase{"NextInstruction", loopFrom({movs(0, 0), strh(1, 2, 0), add1}, code + 2), code + 4, add1, add16,
-                  1 + 16},
+        PatchCase{"NextInstruction", loopFrom({movs(0, 0), strh(1, 2, 0), add1}, code + 2), code + 4, add1,
+                  add16, 1 + 16},
         // The first pass rewrites the second halfword of the BL it has just
         // run: the second call goes to f2.
         PatchCase{"SecondHalfOfBl", callThroughPatchedBl(), callAt + 2, bl(callAt, f2).second,

@@ -65,7 +65,8 @@ TEST(Icsr, ReportsPendingExceptions) {
     m.step();
     scs::write(m, scs::iser, 1u << 4);
     m.cpu.setIrqLine(4, true);
-    constexpr uint32_t isrPending = 1u << 22, pendStSet = 1u << 26, pendSvClr = 1u << 27, pendStClr = 1u << 25;
+    constexpr uint32_t isrPending = 1u << 22, pendStSet = 1u << 26, pendSvClr = 1u << 27,
+                       pendStClr = 1u << 25;
     // IRQ4 is exception 20.
     EXPECT_EQ(scs::read(m, scs::icsr), (20u << 12) | isrPending);
     // PendSV (14) comes first in VECTPENDING: equal priorities, lower number.

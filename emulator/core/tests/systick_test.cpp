@@ -14,7 +14,7 @@ TEST(SysTick, CountsDownFromLoadAfterTheReloadClock) {
     t.writeReload(0, 99);
     t.writeValue(0);
     t.writeCtrl(1000, enable | tickInt);
-    EXPECT_EQ(t.value(1000), 0u);  // VAL was cleared; the reload is one clock away
+    EXPECT_EQ(t.value(1000), 0u); // VAL was cleared; the reload is one clock away
     EXPECT_EQ(t.value(1001), 99u);
     EXPECT_EQ(t.value(1050), 50u);
     EXPECT_EQ(t.nextInterruptCycle(), 1100u);

@@ -22,7 +22,7 @@ namespace {
 constexpr uint32_t codeBase = 0, codeSize = 0x10000;
 constexpr uint32_t ramBase = 0x20000000, ramSize = 0x10000;
 constexpr uint32_t dataBase = 0x20001000, dataSize = 0x800; // every access lands here
-constexpr uint32_t codeAt = 0x8000;                          // instructions sit near here
+constexpr uint32_t codeAt = 0x8000;                         // instructions sit near here
 
 struct Registers {
     std::array<uint32_t, 16> r{};
@@ -57,7 +57,9 @@ public:
         check(uc_mem_write(uc_, address, bytes, size), "mem write");
         if (address < codeBase + codeSize) uc_ctl_remove_cache(uc_, address, address + size);
     }
-    void read(uint32_t address, void* bytes, size_t size) { check(uc_mem_read(uc_, address, bytes, size), "mem read"); }
+    void read(uint32_t address, void* bytes, size_t size) {
+        check(uc_mem_read(uc_, address, bytes, size), "mem read");
+    }
 
     Registers step(const Registers& in, uint32_t pc) {
         for (int i = 0; i < 13; ++i) setReg(UC_ARM_REG_R0 + i, in.r[i]);
@@ -91,9 +93,9 @@ private:
 class Differential {
 public:
     Differential()
-        : code_(codeSize), ram_(ramSize),
-          regions_{MemoryRegion{codeBase, codeSize, code_.data(), false, false},
-                   MemoryRegion{ramBase, ramSize, ram_.data(), true, false}},
+        : code_(codeSize),
+          ram_(ramSize), regions_{MemoryRegion{codeBase, codeSize, code_.data(), false, false},
+                                  MemoryRegion{ramBase, ramSize, ram_.data(), true, false}},
           cpu_(bus_, regions_) {}
 
     // Runs the case on both; returns a description of the differences.
@@ -132,11 +134,15 @@ public:
         }
         if (stop != StopReason::Reached) diff << " stopped: " << cpu_.fault().cause;
         for (unsigned i = 0; i < 16; ++i)
-            if (ours.r[i] != theirs.r[i]) diff << " r" << std::dec << i << std::hex << " ours " << ours.r[i] << " reference " << theirs.r[i];
-        if (ours.flags != theirs.flags) diff << " flags ours " << (ours.flags >> 28) << " reference " << (theirs.flags >> 28);
+            if (ours.r[i] != theirs.r[i])
+                diff << " r" << std::dec << i << std::hex << " ours " << ours.r[i] << " reference "
+                     << theirs.r[i];
+        if (ours.flags != theirs.flags)
+            diff << " flags ours " << (ours.flags >> 28) << " reference " << (theirs.flags >> 28);
         std::vector<uint8_t> theirData(dataSize);
         reference_.read(dataBase, theirData.data(), dataSize);
-        if (std::memcmp(theirData.data(), ram_.data() + (dataBase - ramBase), dataSize) != 0) diff << " data memory differs";
+        if (std::memcmp(theirData.data(), ram_.data() + (dataBase - ramBase), dataSize) != 0)
+            diff << " data memory differs";
         if (diff.str().empty()) return {};
         std::ostringstream text;
         text << std::hex << "at " << c.address << ":";
@@ -165,9 +171,9 @@ private:
 // Operand values: the boundaries of signed and unsigned arithmetic and of
 // shifts, or random.
 uint32_t operand(std::mt19937& rng) {
-    static constexpr uint32_t boundaries[] = {0,          1,          2,          0x7F,       0x80,       0xFF,
-                                              0x7FFF,     0x8000,     0xFFFF,     0x7FFFFFFF, 0x80000000, 0x80000001,
-                                              0xFFFFFFFF, 0xFFFFFFFE, 0x7FFFFFFE, 31,         32,         33};
+    static constexpr uint32_t boundaries[] = {
+        0,          1,          2,          0x7F,       0x80,       0xFF,       0x7FFF, 0x8000, 0xFFFF,
+        0x7FFFFFFF, 0x80000000, 0x80000001, 0xFFFFFFFF, 0xFFFFFFFE, 0x7FFFFFFE, 31,     32,     33};
     if (rng() % 5 < 2) return boundaries[rng() % std::size(boundaries)];
     return uint32_t(rng());
 }
@@ -247,9 +253,15 @@ Case pcAndSpRelativeArithmetic(std::mt19937& rng) {
     Case c{.in = randomRegisters(rng)};
     c.address = codeAt + 2 * (rng() % 8);
     switch (rng() % 3) {
-    case 0: c.code = {uint16_t(0xA000 | low(rng) << 8 | (rng() % 256))}; break; // ADR
-    case 1: c.code = {uint16_t(0xA800 | low(rng) << 8 | (rng() % 256))}; break; // ADD rd, SP, #imm
-    default: c.code = {uint16_t(0xB000 | (rng() % 2) << 7 | (rng() % 128))}; break; // ADD/SUB SP, #imm
+    case 0:
+        c.code = {uint16_t(0xA000 | low(rng) << 8 | (rng() % 256))};
+        break; // ADR
+    case 1:
+        c.code = {uint16_t(0xA800 | low(rng) << 8 | (rng() % 256))};
+        break; // ADD rd, SP, #imm
+    default:
+        c.code = {uint16_t(0xB000 | (rng() % 2) << 7 | (rng() % 128))};
+        break; // ADD/SUB SP, #imm
     }
     return c;
 }
@@ -308,8 +320,10 @@ Case loadLiteral(std::mt19937& rng) {
 // Register lists: single registers, all of them, and random ones.
 unsigned registerList(std::mt19937& rng, unsigned bits) {
     switch (rng() % 4) {
-    case 0: return 1u << (rng() % bits);
-    case 1: return (1u << bits) - 1;
+    case 0:
+        return 1u << (rng() % bits);
+    case 1:
+        return (1u << bits) - 1;
     default: {
         unsigned list;
         do list = unsigned(rng()) & ((1u << bits) - 1);
@@ -351,13 +365,18 @@ Case branches(std::mt19937& rng) {
     Case c{.in = randomRegisters(rng)};
     c.address = codeAt + 2 * (rng() % 64);
     switch (rng() % 4) {
-    case 0: c.code = {uint16_t(0xE000 | (rng() % 0x800))}; break;                      // B
-    case 1: c.code = {uint16_t(0xD000 | (rng() % 14) << 8 | (rng() % 256))}; break;   // B<cond>
-    case 2: {                                                                          // BL within ±16 KiB
+    case 0:
+        c.code = {uint16_t(0xE000 | (rng() % 0x800))};
+        break; // B
+    case 1:
+        c.code = {uint16_t(0xD000 | (rng() % 14) << 8 | (rng() % 256))};
+        break; // B<cond>
+    case 2: {  // BL within ±16 KiB
         const int32_t offset = int32_t(rng() % 0x8000) - 0x4000;
         const uint32_t o = uint32_t(offset) & ~1u;
         const uint32_t s = o >> 24 & 1, j1 = (~(o >> 23) ^ s) & 1, j2 = (~(o >> 22) ^ s) & 1;
-        c.code = {uint16_t(0xF000 | s << 10 | (o >> 12 & 0x3FF)), uint16_t(0xD000 | j1 << 13 | j2 << 11 | (o >> 1 & 0x7FF))};
+        c.code = {uint16_t(0xF000 | s << 10 | (o >> 12 & 0x3FF)),
+                  uint16_t(0xD000 | j1 << 13 | j2 << 11 | (o >> 1 & 0x7FF))};
         break;
     }
     default: { // BX, BLX to a Thumb address

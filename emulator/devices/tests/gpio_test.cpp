@@ -7,8 +7,17 @@ namespace emu {
 namespace {
 
 enum : uint32_t {
-    DIR0 = 0x2000, DIR2 = 0x2008, MASK2 = 0x2088, PIN0 = 0x2100, PIN1 = 0x2104, PIN2 = 0x2108,
-    MPIN2 = 0x2188, SET1 = 0x2204, CLR1 = 0x2284, NOT1 = 0x2304, DIR1 = 0x2004,
+    DIR0 = 0x2000,
+    DIR2 = 0x2008,
+    MASK2 = 0x2088,
+    PIN0 = 0x2100,
+    PIN1 = 0x2104,
+    PIN2 = 0x2108,
+    MPIN2 = 0x2188,
+    SET1 = 0x2204,
+    CLR1 = 0x2284,
+    NOT1 = 0x2304,
+    DIR1 = 0x2004,
 };
 
 struct GpioTest : ::testing::Test {
@@ -16,17 +25,17 @@ struct GpioTest : ::testing::Test {
     Iocon iocon{pins};
     Gpio gpio{pins};
 
-    void store(uint32_t offset, uint32_t value, unsigned size = 4) { ASSERT_TRUE(gpio.write(offset, size, value)); }
-    uint32_t load(uint32_t offset, unsigned size = 4)
-    {
+    void store(uint32_t offset, uint32_t value, unsigned size = 4) {
+        ASSERT_TRUE(gpio.write(offset, size, value));
+    }
+    uint32_t load(uint32_t offset, unsigned size = 4) {
         uint32_t value = 0xDEADBEEF;
         EXPECT_TRUE(gpio.read(offset, size, value));
         return value;
     }
 };
 
-TEST_F(GpioTest, MaskedPinStoreChangesOnlyUnmaskedOutputs)
-{
+TEST_F(GpioTest, MaskedPinStoreChangesOnlyUnmaskedOutputs) {
     store(DIR2, 0xFFFFFFFF);
     store(PIN2, 0x00F00005); // audio pins 20..23 and bits 0, 2 high
     store(MASK2, 0xFFF80007);
@@ -39,8 +48,7 @@ TEST_F(GpioTest, MaskedPinStoreChangesOnlyUnmaskedOutputs)
     EXPECT_EQ(load(MPIN2), pins.level(2) & 0x0007FFF8u);
 }
 
-TEST_F(GpioTest, SetClearToggleAndDirection)
-{
+TEST_F(GpioTest, SetClearToggleAndDirection) {
     store(DIR1, 0x00001001);
     store(SET1, 0x00001001);
     EXPECT_EQ(pins.level(1) & 0x1001, 0x1001u);
@@ -56,12 +64,10 @@ TEST_F(GpioTest, SetClearToggleAndDirection)
     EXPECT_FALSE(pins.level(1, 5));
 }
 
-TEST_F(GpioTest, BytePinsReadLevelsAndWriteLatches)
-{
+TEST_F(GpioTest, BytePinsReadLevelsAndWriteLatches) {
     store(DIR1, 0xF0000000);
     // Sound pins PIO1_28..31 as byte pins 0x3C..0x3F.
-    for (unsigned k = 0; k < 4; ++k)
-        store(0x3C + k, (0xA >> k) & 1, 1);
+    for (unsigned k = 0; k < 4; ++k) store(0x3C + k, (0xA >> k) & 1, 1);
     EXPECT_EQ(pins.output(1) >> 28, 0xAu);
     EXPECT_EQ(load(0x3D, 1), 1u);
     EXPECT_EQ(load(0x3C, 1), 0u);
@@ -76,8 +82,7 @@ TEST_F(GpioTest, BytePinsReadLevelsAndWriteLatches)
     EXPECT_EQ(load(0x1000 + 0x80 + 9 * 4), 0xFFFFFFFFu); // word pin
 }
 
-TEST_F(GpioTest, UnmappedOffsetsAndNarrowPortStoresFail)
-{
+TEST_F(GpioTest, UnmappedOffsetsAndNarrowPortStoresFail) {
     uint32_t value;
     EXPECT_FALSE(gpio.read(96, 1, value));      // byte pin beyond port 2
     EXPECT_FALSE(gpio.read(0x2380, 4, value));  // past NOT

@@ -7,7 +7,16 @@
 namespace emu {
 namespace {
 
-enum : uint32_t { ISEL = 0x00, IENR = 0x04, SIENR = 0x08, CIENR = 0x0C, IENF = 0x10, RISE = 0x1C, FALL = 0x20, IST = 0x24 };
+enum : uint32_t {
+    ISEL = 0x00,
+    IENR = 0x04,
+    SIENR = 0x08,
+    CIENR = 0x0C,
+    IENF = 0x10,
+    RISE = 0x1C,
+    FALL = 0x20,
+    IST = 0x24
+};
 constexpr uint32_t PINTSEL0 = 0x178, PINTSEL1 = 0x17C;
 
 struct PinInterruptsTest : ::testing::Test {
@@ -16,8 +25,7 @@ struct PinInterruptsTest : ::testing::Test {
     PinInterrupts pint{pins, lines};
     Syscon syscon{pint};
 
-    void SetUp() override
-    {
+    void SetUp() override {
         // Flash (PIO0_1) on channel 0, Reset (PIO0_0) on channel 1, both
         // released (high) as the board wires them.
         pins.drive(0, 1, true);
@@ -29,16 +37,14 @@ struct PinInterruptsTest : ::testing::Test {
         ASSERT_TRUE(pint.write(FALL, 0xFF));
         ASSERT_TRUE(pint.write(IENR, 3));
     }
-    uint32_t reg(uint32_t offset)
-    {
+    uint32_t reg(uint32_t offset) {
         uint32_t v = 0;
         EXPECT_TRUE(pint.read(offset, v));
         return v;
     }
 };
 
-TEST_F(PinInterruptsTest, RisingEdgeRaisesLineUntilCleared)
-{
+TEST_F(PinInterruptsTest, RisingEdgeRaisesLineUntilCleared) {
     pins.drive(0, 0, false); // Reset pressed: falling edge, not enabled
     EXPECT_FALSE(lines.line[1]);
     EXPECT_EQ(reg(FALL) & 3, 2u);
@@ -56,8 +62,7 @@ TEST_F(PinInterruptsTest, RisingEdgeRaisesLineUntilCleared)
     EXPECT_EQ(reg(FALL) & 2, 0u);
 }
 
-TEST_F(PinInterruptsTest, EnablesGateTheRequestNotTheEdgeRecord)
-{
+TEST_F(PinInterruptsTest, EnablesGateTheRequestNotTheEdgeRecord) {
     ASSERT_TRUE(pint.write(CIENR, 1));
     pins.drive(0, 1, false);
     pins.drive(0, 1, true);
@@ -69,8 +74,7 @@ TEST_F(PinInterruptsTest, EnablesGateTheRequestNotTheEdgeRecord)
     EXPECT_FALSE(lines.line[0]);
 }
 
-TEST_F(PinInterruptsTest, FallingEdgeAndLevelMode)
-{
+TEST_F(PinInterruptsTest, FallingEdgeAndLevelMode) {
     ASSERT_TRUE(pint.write(IENF, 1));
     pins.drive(0, 1, false);
     EXPECT_TRUE(lines.line[0]);
@@ -88,8 +92,7 @@ TEST_F(PinInterruptsTest, FallingEdgeAndLevelMode)
     EXPECT_EQ(reg(IENF) & 1, 0u);
 }
 
-TEST_F(PinInterruptsTest, SelectionFollowsPintselAcrossPorts)
-{
+TEST_F(PinInterruptsTest, SelectionFollowsPintselAcrossPorts) {
     // Channel 0 on PIO1_9 (pin number 33): edges of PIO0_1 no longer count.
     ASSERT_TRUE(syscon.write(PINTSEL0, 33));
     pins.drive(0, 1, false);

@@ -11,16 +11,14 @@ constexpr uint64_t kSecond = 1'000'000'000;
 
 struct RtcTest : ::testing::Test {
     test::FakeClock clock;
-    uint32_t reg(Rtc& rtc, uint32_t offset)
-    {
+    uint32_t reg(Rtc& rtc, uint32_t offset) {
         uint32_t v = 0;
         EXPECT_TRUE(rtc.read(offset, v));
         return v;
     }
 };
 
-TEST_F(RtcTest, CountsEmulatedSecondsFromTheStartValue)
-{
+TEST_F(RtcTest, CountsEmulatedSecondsFromTheStartValue) {
     Rtc rtc(clock, 1'700'000'000);
     EXPECT_EQ(reg(rtc, COUNT), 1'700'000'000u);
     clock.ns = kSecond - 1;
@@ -38,8 +36,7 @@ TEST_F(RtcTest, CountsEmulatedSecondsFromTheStartValue)
     EXPECT_EQ(reg(rtc, COUNT), 1'700'000'002u);
 }
 
-TEST_F(RtcTest, DisableHoldsAndSoftwareResetClears)
-{
+TEST_F(RtcTest, DisableHoldsAndSoftwareResetClears) {
     Rtc rtc(clock, 10);
     clock.ns = 3 * kSecond + 100;
     ASSERT_TRUE(rtc.write(CTRL, 0)); // stop

@@ -7,10 +7,21 @@ namespace emu {
 namespace {
 
 enum : uint32_t {
-    SYSPLLCTRL = 0x008, SYSPLLSTAT = 0x00C, USBPLLCTRL = 0x010, USBPLLSTAT = 0x014,
-    SYSOSCCTRL = 0x020, SYSPLLCLKSEL = 0x040, SYSPLLCLKUEN = 0x044, USBPLLCLKSEL = 0x048,
-    USBPLLCLKUEN = 0x04C, MAINCLKSEL = 0x070, MAINCLKUEN = 0x074, SYSAHBCLKDIV = 0x078,
-    SYSAHBCLKCTRL = 0x080, PDRUNCFG = 0x238, PRESETCTRL = 0x004,
+    SYSPLLCTRL = 0x008,
+    SYSPLLSTAT = 0x00C,
+    USBPLLCTRL = 0x010,
+    USBPLLSTAT = 0x014,
+    SYSOSCCTRL = 0x020,
+    SYSPLLCLKSEL = 0x040,
+    SYSPLLCLKUEN = 0x044,
+    USBPLLCLKSEL = 0x048,
+    USBPLLCLKUEN = 0x04C,
+    MAINCLKSEL = 0x070,
+    MAINCLKUEN = 0x074,
+    SYSAHBCLKDIV = 0x078,
+    SYSAHBCLKCTRL = 0x080,
+    PDRUNCFG = 0x238,
+    PRESETCTRL = 0x004,
 };
 
 struct SysconTest : ::testing::Test {
@@ -19,8 +30,7 @@ struct SysconTest : ::testing::Test {
     PinInterrupts pint{pins, lines};
     Syscon syscon{pint};
 
-    uint32_t reg(uint32_t offset)
-    {
+    uint32_t reg(uint32_t offset) {
         uint32_t v = 0;
         EXPECT_TRUE(syscon.read(offset, v));
         return v;
@@ -28,16 +38,14 @@ struct SysconTest : ::testing::Test {
     void store(uint32_t offset, uint32_t value) { ASSERT_TRUE(syscon.write(offset, value)); }
     void andInto(uint32_t offset, uint32_t mask) { store(offset, reg(offset) & mask); }
     void orInto(uint32_t offset, uint32_t bits) { store(offset, reg(offset) | bits); }
-    void toggle(uint32_t offset)
-    {
+    void toggle(uint32_t offset) {
         store(offset, 1);
         store(offset, 0);
         store(offset, 1);
     }
 };
 
-TEST_F(SysconTest, StartUpSequenceReaches48MHz)
-{
+TEST_F(SysconTest, StartUpSequenceReaches48MHz) {
     EXPECT_EQ(syscon.coreClockHz(), 12'000'000u);
     orInto(SYSAHBCLKCTRL, 0x4C091040);
     store(SYSOSCCTRL, 0);
@@ -64,8 +72,7 @@ TEST_F(SysconTest, StartUpSequenceReaches48MHz)
     EXPECT_EQ(syscon.coreClockHz(), 24'000'000u);
 }
 
-TEST_F(SysconTest, PllNeedsItsInputOscillator)
-{
+TEST_F(SysconTest, PllNeedsItsInputOscillator) {
     store(SYSPLLCLKSEL, 1); // crystal oscillator, still powered down at reset
     toggle(SYSPLLCLKUEN);
     andInto(PDRUNCFG, 0xFFFFFF7F);
@@ -74,8 +81,7 @@ TEST_F(SysconTest, PllNeedsItsInputOscillator)
     EXPECT_EQ(reg(SYSPLLSTAT) & 1, 1u);
 }
 
-TEST_F(SysconTest, ExitSequenceReturnsToTheRcOscillator)
-{
+TEST_F(SysconTest, ExitSequenceReturnsToTheRcOscillator) {
     store(SYSPLLCTRL, 0x23);
     store(MAINCLKSEL, 3);
     toggle(MAINCLKUEN);
@@ -96,8 +102,7 @@ TEST_F(SysconTest, ExitSequenceReturnsToTheRcOscillator)
     EXPECT_EQ(reg(PDRUNCFG) & 0x80, 0x80u);
 }
 
-TEST_F(SysconTest, ResetRestoresClocksAndUnknownOffsetsFault)
-{
+TEST_F(SysconTest, ResetRestoresClocksAndUnknownOffsetsFault) {
     store(SYSPLLCTRL, 0x23);
     store(MAINCLKSEL, 3);
     toggle(MAINCLKUEN);

@@ -5,8 +5,7 @@
 namespace emu {
 namespace {
 
-TEST(TimeBaseTest, PiecewiseAcrossClockSwitchAndHold)
-{
+TEST(TimeBaseTest, PiecewiseAcrossClockSwitchAndHold) {
     TimeBase time(12'000'000);
     EXPECT_EQ(time.nanosAt(12'000'000), 1'000'000'000u);
     time.setFrequency(1'200'000, 48'000'000); // at 100 ms
@@ -20,11 +19,11 @@ TEST(TimeBaseTest, PiecewiseAcrossClockSwitchAndHold)
     EXPECT_EQ(time.frequency(), 12'000'000u);
 }
 
-TEST(TimeBaseTest, CycleAtIsTheFirstCycleAtOrAfterTheTime)
-{
+TEST(TimeBaseTest, CycleAtIsTheFirstCycleAtOrAfterTheTime) {
     TimeBase time(12'000'000);
     time.setFrequency(1000, 48'000'000);
-    for (uint64_t ns : {uint64_t(0), uint64_t(83'333), uint64_t(83'334), uint64_t(100'000), uint64_t(3'000'000'000)}) {
+    for (uint64_t ns :
+         {uint64_t(0), uint64_t(83'333), uint64_t(83'334), uint64_t(100'000), uint64_t(3'000'000'000)}) {
         uint64_t c = time.cycleAt(ns);
         if (ns > time.nanosAt(1000)) {
             EXPECT_GE(time.nanosAt(c), ns);

@@ -15,24 +15,21 @@ struct Timer32Test : ::testing::Test {
     test::FakeLines lines;
     Timer32 timer{clock, lines, Timer32::kIrq0};
 
-    uint32_t reg(uint32_t offset)
-    {
+    uint32_t reg(uint32_t offset) {
         uint32_t v = 0;
         EXPECT_TRUE(timer.read(offset, v));
         return v;
     }
     void store(uint32_t offset, uint32_t value) { ASSERT_TRUE(timer.write(offset, value)); }
-    void at(uint64_t cycle)
-    {
+    void at(uint64_t cycle) {
         clock.cycle = cycle;
         timer.sync();
     }
 };
 
-TEST_F(Timer32Test, Match1InterruptsPeriodicallyWithReset)
-{
-    store(PR, 2);   // one tick every 3 cycles
-    store(MR1, 9);  // period of 10 ticks with the reset
+TEST_F(Timer32Test, Match1InterruptsPeriodicallyWithReset) {
+    store(PR, 2);  // one tick every 3 cycles
+    store(MR1, 9); // period of 10 ticks with the reset
     store(MCR, kMr1Interrupt | kMr1Reset);
     store(TCR, 1);
     uint64_t first = timer.nextEventCycle();
@@ -52,8 +49,7 @@ TEST_F(Timer32Test, Match1InterruptsPeriodicallyWithReset)
     EXPECT_TRUE(lines.line[18]);
 }
 
-TEST_F(Timer32Test, StopOnMatchAndCounterReset)
-{
+TEST_F(Timer32Test, StopOnMatchAndCounterReset) {
     store(MR1, 5);
     store(MCR, kMr1Stop);
     store(TCR, 1);

@@ -5,14 +5,12 @@
 namespace emu {
 namespace {
 
-TEST(UsartTest, CapturesTransmittedBytesButNotDivisorWrites)
-{
+TEST(UsartTest, CapturesTransmittedBytesButNotDivisorWrites) {
     Usart usart;
     ASSERT_TRUE(usart.write(0x0C, 0x83)); // divisor latch on
     ASSERT_TRUE(usart.write(0x00, 0x41));
-    ASSERT_TRUE(usart.write(0x0C, 3));    // 8N1, latch off
-    for (char c : std::string("Null\n"))
-        ASSERT_TRUE(usart.write(0x00, 0x100 | uint8_t(c)));
+    ASSERT_TRUE(usart.write(0x0C, 3)); // 8N1, latch off
+    for (char c : std::string("Null\n")) ASSERT_TRUE(usart.write(0x00, 0x100 | uint8_t(c)));
     EXPECT_EQ(usart.transmitted(), "Null\n");
     uint32_t lsr = 0;
     ASSERT_TRUE(usart.read(0x14, lsr));

@@ -17,14 +17,12 @@ constexpr uint64_t kMs = 1'000'000;
 struct BoardTest : ::testing::Test {
     std::unique_ptr<Board> board;
 
-    void boot(const std::string& image, uint32_t rtcStart = 0)
-    {
+    void boot(const std::string& image, uint32_t rtcStart = 0) {
         board = std::make_unique<Board>(rtcStart);
         loadImage(TEST_IMAGE_DIR "/" + image + ".elf", board->flash());
         board->powerOn();
     }
-    uint32_t word(uint32_t address)
-    {
+    uint32_t word(uint32_t address) {
         uint32_t value = 0;
         EXPECT_TRUE(board->cpu().peek(address, 4, value));
         return value;
@@ -32,12 +30,22 @@ struct BoardTest : ::testing::Test {
     void run(uint64_t ns) { ASSERT_EQ(board->runUntil(ns), Board::Stop::Reached); }
 };
 
-TEST_F(BoardTest, RomDivisionMatchesPlainDivision)
-{
+TEST_F(BoardTest, RomDivisionMatchesPlainDivision) {
     std::vector<std::pair<uint32_t, uint32_t>> pairs = {
-        {0, 1}, {1, 1}, {7, 2}, {0xFFFFFFFF, 1}, {0xFFFFFFFF, 0xFFFFFFFF}, {0xFFFFFFFE, 0xFFFFFFFF},
-        {0x80000000, 0x80000001}, {0xFFFFFFFF, 0x80000000}, {0x80000000, 2}, {4294967295, 10},
-        {10, 4294967295}, {123456789, 10}, {0x12345678, 0x1234}, {99, 100},
+        {0, 1},
+        {1, 1},
+        {7, 2},
+        {0xFFFFFFFF, 1},
+        {0xFFFFFFFF, 0xFFFFFFFF},
+        {0xFFFFFFFE, 0xFFFFFFFF},
+        {0x80000000, 0x80000001},
+        {0xFFFFFFFF, 0x80000000},
+        {0x80000000, 2},
+        {4294967295, 10},
+        {10, 4294967295},
+        {123456789, 10},
+        {0x12345678, 0x1234},
+        {99, 100},
     };
     std::mt19937 random(11);
     for (int i = 0; i < 40; ++i)
@@ -57,8 +65,7 @@ TEST_F(BoardTest, RomDivisionMatchesPlainDivision)
     }
 }
 
-TEST_F(BoardTest, ButtonEdgeRaisesPinInterrupt)
-{
+TEST_F(BoardTest, ButtonEdgeRaisesPinInterrupt) {
     boot("pin_irq");
     run(5 * kMs);
     board->setButton(Button::Reset, true); // falling edge: not enabled
@@ -80,8 +87,7 @@ TEST_F(BoardTest, ButtonEdgeRaisesPinInterrupt)
     EXPECT_EQ(board->resets(), 0u);
 }
 
-TEST_F(BoardTest, SystemResetKeepsRamAndResetPinHoldsTheChip)
-{
+TEST_F(BoardTest, SystemResetKeepsRamAndResetPinHoldsTheChip) {
     boot("reset");
     run(5 * kMs);
     EXPECT_EQ(word(0x10000000), 3u) << "three boots";
@@ -102,8 +108,7 @@ TEST_F(BoardTest, SystemResetKeepsRamAndResetPinHoldsTheChip)
     EXPECT_GE(board->nanos(), 11 * kMs);
 }
 
-TEST_F(BoardTest, TimeFollowsTheClockSwitch)
-{
+TEST_F(BoardTest, TimeFollowsTheClockSwitch) {
     boot("clock");
     run(1 * kMs);
     ASSERT_EQ(board->coreClockHz(), 48'000'000u);
@@ -116,8 +121,7 @@ TEST_F(BoardTest, TimeFollowsTheClockSwitch)
     EXPECT_EQ(board->nanos(), 2 * kMs);
 }
 
-TEST_F(BoardTest, RtcCountsSecondsFromItsStartValue)
-{
+TEST_F(BoardTest, RtcCountsSecondsFromItsStartValue) {
     boot("clock", 1000);
     run(2500 * kMs);
     uint32_t count = 0;
@@ -125,8 +129,7 @@ TEST_F(BoardTest, RtcCountsSecondsFromItsStartValue)
     EXPECT_EQ(count, 1002u);
 }
 
-TEST_F(BoardTest, UnmappedAndNarrowPeripheralAccessesFault)
-{
+TEST_F(BoardTest, UnmappedAndNarrowPeripheralAccessesFault) {
     boot("clock");
     uint32_t value;
     EXPECT_TRUE(board->read(0x40010000, 4, value).fault) << "no peripheral in that window";

@@ -18,37 +18,30 @@ struct Result {
     std::string err;
 };
 
-Result run(std::vector<std::string> args)
-{
+Result run(std::vector<std::string> args) {
     std::ostringstream out, err;
     int code = runConsoleEmu(args, out, err);
     return {code, out.str(), err.str()};
 }
 
-std::string image(const std::string& name)
-{
-    return TEST_IMAGE_DIR "/" + name;
-}
+std::string image(const std::string& name) { return TEST_IMAGE_DIR "/" + name; }
 
 // The text of a top-level field of the JSON summary.
-std::string field(const std::string& json, const std::string& key)
-{
+std::string field(const std::string& json, const std::string& key) {
     std::smatch m;
     std::regex pattern("\n  \"" + key + "\": (.*?),?\n");
-    if (!std::regex_search(json, m, pattern))
-        return "<missing>";
+    if (!std::regex_search(json, m, pattern)) return "<missing>";
     return m[1];
 }
 
-std::string temp(const std::string& name)
-{
+std::string temp(const std::string& name) {
     return (std::filesystem::path(::testing::TempDir()) / name).string();
 }
 
-TEST(ConsoleEmuTest, SummaryShotAndTraceOfAFrameStream)
-{
+TEST(ConsoleEmuTest, SummaryShotAndTraceOfAFrameStream) {
     std::string shot = temp("frame.png"), trace = temp("frame-trace.txt");
-    Result r = run({image("frame.elf"), "--ms", "150", "--json", "-", "--shot", shot + "@150", "--trace-lcd", trace});
+    Result r = run(
+        {image("frame.elf"), "--ms", "150", "--json", "-", "--shot", shot + "@150", "--trace-lcd", trace});
     ASSERT_EQ(r.code, 0) << r.err;
 
     // Every field, in order.
@@ -71,11 +64,11 @@ TEST(ConsoleEmuTest, SummaryShotAndTraceOfAFrameStream)
     std::string frames = field(r.out, "frames");
     std::vector<uint64_t> ends;
     std::regex number("[0-9]+");
-    for (auto it = std::sregex_iterator(frames.begin(), frames.end(), number); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(frames.begin(), frames.end(), number); it != std::sregex_iterator();
+         ++it)
         ends.push_back(std::stoull(it->str()));
     ASSERT_GE(ends.size(), 3u) << frames;
-    for (size_t i = 1; i < ends.size(); ++i)
-        EXPECT_GT(ends[i], ends[i - 1]);
+    for (size_t i = 1; i < ends.size(); ++i) EXPECT_GT(ends[i], ends[i - 1]);
     EXPECT_LT(ends.back(), std::stoull(field(r.out, "cycles")));
 
     // The panel: 0x8410 widened by bit replication is (132, 130, 132).
@@ -87,33 +80,36 @@ TEST(ConsoleEmuTest, SummaryShotAndTraceOfAFrameStream)
     png.format = PNG_FORMAT_RGB;
     std::vector<png_byte> pixels(PNG_IMAGE_SIZE(png));
     ASSERT_TRUE(png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr));
-    EXPECT_EQ(std::vector<png_byte>(pixels.begin(), pixels.begin() + 3), (std::vector<png_byte>{132, 130, 132}));
+    EXPECT_EQ(std::vector<png_byte>(pixels.begin(), pixels.begin() + 3),
+              (std::vector<png_byte>{132, 130, 132}));
 
     std::ifstream traceFile(trace);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(traceFile, line);)
-        lines.push_back(line.substr(line.find(' ') + 1));
+    for (std::string line; std::getline(traceFile, line);) lines.push_back(line.substr(line.find(' ') + 1));
     // RES goes low when DIR1 makes it an output, high with SET1; then the
     // address set-up and one run per frame (the last one cut by the end).
     const std::vector<std::string> expected = {
-        "reset held", "reset released", "reg 0x21 = 0x0000", "reg 0x20 = 0x0000",
-        "pixels (0,0) x38720 colour 0x8410", "pixels (0,0) x38720 colour 0x8410",
-        "pixels (0,0) x38720 colour 0x8410", "pixels (0,0) x38720 colour 0x8410",
+        "reset held",
+        "reset released",
+        "reg 0x21 = 0x0000",
+        "reg 0x20 = 0x0000",
+        "pixels (0,0) x38720 colour 0x8410",
+        "pixels (0,0) x38720 colour 0x8410",
+        "pixels (0,0) x38720 colour 0x8410",
+        "pixels (0,0) x38720 colour 0x8410",
     };
     ASSERT_EQ(lines.size(), expected.size() + 1);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1), expected);
     EXPECT_EQ(lines.back().rfind("pixels (0,0) x", 0), 0u) << lines.back();
 }
 
-TEST(ConsoleEmuTest, SemihostingOutputAndExitStatus)
-{
+TEST(ConsoleEmuTest, SemihostingOutputAndExitStatus) {
     Result r = run({"--semihosting", image("semihost.elf")});
     EXPECT_EQ(r.code, 7);
     EXPECT_EQ(r.out, "hello\n");
 }
 
-TEST(ConsoleEmuTest, FaultGivesRegisterDumpAndExitCode3)
-{
+TEST(ConsoleEmuTest, FaultGivesRegisterDumpAndExitCode3) {
     Result r = run({image("fault.elf"), "--json", "-"});
     EXPECT_EQ(r.code, kExitFault);
     EXPECT_NE(r.err.find("(crash+0x2)"), std::string::npos) << r.err;
@@ -126,8 +122,7 @@ TEST(ConsoleEmuTest, FaultGivesRegisterDumpAndExitCode3)
     EXPECT_EQ(field(r.out, "exit_code"), "3");
 }
 
-TEST(ConsoleEmuTest, UartTextAndResetsInTheSummary)
-{
+TEST(ConsoleEmuTest, UartTextAndResetsInTheSummary) {
     std::string json = temp("reset.json");
     Result r = run({image("reset.bin"), "--ms", "5", "--json", json});
     ASSERT_EQ(r.code, 0) << r.err;
@@ -137,10 +132,9 @@ TEST(ConsoleEmuTest, UartTextAndResetsInTheSummary)
     EXPECT_EQ(field(text, "resets"), "2");
 }
 
-TEST(ConsoleEmuTest, SameInputsSameOutputs)
-{
-    std::vector<std::string> args{image("pin_irq.elf"), "--ms", "30", "--press", "reset@5-10", "--press",
-                                  "FLASH@12.5-13", "--json", "-"};
+TEST(ConsoleEmuTest, SameInputsSameOutputs) {
+    std::vector<std::string> args{image("pin_irq.elf"), "--ms",   "30", "--press", "reset@5-10", "--press",
+                                  "FLASH@12.5-13",      "--json", "-"};
     Result first = run(args), second = run(args);
     EXPECT_EQ(first.out, second.out);
     EXPECT_EQ(first.code, 0);

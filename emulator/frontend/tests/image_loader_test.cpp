@@ -18,26 +18,22 @@ struct ImageLoaderTest : ::testing::Test {
 
     void SetUp() override { std::filesystem::create_directories(dir); }
 
-    std::string file(const std::string& name, const std::vector<uint8_t>& bytes)
-    {
+    std::string file(const std::string& name, const std::vector<uint8_t>& bytes) {
         std::string path = (dir / name).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         return path;
     }
 
-    static void put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            b[at + i] = uint8_t(v >> (8 * i));
+    static void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
     }
-    static void put16(std::vector<uint8_t>& b, size_t at, uint16_t v)
-    {
+    static void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
         b[at] = uint8_t(v);
         b[at + 1] = uint8_t(v >> 8);
     }
     // An ELF file with one PT_LOAD segment holding `data` at `paddr`.
-    static std::vector<uint8_t> elf(uint16_t machine, uint32_t paddr, const std::vector<uint8_t>& data)
-    {
+    static std::vector<uint8_t> elf(uint16_t machine, uint32_t paddr, const std::vector<uint8_t>& data) {
         std::vector<uint8_t> b(52 + 32 + data.size(), 0);
         b[0] = 0x7F, b[1] = 'E', b[2] = 'L', b[3] = 'F', b[4] = 1, b[5] = 1, b[6] = 1;
         put16(b, 16, 2); // executable
@@ -54,8 +50,7 @@ struct ImageLoaderTest : ::testing::Test {
         std::copy(data.begin(), data.end(), b.begin() + 84);
         return b;
     }
-    std::string loadError(const std::string& path)
-    {
+    std::string loadError(const std::string& path) {
         try {
             loadImage(path, flash);
         } catch (const LoadError& e) {
@@ -65,16 +60,14 @@ struct ImageLoaderTest : ::testing::Test {
     }
 };
 
-TEST_F(ImageLoaderTest, LoadsSegmentsAtTheirPhysicalAddress)
-{
+TEST_F(ImageLoaderTest, LoadsSegmentsAtTheirPhysicalAddress) {
     loadImage(file("ok.elf", elf(40, 0x100, {1, 2, 3, 4})), flash);
     EXPECT_EQ(flash[0x100], 1);
     EXPECT_EQ(flash[0x103], 4);
     EXPECT_EQ(flash[0x104], 0xFF);
 }
 
-TEST_F(ImageLoaderTest, RawBinaryAndExtraLoad)
-{
+TEST_F(ImageLoaderTest, RawBinaryAndExtraLoad) {
     std::vector<uint8_t> bin(16, 0);
     put32(bin, 0, 0x10008000);
     put32(bin, 4, 0x00000009);
@@ -86,8 +79,7 @@ TEST_F(ImageLoaderTest, RawBinaryAndExtraLoad)
     EXPECT_THROW(loadRawAt(file("loader.bin", {0xAA, 0xBB}), 0x3FFFF, flash), LoadError);
 }
 
-TEST_F(ImageLoaderTest, NamesFunctionsFromTheSymbolTable)
-{
+TEST_F(ImageLoaderTest, NamesFunctionsFromTheSymbolTable) {
     SymbolTable symbols = loadImage(TEST_IMAGE_DIR "/fault.elf", flash);
     std::vector<uint8_t> raw(kFlashSize, 0xFF);
     loadImage(TEST_IMAGE_DIR "/fault.bin", raw);
@@ -96,8 +88,7 @@ TEST_F(ImageLoaderTest, NamesFunctionsFromTheSymbolTable)
     EXPECT_EQ(symbols.describe(0xCA), "crash+0x2");
 }
 
-TEST_F(ImageLoaderTest, RejectsWhatIsNoImageForThisFlash)
-{
+TEST_F(ImageLoaderTest, RejectsWhatIsNoImageForThisFlash) {
     std::vector<uint8_t> tooBig(kFlashSize + 4, 0);
     put32(tooBig, 0, 0x10008000);
     put32(tooBig, 4, 0x101);
@@ -118,7 +109,8 @@ TEST_F(ImageLoaderTest, RejectsWhatIsNoImageForThisFlash)
         {file("truncated.elf", truncated), "truncated"},
     };
     for (const Case& c : cases)
-        EXPECT_NE(loadError(c.path).find(c.message), std::string::npos) << c.path << ": " << loadError(c.path);
+        EXPECT_NE(loadError(c.path).find(c.message), std::string::npos)
+            << c.path << ": " << loadError(c.path);
 }
 
 } // namespace

@@ -9,16 +9,12 @@
 namespace emu {
 namespace {
 
-Options parse(std::vector<std::string> args)
-{
-    return parseOptions(args);
-}
+Options parse(std::vector<std::string> args) { return parseOptions(args); }
 
-TEST(OptionsTest, ParsesEveryOption)
-{
-    Options o = parse({"--ms", "250.5", "--press", "reset@10-20", "--press=UP@0.25-1", "--shot", "a@b.png@100",
-                       "--rtc", "1700000000", "--trace-lcd", "t.txt", "--semihosting", "--json", "-",
-                       "--load", "loader.bin@0x3f000", "image.elf"});
+TEST(OptionsTest, ParsesEveryOption) {
+    Options o = parse({"--ms", "250.5", "--press", "reset@10-20", "--press=UP@0.25-1", "--shot",
+                       "a@b.png@100", "--rtc", "1700000000", "--trace-lcd", "t.txt", "--semihosting",
+                       "--json", "-", "--load", "loader.bin@0x3f000", "image.elf"});
     EXPECT_EQ(o.image, "image.elf");
     EXPECT_EQ(o.runNs, 250'500'000u);
     ASSERT_EQ(o.presses.size(), 2u);
@@ -42,8 +38,7 @@ TEST(OptionsTest, ParsesEveryOption)
     EXPECT_FALSE(defaults.json);
 }
 
-TEST(OptionsTest, BadInputIsOneLineAndExitCode2)
-{
+TEST(OptionsTest, BadInputIsOneLineAndExitCode2) {
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"--frobnicate", "x.elf"},
@@ -69,8 +64,7 @@ TEST(OptionsTest, BadInputIsOneLineAndExitCode2)
         std::ostringstream out, err;
         int code = runConsoleEmu(args, out, err);
         std::string joined;
-        for (const auto& a : args)
-            joined += a + " ";
+        for (const auto& a : args) joined += a + " ";
         EXPECT_EQ(code, kExitBadInput) << joined;
         std::string text = err.str();
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << joined << ": " << text;
@@ -79,8 +73,7 @@ TEST(OptionsTest, BadInputIsOneLineAndExitCode2)
     }
 }
 
-TEST(OptionsTest, HelpGoesToStandardOutput)
-{
+TEST(OptionsTest, HelpGoesToStandardOutput) {
     std::ostringstream out, err;
     std::vector<std::string> args{"--help"};
     EXPECT_EQ(runConsoleEmu(args, out, err), 0);

@@ -32,48 +32,40 @@ struct LcdBusTest : ::testing::Test {
     std::ostringstream traceText;
     LcdTrace trace{traceText};
 
-    void store(uint32_t address, uint32_t value)
-    {
+    void store(uint32_t address, uint32_t value) {
         ASSERT_TRUE(gpio.write(address - Gpio::kBase, 4, value));
         ++clock.cycle;
     }
-    void writeIndex(uint16_t r)
-    {
+    void writeIndex(uint16_t r) {
         store(CLR0, kCd);
         store(MPIN2, uint32_t(r) << 3);
         store(CLR1, kWr);
         store(SET1, kWr);
     }
-    void writeData(uint32_t v)
-    {
+    void writeData(uint32_t v) {
         store(SET0, kCd);
         store(MPIN2, v << 3);
         store(CLR1, kWr);
         store(SET1, kWr);
     }
-    void cmd(uint32_t arg)
-    {
+    void cmd(uint32_t arg) {
         writeIndex(arg >> 16);
         writeData(arg & 0xFFFF);
     }
-    void setAddress(unsigned x, unsigned y)
-    {
+    void setAddress(unsigned x, unsigned y) {
         cmd(0x210000 | x);
         cmd(0x200000 | y);
     }
-    void beginPixels()
-    {
+    void beginPixels() {
         writeIndex(0x22);
         store(SET0, kCd);
     }
-    void pixel(uint32_t colour)
-    {
+    void pixel(uint32_t colour) {
         store(MPIN2, colour << 3);
         store(CLR1, kWr);
         store(SET1, kWr);
     }
-    void repeatPixel(uint32_t colour, unsigned n)
-    {
+    void repeatPixel(uint32_t colour, unsigned n) {
         store(MPIN2, colour << 3);
         for (unsigned i = 0; i < n; ++i) {
             store(CLR1, kWr);
@@ -82,8 +74,7 @@ struct LcdBusTest : ::testing::Test {
     }
 
     // The LCD entries of the start-up table, waits left out.
-    void resetAndInit()
-    {
+    void resetAndInit() {
         store(MASK0, 0);
         store(MASK1, 0);
         store(MASK2, 0xFFF80007);
@@ -95,8 +86,7 @@ struct LcdBusTest : ::testing::Test {
         store(PIN2, 0x00000004);
         store(CLR1, 0x00000001);
         store(SET1, 0x01000001);
-        for (uint32_t arg : kInit)
-            cmd(arg);
+        for (uint32_t arg : kInit) cmd(arg);
         store(CLR0, 0x4);
         store(MPIN2, 0x110);
         store(CLR1, 0x1000);
@@ -112,8 +102,7 @@ struct LcdBusTest : ::testing::Test {
     };
 };
 
-TEST_F(LcdBusTest, ResetAndInitSequenceLeavesPixelDataSelected)
-{
+TEST_F(LcdBusTest, ResetAndInitSequenceLeavesPixelDataSelected) {
     lcd.setTrace(&trace);
     resetAndInit();
     trace.finish();
@@ -123,8 +112,7 @@ TEST_F(LcdBusTest, ResetAndInitSequenceLeavesPixelDataSelected)
     EXPECT_EQ(lcd.addressX(), 0u);
     EXPECT_EQ(lcd.addressY(), 0u);
     for (uint32_t arg : kInit) {
-        if (arg >> 16 != 0xFF)
-            EXPECT_EQ(lcd.registerValue(arg >> 16), arg & 0xFFFF) << std::hex << arg;
+        if (arg >> 16 != 0xFF) EXPECT_EQ(lcd.registerValue(arg >> 16), arg & 0xFFFF) << std::hex << arg;
     }
     EXPECT_EQ(lcd.registerValue(0xFF), 0);
     uint32_t control = pins.level(1);
@@ -135,8 +123,7 @@ TEST_F(LcdBusTest, ResetAndInitSequenceLeavesPixelDataSelected)
     // The controller saw the reset pulse first, then the writes in order.
     std::istringstream lines(traceText.str());
     std::vector<std::string> events;
-    for (std::string line; std::getline(lines, line);)
-        events.push_back(line.substr(line.find(' ') + 1));
+    for (std::string line; std::getline(lines, line);) events.push_back(line.substr(line.find(' ') + 1));
     ASSERT_EQ(events.size(), 4 + std::size(kInit));
     EXPECT_EQ(events[0], "reset held");     // DIR1 makes RES an output, low
     EXPECT_EQ(events[1], "reset released"); // PIN1
@@ -146,8 +133,7 @@ TEST_F(LcdBusTest, ResetAndInitSequenceLeavesPixelDataSelected)
     EXPECT_EQ(events.back(), "reg 0x07 = 0x1017");
 }
 
-TEST_F(LcdBusTest, PixelStreamShowsLow16BitsAndSparesTheOtherPins)
-{
+TEST_F(LcdBusTest, PixelStreamShowsLow16BitsAndSparesTheOtherPins) {
     resetAndInit();
     // Sound pins PIO2_20..23 as outputs, some high: no bus write may touch them.
     store(DIR2, 0x00F7FFFC);
@@ -167,8 +153,7 @@ TEST_F(LcdBusTest, PixelStreamShowsLow16BitsAndSparesTheOtherPins)
     EXPECT_EQ(pins.output(2) & ~0x0007FFF8u, 0x00A00004u);
 }
 
-TEST_F(LcdBusTest, WritesNeedResHighAndRdHigh)
-{
+TEST_F(LcdBusTest, WritesNeedResHighAndRdHigh) {
     resetAndInit();
     setAddress(3, 3);
     beginPixels();

@@ -10,25 +10,20 @@ struct LcdControllerTest : ::testing::Test {
     test::FakeClock clock;
     LcdController lcd{clock};
 
-    void reg(uint16_t index, uint16_t value)
-    {
+    void reg(uint16_t index, uint16_t value) {
         lcd.writeIndex(index);
         lcd.writeData(value);
     }
-    void setAddress(unsigned x, unsigned y)
-    {
+    void setAddress(unsigned x, unsigned y) {
         reg(0x21, x);
         reg(0x20, y);
     }
-    void pixels(unsigned n, uint16_t colour)
-    {
-        for (unsigned i = 0; i < n; ++i)
-            lcd.writeData(colour);
+    void pixels(unsigned n, uint16_t colour) {
+        for (unsigned i = 0; i < n; ++i) lcd.writeData(colour);
     }
 };
 
-TEST_F(LcdControllerTest, IndexThenDataWritesARegister)
-{
+TEST_F(LcdControllerTest, IndexThenDataWritesARegister) {
     reg(0x03, 0x1038);
     reg(0x07, 0x1017);
     EXPECT_EQ(lcd.registerValue(0x03), 0x1038);
@@ -39,17 +34,15 @@ TEST_F(LcdControllerTest, IndexThenDataWritesARegister)
     EXPECT_EQ(lcd.index(), 0x07);
 }
 
-TEST_F(LcdControllerTest, AddressAdvancesAlongXAndWraps)
-{
+TEST_F(LcdControllerTest, AddressAdvancesAlongXAndWraps) {
     struct Case {
         unsigned x, y, count;
         unsigned endX, endY;
     };
     const Case cases[] = {
-        {0, 0, 1, 1, 0},
-        {218, 3, 2, 0, 4},        // after x = 219: x = 0 of the next row
-        {219, 175, 1, 0, 0},      // after the last pixel: the origin
-        {0, 0, 220 * 176, 0, 0},  // a whole screen from the origin ends there
+        {0, 0, 1, 1, 0},           {218, 3, 2, 0, 4}, // after x = 219: x = 0 of the next row
+        {219, 175, 1, 0, 0},                          // after the last pixel: the origin
+        {0, 0, 220 * 176, 0, 0},                      // a whole screen from the origin ends there
         {100, 175, 120 + 5, 5, 0},
     };
     for (const Case& c : cases) {
@@ -70,8 +63,7 @@ TEST_F(LcdControllerTest, AddressAdvancesAlongXAndWraps)
     EXPECT_EQ(lcd.pixel(0, 4), 0x9ABC);
 }
 
-TEST_F(LcdControllerTest, WindowBoundsTheAddress)
-{
+TEST_F(LcdControllerTest, WindowBoundsTheAddress) {
     reg(0x39, 10); // x start
     reg(0x38, 12); // x end
     reg(0x37, 5);  // y start
@@ -85,8 +77,7 @@ TEST_F(LcdControllerTest, WindowBoundsTheAddress)
     EXPECT_EQ(lcd.pixel(13, 6), 0);
 }
 
-TEST_F(LcdControllerTest, FramesAreFullSweepsEndingAtTheOrigin)
-{
+TEST_F(LcdControllerTest, FramesAreFullSweepsEndingAtTheOrigin) {
     lcd.writeIndex(0x22);
     clock.cycle = 1000;
     pixels(220 * 176, 0);
@@ -104,8 +95,7 @@ TEST_F(LcdControllerTest, FramesAreFullSweepsEndingAtTheOrigin)
     EXPECT_EQ(lcd.frameEnds(), (std::vector<uint64_t>{1000, 2175}));
 }
 
-TEST_F(LcdControllerTest, ResetHoldsRegistersAndIgnoresWrites)
-{
+TEST_F(LcdControllerTest, ResetHoldsRegistersAndIgnoresWrites) {
     reg(0x07, 0x1017);
     setAddress(5, 6);
     lcd.writeIndex(0x22);

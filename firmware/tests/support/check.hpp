@@ -36,5 +36,5 @@ inline void checkEqual(long actual, long expected, const char* what) {
 #define TEST_STRINGIZE(x) TEST_STRINGIZE2(x)
 #define TEST_PLACE __FILE__ ":" TEST_STRINGIZE(__LINE__) ": "
 #define CHECK(condition) ::test_support::check((condition), TEST_PLACE #condition)
-#define CHECK_EQUAL(actual, expected) \
+#define CHECK_EQUAL(actual, expected)                                                                        \
     ::test_support::checkEqual(long(actual), long(expected), TEST_PLACE #actual " == " #expected)

@@ -49,11 +49,10 @@ extern "C" void watchSysTick(const uint32_t* frame) {
 // flow, at the stack pointer on entry) to watchSysTick, which returns from the
 // exception through the untouched EXC_RETURN in lr.
 extern "C" __attribute__((naked)) void watchingSysTickHandler() {
-    __asm__ volatile(
-        "mov r0, sp\n"
-        "ldr r1, =watchSysTick\n"
-        "bx r1\n"
-        ".ltorg\n");
+    __asm__ volatile("mov r0, sp\n"
+                     "ldr r1, =watchSysTick\n"
+                     "bx r1\n"
+                     ".ltorg\n");
 }
 
 void exitWhenMainFlowStops(void (*verdict)(), int tickLimit) {

@@ -31,7 +31,8 @@ std::vector<TracedFrame> tracedFrames(const std::vector<std::string>& trace) {
     for (const std::string& line : trace) {
         int x, y, count;
         const std::size_t at = line.find(" pixels ");
-        if (at == std::string::npos || std::sscanf(line.c_str() + at, " pixels (%d,%d) x%d", &x, &y, &count) != 3)
+        if (at == std::string::npos ||
+            std::sscanf(line.c_str() + at, " pixels (%d,%d) x%d", &x, &y, &count) != 3)
             continue;
         if (count == reference::width * reference::height) {
             ++clears;
@@ -88,7 +89,7 @@ TEST(DemoButtons, BStepsThroughTheScenesAndAClears) {
         emulator_run::run({.image = IMAGE, .ms = 2500, .rtc = 7, .presses = presses, .traceLcd = true});
     ASSERT_EQ(run.exitCode, 0);
     std::vector<TracedFrame> frames = tracedFrames(run.lcdTrace);
-    frames.pop_back();  // the run may end while a frame is drawn
+    frames.pop_back(); // the run may end while a frame is drawn
     const std::vector<SceneRun> runs = sceneRuns(frames);
 
     // Scene, clears before it: the start clears once (init), every press of
@@ -106,4 +107,4 @@ TEST(DemoButtons, BStepsThroughTheScenesAndAClears) {
     EXPECT_GE(runs[4].frames, 12);
 }
 
-}  // namespace
+} // namespace

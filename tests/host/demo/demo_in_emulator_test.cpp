@@ -37,12 +37,14 @@ std::optional<int> streamedUpTo(const Frame& panel, const Frame& incoming, const
 
 Frame withReadout(Frame field, int scene, uint32_t frameTime, uint16_t colour) {
     reference::drawText(field, 0, kTextRow, reference::sceneText(scene).c_str(), colour);
-    reference::drawText(field, reference::timeColumn, kTextRow, (std::to_string(frameTime) + " ms ").c_str(), colour);
+    reference::drawText(field, reference::timeColumn, kTextRow, (std::to_string(frameTime) + " ms ").c_str(),
+                        colour);
     return field;
 }
 
 bool sameTextRows(const Frame& a, const Frame& b) {
-    return std::equal(a.begin() + kTextRow * reference::width, a.end(), b.begin() + kTextRow * reference::width);
+    return std::equal(a.begin() + kTextRow * reference::width, a.end(),
+                      b.begin() + kTextRow * reference::width);
 }
 
 // The frame time shown over `field` in the panel's text rows, among `from` … `from + span`.
@@ -51,7 +53,7 @@ std::optional<uint32_t> shownFrameTime(const Frame& panel, const Frame& field, i
     std::optional<uint32_t> shown;
     for (uint32_t t = from; t < from + span; ++t)
         if (sameTextRows(panel, withReadout(field, scene, t, colour))) {
-            if (shown) return std::nullopt;  // ambiguous
+            if (shown) return std::nullopt; // ambiguous
             shown = t;
         }
     return shown;
@@ -78,7 +80,8 @@ protected:
         std::vector<double> times = duringFirst;
         times.insert(times.end(), duringSecond.begin(), duringSecond.end());
         times.push_back(duringThird);
-        shots = emulator_run::run({.image = IMAGE, .ms = duringThird + 1, .rtc = kRtcSeconds, .shots = times}).shots;
+        shots = emulator_run::run({.image = IMAGE, .ms = duringThird + 1, .rtc = kRtcSeconds, .shots = times})
+                    .shots;
     }
 
     void SetUp() override { ASSERT_FALSE(shots.empty()) << "the emulator runs of the suite's set-up failed"; }
@@ -164,12 +167,15 @@ TEST_F(DemoBoot, FirstFrameStreamsRowByRow) {
     const std::optional<uint32_t> seed = drawnSeed();
     ASSERT_TRUE(seed);
     const Frame field1 = reference::field(reference::sources(*seed, 1), 0);
-    const std::vector<std::string> trace =
-        emulator_run::run(
-            {.image = IMAGE, .ms = std::ceil(millisecondsAt(frames[1])) + 1, .rtc = kRtcSeconds, .traceLcd = true})
-            .lcdTrace;
+    const std::vector<std::string> trace = emulator_run::run({.image = IMAGE,
+                                                              .ms = std::ceil(millisecondsAt(frames[1])) + 1,
+                                                              .rtc = kRtcSeconds,
+                                                              .traceLcd = true})
+                                               .lcdTrace;
     // What follows a trace line's cycle.
-    auto event = [&](std::size_t i) { return i < trace.size() ? trace[i].substr(trace[i].find(' ') + 1) : ""; };
+    auto event = [&](std::size_t i) {
+        return i < trace.size() ? trace[i].substr(trace[i].find(' ') + 1) : "";
+    };
 
     std::size_t i = 0;
     while (i < trace.size() && event(i) != "pixels (0,0) x38720 colour 0x0000") ++i;
@@ -180,7 +186,8 @@ TEST_F(DemoBoot, FirstFrameStreamsRowByRow) {
         if (std::all_of(row, row + reference::width, [&](uint16_t c) { return c == row[0]; }))
             std::snprintf(pixels, sizeof pixels, "pixels (0,%d) x220 colour 0x%04x", y, row[0]);
         else
-            std::snprintf(pixels, sizeof pixels, "pixels (0,%d) x220 first 0x%04x last 0x%04x", y, row[0], row[219]);
+            std::snprintf(pixels, sizeof pixels, "pixels (0,%d) x220 first 0x%04x last 0x%04x", y, row[0],
+                          row[219]);
         char address[40];
         std::snprintf(address, sizeof address, "reg 0x20 = 0x%04x", y);
         ASSERT_EQ(event(++i), "reg 0x21 = 0x0000") << "row " << y;
@@ -193,4 +200,4 @@ TEST_F(DemoBoot, FirstFrameStreamsRowByRow) {
     EXPECT_NE(event(i), "reg 0x20 = 0x0000");
 }
 
-}  // namespace
+} // namespace

@@ -23,14 +23,14 @@ TEST(FieldTable, LandmarkValues) {
     struct Case {
         int row, column, value;
     } const cases[] = {
-        {0, 256, 255}, {1, 256, 255}, {0, 257, 255}, {0, 255, 255},  // d² ≤ 1
-        {1, 257, 254}, {2, 257, 254}, {1, 254, 254},                 // d² 2 … 5
-        {0, 256 + 31, 129}, {0, 256 + 32, 125},                      // 128 lies between
-        {0, 256 - 53, 64},
-        {0, 256 + 199, 2}, {0, 256 + 200, 1}, {0, 256 - 217, 1},     // d² 39937 … 47381
-        {0, 256 - 218, 0}, {255, 0, 0}, {255, 511, 0},               // d² ≥ 47385
+        {0, 256, 255},      {1, 256, 255},      {0, 257, 255},     {0, 255, 255},     // d² ≤ 1
+        {1, 257, 254},      {2, 257, 254},      {1, 254, 254},                        // d² 2 … 5
+        {0, 256 + 31, 129}, {0, 256 + 32, 125},                                       // 128 lies between
+        {0, 256 - 53, 64},  {0, 256 + 199, 2},  {0, 256 + 200, 1}, {0, 256 - 217, 1}, // d² 39937 … 47381
+        {0, 256 - 218, 0},  {255, 0, 0},        {255, 511, 0},                        // d² ≥ 47385
     };
-    for (const Case& c : cases) EXPECT_EQ(entry(c.row, c.column), c.value) << "row " << c.row << " column " << c.column;
+    for (const Case& c : cases)
+        EXPECT_EQ(entry(c.row, c.column), c.value) << "row " << c.row << " column " << c.column;
 }
 
 TEST(FieldTable, SymmetricAboutTheCentreColumnAndNeverRisingWithDistance) {
@@ -42,4 +42,4 @@ TEST(FieldTable, SymmetricAboutTheCentreColumnAndNeverRisingWithDistance) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -34,7 +34,7 @@ TEST(VimbleStart, VelocitiesDrawnFromSeedOne) {
 TEST(VimbleMotion, BouncesOffTheWalls) {
     struct Case {
         const char* what;
-        int32_t position, velocity, size;  // raw, size in pixels
+        int32_t position, velocity, size; // raw, size in pixels
         int32_t movedPosition, movedVelocity;
     } const cases[] = {
         {"right wall", 56200, 765, 220, 55675, -765},
@@ -57,8 +57,9 @@ TEST(VimbleMotion, BouncesOffTheWalls) {
 }
 
 TEST(VimbleMotion, NearestPixelRoundsHalfUp) {
-    const int32_t cases[][2] = {{128, 1}, {127, 0}, {56319, 220}, {0, 0}, {39125, 153}, {22528, 88}, {-129, -1}};
+    const int32_t cases[][2] = {{128, 1},     {127, 0},    {56319, 220}, {0, 0},
+                                {39125, 153}, {22528, 88}, {-129, -1}};
     for (const auto& c : cases) EXPECT_EQ(nearestPixel(SFixed::fromRaw(c[0])), c[1]) << "raw " << c[0];
 }
 
-}  // namespace
+} // namespace

@@ -35,7 +35,7 @@ const std::vector<int>& falloff() {
     return values;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<Source> sources(uint32_t seed, int frames) {
     std::vector<Source> s;
@@ -64,7 +64,7 @@ std::vector<uint16_t> palette(bool listB, int entries) {
     for (int i = 0; i < entries; ++i) {
         const int64_t pos = i * step;
         int j = 0;
-        while (pos >= int64_t(list[j][3]) << 8) ++j;  // the segment ending at the first stop beyond pos
+        while (pos >= int64_t(list[j][3]) << 8) ++j; // the segment ending at the first stop beyond pos
         const int* from = j == 0 ? nullptr : list[j - 1];
         const int* to = list[j];
         const int64_t p0 = from ? int64_t(from[3]) << 8 : 0;
@@ -111,8 +111,8 @@ void drawText(std::vector<uint16_t>& frame, int x, int y, const char* text, uint
                 if ((glyph[1 + column] >> row & 1) && x + column < width && y + row < height)
                     frame[(y + row) * width + x + column] = colour;
         x += glyph[0] + 1;
-        if (x >= width) return;  // the rest wraps to the next line, below the screen
+        if (x >= width) return; // the rest wraps to the next line, below the screen
     }
 }
 
-}  // namespace reference
+} // namespace reference

@@ -20,7 +20,7 @@ constexpr int timeColumn = 188;
 std::string sceneText(int scene);
 
 struct Source {
-    int32_t x, y, vx, vy;  // raw fixed point, 8 fraction bits
+    int32_t x, y, vx, vy; // raw fixed point, 8 fraction bits
 };
 
 // The four sources as created with a generator whose state is `seed`, then moved
@@ -37,4 +37,4 @@ std::vector<uint16_t> field(const std::vector<Source>& sources, int scene);
 // println does, into a frame of width × height.
 void drawText(std::vector<uint16_t>& frame, int x, int y, const char* text, uint16_t colour);
 
-}  // namespace reference
+} // namespace reference

@@ -34,7 +34,7 @@ struct FieldFrame {
 
 struct Streams {
     std::vector<FieldFrame> frames;
-    std::vector<uint64_t> starts;  // of every full-screen stream: field frames and clears
+    std::vector<uint64_t> starts; // of every full-screen stream: field frames and clears
 };
 
 Streams streamsOf(const std::vector<std::string>& trace) {
@@ -43,7 +43,8 @@ Streams streamsOf(const std::vector<std::string>& trace) {
     for (const std::string& line : trace) {
         unsigned long long cycle;
         int x, y, count;
-        if (std::sscanf(line.c_str(), "%llu pixels (%d,%d) x%d", &cycle, &x, &y, &count) != 4 || x != 0 || y != 0)
+        if (std::sscanf(line.c_str(), "%llu pixels (%d,%d) x%d", &cycle, &x, &y, &count) != 4 || x != 0 ||
+            y != 0)
             continue;
         if (count == reference::width * reference::height) {
             ++clears;
@@ -85,7 +86,8 @@ TEST(SceneFrames, EveryScenesFieldIsDrawnPixelForPixel) {
     }
     ASSERT_EQ(chosen.size(), 6u) << "the run does not reach every scene";
     const std::vector<emulator_run::Panel> shots =
-        emulator_run::run({.image = IMAGE, .ms = kRunMs, .rtc = kRtcSeconds, .presses = kPresses, .shots = shotTimes})
+        emulator_run::run(
+            {.image = IMAGE, .ms = kRunMs, .rtc = kRtcSeconds, .presses = kPresses, .shots = shotTimes})
             .shots;
     ASSERT_EQ(shots.size(), chosen.size());
 
@@ -115,4 +117,4 @@ TEST(SceneFrames, EveryScenesFieldIsDrawnPixelForPixel) {
         EXPECT_EQ(fewestWrong[i - 1], 0) << "scene " << chosen[i].scene << ": pixels that differ";
 }
 
-}  // namespace
+} // namespace

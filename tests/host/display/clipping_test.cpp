@@ -13,25 +13,25 @@ namespace {
 
 struct RunCase {
     int32_t start, length, limit;
-    int32_t first, visible;  // visible 0: nothing drawn
+    int32_t first, visible; // visible 0: nothing drawn
 };
 
 constexpr int32_t maxLong = std::numeric_limits<int32_t>::max();
 constexpr int32_t minLong = std::numeric_limits<int32_t>::min();
 
 constexpr RunCase runCases[] = {
-    {-10, 15, 220, 0, 5},     // starts left of the screen
-    {210, 50, 220, 210, 10},  // runs past the right edge
-    {-5, 500, 220, 0, 220},   // covers the whole row
+    {-10, 15, 220, 0, 5},    // starts left of the screen
+    {210, 50, 220, 210, 10}, // runs past the right edge
+    {-5, 500, 220, 0, 220},  // covers the whole row
     {0, 220, 220, 0, 220},
     {219, 1, 220, 219, 1},
-    {220, 1, 220, 0, 0},      // starts just past the edge
-    {-10, 10, 220, 0, 0},     // ends just before the screen
+    {220, 1, 220, 0, 0},  // starts just past the edge
+    {-10, 10, 220, 0, 0}, // ends just before the screen
     {5, 0, 220, 0, 0},
     {5, -3, 220, 0, 0},
-    {-3, 4, 176, 0, 1},       // a column from above the top
+    {-3, 4, 176, 0, 1}, // a column from above the top
     {170, 20, 176, 170, 6},
-    {100, maxLong, 220, 100, 120},  // the end does not overflow
+    {100, maxLong, 220, 100, 120}, // the end does not overflow
     {minLong, maxLong, 220, 0, 0},
     {minLong, -1, 220, 0, 0},
 };

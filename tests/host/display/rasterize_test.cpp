@@ -26,7 +26,7 @@ using Pixels = std::set<Pixel>;
 // primitives: single pixels outside are dropped, runs are cut to the edges.
 struct Screen {
     Pixels pixels;
-    std::vector<Pixel> plotted;  // every plot call, in order
+    std::vector<Pixel> plotted; // every plot call, in order
     int runs = 0;
 
     void plot(int32_t x, int32_t y) {
@@ -142,8 +142,15 @@ TEST(WalkLine, StraightLinesAreSingleRunsInEitherDirection) {
 
 TEST(WalkLine, SlopedLinesStepOnePixelAlongTheMajorAxisAndStayOnTheIdealLine) {
     const std::array<std::array<int32_t, 4>, 9> lines = {{
-        {0, 0, 7, 3}, {7, 3, 0, 0}, {0, 0, 3, 7}, {3, 7, 0, 0}, {0, 7, 7, 0},
-        {5, 5, 0, 9}, {0, 0, 6, 6}, {20, 100, 219, 3}, {100, 0, 101, 175},
+        {0, 0, 7, 3},
+        {7, 3, 0, 0},
+        {0, 0, 3, 7},
+        {3, 7, 0, 0},
+        {0, 7, 7, 0},
+        {5, 5, 0, 9},
+        {0, 0, 6, 6},
+        {20, 100, 219, 3},
+        {100, 0, 101, 175},
     }};
     for (const auto& [x0, y0, x1, y1] : lines) {
         SCOPED_TRACE(testing::Message() << "(" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ")");
@@ -258,14 +265,14 @@ TEST(WalkTriangle, FillsEachRowBetweenTheEdgesWhateverTheCornerOrder) {
         {150, 40, 10, 100, 210, 100},
     }};
     for (const auto& t : shapes) {
-        SCOPED_TRACE(testing::Message() << t[0] << "," << t[1] << " " << t[2] << "," << t[3] << " "
-                                        << t[4] << "," << t[5]);
+        SCOPED_TRACE(testing::Message()
+                     << t[0] << "," << t[1] << " " << t[2] << "," << t[3] << " " << t[4] << "," << t[5]);
         const Pixels p = triangle(t[0], t[1], t[2], t[3], t[4], t[5]).pixels;
         // The same triangle with its corners in every order.
         std::array<int, 3> order = {0, 1, 2};
         while (std::next_permutation(order.begin(), order.end())) {
-            EXPECT_EQ(triangle(t[2 * order[0]], t[2 * order[0] + 1], t[2 * order[1]],
-                               t[2 * order[1] + 1], t[2 * order[2]], t[2 * order[2] + 1])
+            EXPECT_EQ(triangle(t[2 * order[0]], t[2 * order[0] + 1], t[2 * order[1]], t[2 * order[1] + 1],
+                               t[2 * order[2]], t[2 * order[2] + 1])
                           .pixels,
                       p);
         }

@@ -17,8 +17,8 @@ TEST(FixedPoint, ConvertsWholeNumbersBothWays) {
         int32_t integer;
         int32_t raw;
     };
-    for (const Case c : {Case{0, 0}, Case{5, 1280}, Case{-3, -768}, Case{8388607, 2147483392},
-                         Case{8388608, RawMin}}) {
+    for (const Case c :
+         {Case{0, 0}, Case{5, 1280}, Case{-3, -768}, Case{8388607, 2147483392}, Case{8388608, RawMin}}) {
         EXPECT_EQ(SFixed(c.integer).raw(), c.raw) << c.integer;
     }
     struct Floor {

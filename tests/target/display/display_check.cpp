@@ -66,8 +66,10 @@ size_t checkStartup(const std::vector<TraceEvent>& events) {
 std::string fileName(const std::string& suite, size_t number, const std::string& name, const char* kind) {
     std::string slug;
     for (char c : name) {
-        if (std::isalnum(static_cast<unsigned char>(c))) slug += static_cast<char>(std::tolower(c));
-        else if (!slug.empty() && slug.back() != '-') slug += '-';
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            slug += static_cast<char>(std::tolower(c));
+        else if (!slug.empty() && slug.back() != '-')
+            slug += '-';
     }
     while (!slug.empty() && slug.back() == '-') slug.pop_back();
     char prefix[32];
@@ -105,7 +107,8 @@ bool checkCase(const ExpectedCase& expected, const CaseTraffic& actual, size_t n
         }
     }
     if (differences > 8) fail(std::to_string(differences) + " pixels differ in all");
-    if (expected.eachPixelOnce && rewritten != 0) fail(std::to_string(rewritten) + " pixels written more than once");
+    if (expected.eachPixelOnce && rewritten != 0)
+        fail(std::to_string(rewritten) + " pixels written more than once");
     return ok;
 }
 
@@ -118,9 +121,12 @@ int main(int argc, char** argv) {
     }
     const std::string suiteName = argv[1], tracePath = argv[2], outDir = argv[3];
     Suite suite;
-    if (suiteName == "direct") suite = directCases();
-    else if (suiteName == "shapes") suite = shapeCases();
-    else if (suiteName == "text") suite = textCases();
+    if (suiteName == "direct")
+        suite = directCases();
+    else if (suiteName == "shapes")
+        suite = shapeCases();
+    else if (suiteName == "text")
+        suite = textCases();
     else {
         std::cerr << "display-check: no suite named " << suiteName << "\n";
         return 2;

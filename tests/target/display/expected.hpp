@@ -11,8 +11,8 @@ namespace display_check {
 struct ExpectedCase {
     std::string name;
     Picture pixels;
-    bool noTraffic = false;      // the case must not touch the LCD at all
-    bool eachPixelOnce = false;  // no pixel may be written twice
+    bool noTraffic = false;     // the case must not touch the LCD at all
+    bool eachPixelOnce = false; // no pixel may be written twice
 };
 
 using Suite = std::vector<ExpectedCase>;

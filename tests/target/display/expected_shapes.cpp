@@ -39,8 +39,8 @@ void disc(Picture& p, long x, long y, long r, uint16_t colour) {
 }
 
 void triangle(Picture& p, long x0, long y0, long x1, long y1, long x2, long y2, uint16_t colour) {
-    walkTriangle(int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2), kWidth, kHeight,
-                 [&](int32_t rx, int32_t ry, int32_t w) { p.run(rx, ry, w, colour); });
+    walkTriangle(int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2), kWidth,
+                 kHeight, [&](int32_t rx, int32_t ry, int32_t w) { p.run(rx, ry, w, colour); });
 }
 
 Suite shapeCases() {

@@ -53,8 +53,8 @@ Suite textCases() {
     }
     add("putchar below the screen, above it, and outside the font").noTraffic = true;
     add("no font: no text").noTraffic = true;
-    text(add("wrapping at textWrap 160 back to textLeft 55").pixels, 55, 80, "WRAPPING AT THE MARGIN, THEN ON",
-         YELLOW, 55, 160);
+    text(add("wrapping at textWrap 160 back to textLeft 55").pixels, 55, 80,
+         "WRAPPING AT THE MARGIN, THEN ON", YELLOW, 55, 160);
     {
         Picture& p = add("wrapping after the glyph that reaches the right edge").pixels;
         text(p, 200, 120, "ABCD", MAGENTA);
@@ -62,8 +62,8 @@ Suite textCases() {
     }
     {
         Picture& p = add("numbers").pixels;
-        const char* lines[] = {"0",          "-1", "2147483647", "-2147483648", "4294967295",
-                               "0",          "1.5", "0",         "-0.0039062",  "5."};
+        const char* lines[] = {"0", "-1",  "2147483647", "-2147483648", "4294967295",
+                               "0", "1.5", "0",          "-0.0039062",  "5."};
         long y = 10;
         for (const char* l : lines) {
             text(p, 5, y, l, ORANGE);

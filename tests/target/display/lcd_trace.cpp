@@ -21,13 +21,16 @@ bool parseLine(const std::string& text, TraceEvent& event) {
         event.value = value;
         return true;
     }
-    if (std::sscanf(text.c_str(), "%llu pixels (%d,%d) x%ld colour %x", &cycle, &x, &y, &count, &first) == 5) {
-        event = TraceEvent{TraceEvent::Kind::Pixels, 0, 0, 0, x, y, count, true, uint16_t(first), uint16_t(first)};
+    if (std::sscanf(text.c_str(), "%llu pixels (%d,%d) x%ld colour %x", &cycle, &x, &y, &count, &first) ==
+        5) {
+        event = TraceEvent{TraceEvent::Kind::Pixels, 0, 0, 0, x, y, count, true, uint16_t(first),
+                           uint16_t(first)};
         return true;
     }
     if (std::sscanf(text.c_str(), "%llu pixels (%d,%d) x%ld first %x last %x", &cycle, &x, &y, &count, &first,
                     &last) == 6) {
-        event = TraceEvent{TraceEvent::Kind::Pixels, 0, 0, 0, x, y, count, false, uint16_t(first), uint16_t(last)};
+        event = TraceEvent{
+            TraceEvent::Kind::Pixels, 0, 0, 0, x, y, count, false, uint16_t(first), uint16_t(last)};
         return true;
     }
     if (std::sscanf(text.c_str(), "%llu reset %15s", &cycle, word) == 2) {

@@ -35,11 +35,11 @@ std::vector<TraceEvent> readTrace(std::istream& in, std::string& error);
 // The traffic of one drawing case: what it left in GRAM and where it left
 // the GRAM address.
 struct CaseTraffic {
-    unsigned number = 0;  // the value of the marker that ended it
+    unsigned number = 0; // the value of the marker that ended it
     Picture pixels;
-    int events = 0;         // register writes and pixel runs
-    bool mixedRun = false;  // a run of differing colours: not drawn by a primitive
-    int addressX = 0;       // the GRAM address when the marker came
+    int events = 0;        // register writes and pixel runs
+    bool mixedRun = false; // a run of differing colours: not drawn by a primitive
+    int addressX = 0;      // the GRAM address when the marker came
     int addressY = 0;
 };
 

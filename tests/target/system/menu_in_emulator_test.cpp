@@ -40,7 +40,8 @@ std::set<std::pair<int, int>> optionText() {
             const uint8_t* glyph = font.glyph(uint8_t(*c));
             for (int column = 0; column < glyph[0]; ++column)
                 for (int row = 0; row < font.height(); ++row)
-                    if (glyph[1 + column] >> row & 1) pixels.insert({x + column, kFirstTextRow + kLine * i + row});
+                    if (glyph[1 + column] >> row & 1)
+                        pixels.insert({x + column, kFirstTextRow + kLine * i + row});
             x += glyph[0] + 1;
         }
     }
@@ -70,12 +71,18 @@ std::string menuDifferences(const Panel& panel, int s) {
             }
             const long expected = inBar(s, x, y) ? kHighlight : kBackground;
             if (pixel != expected && differences.size() < 200)
-                differences.append("(").append(std::to_string(x)).append(",").append(std::to_string(y)).append(") ");
+                differences.append("(")
+                    .append(std::to_string(x))
+                    .append(",")
+                    .append(std::to_string(y))
+                    .append(") ");
         }
     }
     // One drifting colour per pass: a panel caught between two passes shows two.
-    if (drawnColours.size() > 2) differences += std::to_string(drawnColours.size()) + " frame and text colours ";
-    if (drawnColours.count(kBackground) || drawnColours.count(kHighlight)) differences += "frame or text missing";
+    if (drawnColours.size() > 2)
+        differences += std::to_string(drawnColours.size()) + " frame and text colours ";
+    if (drawnColours.count(kBackground) || drawnColours.count(kHighlight))
+        differences += "frame or text missing";
     return differences;
 }
 
@@ -84,14 +91,14 @@ protected:
     static constexpr double kOpened = 500, kAReleased = 1400;
     // The selection at each shot while the menu shows; the last shot is
     // taken after it has closed.
-    static inline const std::vector<std::pair<double, int>> kSelections = {
-        {500, 0}, {700, 1}, {850, 0}, {1000, 3}, {1150, 0}, {1300, 0}};
+    static inline const std::vector<std::pair<double, int>> kSelections = {{500, 0},  {700, 1},  {850, 0},
+                                                                           {1000, 3}, {1150, 0}, {1300, 0}};
 
     static void SetUpTestSuite() {
         emulator_run::Request request;
         request.image = PROGRAM_IMAGE;
         request.ms = 1800;
-        request.presses = {"Reset@300-350", "Reset@560-580", "Down@600-650", "Up@750-800",
+        request.presses = {"Reset@300-350", "Reset@560-580",  "Down@600-650", "Up@750-800",
                            "Up@900-950",    "Down@1050-1100", "A@1200-1400"};
         for (const auto& shot : kSelections) request.shots.push_back(shot.first);
         request.shots.push_back(1700);
@@ -99,7 +106,9 @@ protected:
         result = emulator_run::run(request);
     }
 
-    void SetUp() override { ASSERT_EQ(result.shots.size(), kSelections.size() + 1) << "the emulator run failed"; }
+    void SetUp() override {
+        ASSERT_EQ(result.shots.size(), kSelections.size() + 1) << "the emulator run failed";
+    }
 
     static inline emulator_run::Result result;
 };
@@ -125,9 +134,10 @@ TEST_F(MenuOverTheDemo, TheDemoWaitsWhileTheMenuShowsAndGoesOnAfterA) {
 
     // The demo continues where it stood: its start-up, which clears the
     // screen, ran once, and nothing else cleared it.
-    const long clears = std::count_if(result.lcdTrace.begin(), result.lcdTrace.end(), [](const std::string& line) {
-        return line.find(" pixels (0,0) x38720 ") != std::string::npos;
-    });
+    const long clears =
+        std::count_if(result.lcdTrace.begin(), result.lcdTrace.end(), [](const std::string& line) {
+            return line.find(" pixels (0,0) x38720 ") != std::string::npos;
+        });
     EXPECT_EQ(clears, 1);
     EXPECT_NE(menuDifferences(result.shots.back(), 0), "") << "the menu still shows after Continue";
 }
