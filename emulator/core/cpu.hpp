@@ -1,11 +1,11 @@
 #pragma once
 #include "bus.hpp"
+#include "fault.hpp"
 #include "timing.hpp"
 
 #include <array>
 #include <cstdint>
 #include <span>
-#include <string>
 
 namespace emu {
 
@@ -22,15 +22,6 @@ enum class StopReason {
     Fault,          // the program faulted; fault() tells how
     Exit,           // a semihosting exit; exitCode() holds the status
     ResetRequested, // AIRCR SYSRESETREQ; the board resets its devices, then calls reset()
-};
-
-struct FaultInfo {
-    std::string cause;    // e.g. "undefined instruction", "bus fault on load", "unaligned store"
-    uint32_t pc = 0;      // address of the faulting instruction
-    uint32_t address = 0; // faulting data address, when there is one
-    bool hasAddress = false;
-    std::array<uint32_t, 16> r{}; // r0..r15 at the fault (r13 = the active SP, r15 = pc)
-    uint32_t xpsr = 0;
 };
 
 // Called on BKPT. Return true when the breakpoint was served (execution goes

@@ -89,8 +89,8 @@ struct Cpu::State {
     std::optional<StopReason> serviceEvents();
     void refreshEvents();
     void sleep();
-    void raiseFault(const char* cause);
-    void raiseFault(const char* cause, uint32_t address);
+    void raiseFault(FaultKind cause);
+    void raiseFault(FaultKind cause, uint32_t address);
 
     // exception_model.cpp
     bool enterException(unsigned number);
@@ -143,11 +143,11 @@ struct Cpu::State {
     template <unsigned Size>
     bool load(uint32_t address, uint32_t& value) {
         if (address & (Size - 1)) {
-            raiseFault("unaligned load", address);
+            raiseFault(FaultKind::UnalignedLoad, address);
             return false;
         }
         if (!read<Size>(address, value)) {
-            raiseFault("bus fault on load", address);
+            raiseFault(FaultKind::LoadBusFault, address);
             return false;
         }
         return true;
@@ -155,11 +155,11 @@ struct Cpu::State {
     template <unsigned Size>
     bool store(uint32_t address, uint32_t value) {
         if (address & (Size - 1)) {
-            raiseFault("unaligned store", address);
+            raiseFault(FaultKind::UnalignedStore, address);
             return false;
         }
         if (!write<Size>(address, value)) {
-            raiseFault("bus fault on store", address);
+            raiseFault(FaultKind::StoreBusFault, address);
             return false;
         }
         return true;

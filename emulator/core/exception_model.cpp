@@ -22,7 +22,7 @@ bool Cpu::State::enterException(unsigned number) {
     const uint32_t words[8] = {r[0], r[1], r[2], r[3], r[12], r[14], returnAddress, xpsr() | (sp & 4) << 7};
     for (unsigned i = 0; i < 8; ++i) {
         if (!write<4>(frame + 4 * i, words[i])) {
-            raiseFault("bus fault on exception stacking", frame + 4 * i);
+            raiseFault(FaultKind::StackingBusFault, frame + 4 * i);
             return false;
         }
     }
@@ -40,7 +40,7 @@ bool Cpu::State::startHandler(unsigned number) {
     const uint32_t address = vtor + 4 * number;
     uint32_t vector;
     if (!read<4>(address, vector)) {
-        raiseFault("bus fault on vector fetch", address);
+        raiseFault(FaultKind::VectorFetchBusFault, address);
         return false;
     }
     exceptions.activate(number);
@@ -57,13 +57,12 @@ bool Cpu::State::exceptionReturn(uint32_t excReturn) {
     const bool toHandler = excReturn == exc_return::handler;
     const bool toPsp = excReturn == exc_return::threadPsp;
     if (!toHandler && !toPsp && excReturn != exc_return::threadMsp) {
-        raiseFault("invalid EXC_RETURN", excReturn);
+        raiseFault(FaultKind::InvalidExcReturn, excReturn);
         return false;
     }
     exceptions.deactivate(ipsr);
     if (toHandler != exceptions.anyActive()) {
-        raiseFault(toHandler ? "exception return to Handler mode with no active exception"
-                             : "exception return to Thread mode with exceptions still active",
+        raiseFault(toHandler ? FaultKind::ReturnToHandlerWithNoActive : FaultKind::ReturnToThreadWithActive,
                    excReturn);
         return false;
     }
@@ -79,7 +78,7 @@ bool Cpu::State::exceptionReturn(uint32_t excReturn) {
     uint32_t words[8];
     for (unsigned i = 0; i < 8; ++i) {
         if (!read<4>(frame + 4 * i, words[i])) {
-            raiseFault("bus fault on exception unstacking", frame + 4 * i);
+            raiseFault(FaultKind::UnstackingBusFault, frame + 4 * i);
             return false;
         }
     }
@@ -99,7 +98,7 @@ bool Cpu::State::exceptionReturn(uint32_t excReturn) {
     selectStack(toPsp);
     r[13] = (frame + 32) | (psr >> 7 & 4);
     if ((ipsr != 0) != toHandler) {
-        raiseFault("exception return with a stacked IPSR that does not match the mode", excReturn);
+        raiseFault(FaultKind::StackedIpsrMismatch, excReturn);
         return false;
     }
     constexpr uint32_t sleepOnExit = 1u << 1;

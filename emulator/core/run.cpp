@@ -51,7 +51,7 @@ uint32_t rotateRight(uint32_t x, uint32_t amount, bool& carry) {
 bool Cpu::State::enterCode(uint32_t pc) {
     Region* region = memory.find(pc);
     if (!region) {
-        raiseFault("instruction fetch from a non-executable address", pc);
+        raiseFault(FaultKind::FetchFromNonExecutable, pc);
         return false;
     }
     code = {region->base, region->size, region->decoded.data(), region->waitStates, region};
@@ -157,10 +157,10 @@ op_Undecoded:
     *op = decodeAt(pc);
     JUMP_TO_HANDLER;
 op_Undefined:
-    raiseFault("undefined instruction");
+    raiseFault(FaultKind::UndefinedInstruction);
     ABANDON;
 op_FetchFault:
-    raiseFault("bus fault on instruction fetch", pc + 2);
+    raiseFault(FaultKind::FetchBusFault, pc + 2);
     ABANDON;
 
 op_Movs:
@@ -461,7 +461,7 @@ op_Svc:
     RETIRE;
 op_Bkpt:
     if (!breakpoints || !breakpoints->onBreakpoint(owner, uint8_t(op->imm))) {
-        raiseFault("breakpoint without a debugger");
+        raiseFault(FaultKind::BreakpointWithoutDebugger);
         ABANDON;
     }
     RETIRE_AT(r[15] != pc ? r[15] : pc + 2); // the handler may move the PC
@@ -525,7 +525,7 @@ bool Cpu::State::branchExchange(uint32_t target, uint32_t& next, bool mayReturn)
 // SVC must be taken at once; at or below the running priority it escalates.
 bool Cpu::State::callSupervisor() {
     if (exceptions.priority(exception::svcall) >= exceptions.executionPriority(primask)) {
-        raiseFault("SVC escalated to HardFault (SVCall priority not above the running priority)");
+        raiseFault(FaultKind::SvcEscalated);
         return false;
     }
     exceptions.pend(exception::svcall);

@@ -29,7 +29,7 @@ std::optional<StopReason> Cpu::State::serviceEvents() {
     if (const unsigned number = exceptions.preempting(exceptions.executionPriority(primask)))
         enterException(number);
     else if (!thumb)
-        raiseFault("execution in ARM state (branch to an even address)");
+        raiseFault(FaultKind::ArmState);
     refreshEvents();
     return std::nullopt;
 }
@@ -42,7 +42,7 @@ void Cpu::State::refreshEvents() {
     nextEvent = std::min(stopCycle, sysTick.nextInterruptCycle());
 }
 
-void Cpu::State::raiseFault(const char* cause) {
+void Cpu::State::raiseFault(FaultKind cause) {
     fault = FaultInfo{};
     fault.cause = cause;
     fault.pc = r[15];
@@ -52,7 +52,7 @@ void Cpu::State::raiseFault(const char* cause) {
     requestStop(StopReason::Fault, 0);
 }
 
-void Cpu::State::raiseFault(const char* cause, uint32_t address) {
+void Cpu::State::raiseFault(FaultKind cause, uint32_t address) {
     raiseFault(cause);
     fault.address = address;
     fault.hasAddress = true;

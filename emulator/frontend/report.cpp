@@ -72,7 +72,7 @@ void writeJson(std::ostream& out, const RunReport& report) {
         out << "null";
     } else {
         const FaultInfo& f = *report.fault;
-        out << "{\"cause\": " << jsonString(f.cause) << ", \"pc\": " << f.pc << ", \"address\": ";
+        out << "{\"cause\": " << jsonString(faultText(f.cause)) << ", \"pc\": " << f.pc << ", \"address\": ";
         if (f.hasAddress)
             out << f.address;
         else
@@ -92,7 +92,7 @@ void writeJson(std::ostream& out, const RunReport& report) {
 }
 
 void writeFaultDump(std::ostream& out, const FaultInfo& fault, const std::string& symbol) {
-    out << "console-emu: the program faulted: " << fault.cause << " at pc " << hex(fault.pc);
+    out << "console-emu: the program faulted: " << faultText(fault.cause) << " at pc " << hex(fault.pc);
     if (!symbol.empty()) out << " (" << symbol << ")";
     if (fault.hasAddress) out << ", address " << hex(fault.address);
     out << '\n';

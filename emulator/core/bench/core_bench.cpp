@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     const emu::StopReason stop = cpu.run(emulatedCycles);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (stop != emu::StopReason::Reached) {
-        std::fprintf(stderr, "the loop stopped: %s\n", cpu.fault().cause.c_str());
+        std::fprintf(stderr, "the loop stopped: %s\n", faultText(cpu.fault().cause));
         return 1;
     }
     const double mips = double(cpu.instructions()) / seconds / 1e6;

@@ -18,7 +18,7 @@ struct FaultCase {
     std::string name;
     std::vector<uint16_t> program; // the last instruction faults
     uint32_t r1;                   // operand of the faulting instruction
-    std::string cause;
+    FaultKind cause;
     bool hasAddress;
     uint32_t address;
     uint32_t pc = 0; // 0: the last instruction
@@ -40,7 +40,7 @@ TEST_P(Faults, StopWithCausePcAndAddress) {
 
     EXPECT_EQ(m.cpu.run(m.cpu.cycles() + 1000), StopReason::Fault);
     const FaultInfo& f = m.cpu.fault();
-    EXPECT_EQ(f.cause, c.cause);
+    EXPECT_EQ(f.cause, c.cause) << faultText(f.cause);
     EXPECT_EQ(f.pc, expectedPc);
     EXPECT_EQ(f.r[15], expectedPc);
     EXPECT_EQ(f.r[7], 0x77u);
@@ -53,54 +53,48 @@ TEST_P(Faults, StopWithCausePcAndAddress) {
 INSTANTIATE_TEST_SUITE_P(
     Core, Faults,
     ::testing::Values(
-        FaultCase{"Udf", {nop, udf(0x12)}, 0, "undefined instruction", false, 0},
-        FaultCase{"Cbz", {nop, 0xB101}, 0, "undefined instruction", false, 0},
-        FaultCase{"It", {0xBF08}, 0, "undefined instruction", false, 0},
-        FaultCase{"Wide32BitArmV7Only", {0xE92D, 0x4000}, 0, "undefined instruction", false, 0, code},
+        FaultCase{"Udf", {nop, udf(0x12)}, 0, FaultKind::UndefinedInstruction, false, 0},
+        FaultCase{"Cbz", {nop, 0xB101}, 0, FaultKind::UndefinedInstruction, false, 0},
+        FaultCase{"It", {0xBF08}, 0, FaultKind::UndefinedInstruction, false, 0},
+        FaultCase{"Wide32BitArmV7Only", {0xE92D, 0x4000}, 0, FaultKind::UndefinedInstruction, false, 0, code},
         FaultCase{"UnalignedWordLoad",
                   {nop, ldr(0, 1, 0)},
                   Machine::ramBase + 2,
-                  "unaligned load",
+                  FaultKind::UnalignedLoad,
                   true,
                   Machine::ramBase + 2},
         FaultCase{"UnalignedHalfwordStore",
                   {strh(0, 1, 2)},
                   Machine::ramBase + 1,
-                  "unaligned store",
+                  FaultKind::UnalignedStore,
                   true,
                   Machine::ramBase + 3},
-        FaultCase{"LoadFromUnmapped", {ldr(0, 1, 4)}, 0x30000000, "bus fault on load", true, 0x30000004},
-        FaultCase{"LoadFromDeviceHole", {ldrb(0, 1, 0)}, 0x40001000, "bus fault on load", true, 0x40001000},
-        FaultCase{"StoreToFlash", {str(0, 1, 0)}, 0x1000, "bus fault on store", true, 0x1000},
+        FaultCase{"LoadFromUnmapped", {ldr(0, 1, 4)}, 0x30000000, FaultKind::LoadBusFault, true, 0x30000004},
+        FaultCase{
+            "LoadFromDeviceHole", {ldrb(0, 1, 0)}, 0x40001000, FaultKind::LoadBusFault, true, 0x40001000},
+        FaultCase{"StoreToFlash", {str(0, 1, 0)}, 0x1000, FaultKind::StoreBusFault, true, 0x1000},
         FaultCase{"UnknownSystemControlRegister",
                   {ldr(0, 1, 0)},
                   0xE000ED24,
-                  "bus fault on load",
+                  FaultKind::LoadBusFault,
                   true,
                   0xE000ED24},
-        FaultCase{
-            "ByteAccessToSystemControl", {ldrb(0, 1, 0)}, 0xE000E010, "bus fault on load", true, 0xE000E010},
-        FaultCase{"BkptWithoutDebugger", {bkpt(0xAB)}, 0, "breakpoint without a debugger", false, 0},
-        FaultCase{"BranchToEvenAddress",
-                  {bx(1)},
-                  code + 0x40,
-                  "execution in ARM state (branch to an even address)",
-                  false,
-                  0,
-                  code + 0x40},
+        FaultCase{"ByteAccessToSystemControl",
+                  {ldrb(0, 1, 0)},
+                  0xE000E010,
+                  FaultKind::LoadBusFault,
+                  true,
+                  0xE000E010},
+        FaultCase{"BkptWithoutDebugger", {bkpt(0xAB)}, 0, FaultKind::BreakpointWithoutDebugger, false, 0},
+        FaultCase{"BranchToEvenAddress", {bx(1)}, code + 0x40, FaultKind::ArmState, false, 0, code + 0x40},
         FaultCase{"FetchFromDevice",
                   {bx(1)},
                   TestDevice::base + 1,
-                  "instruction fetch from a non-executable address",
+                  FaultKind::FetchFromNonExecutable,
                   true,
                   TestDevice::base,
                   TestDevice::base},
-        FaultCase{"SvcWithPrimaskSet",
-                  {cpsid, svc(1)},
-                  0,
-                  "SVC escalated to HardFault (SVCall priority not above the running priority)",
-                  false,
-                  0}),
+        FaultCase{"SvcWithPrimaskSet", {cpsid, svc(1)}, 0, FaultKind::SvcEscalated, false, 0}),
     [](const auto& info) { return info.param.name; });
 
 // The core takes HardFault as the device does: running on after the stop

@@ -48,7 +48,7 @@ TEST_P(RamCode, StoreIntoRunCodeTakesEffect) {
     m.cpu.setReg(1, c.firstStore);
     m.cpu.setReg(2, c.patchAddress);
     m.cpu.setReg(3, c.secondStore);
-    ASSERT_TRUE(m.runTo(stopOf(c.program))) << m.cpu.fault().cause;
+    ASSERT_TRUE(m.runTo(stopOf(c.program))) << faultText(m.cpu.fault().cause);
     EXPECT_EQ(m.cpu.reg(6), c.r6);
 }
 

@@ -50,7 +50,7 @@ TEST_P(Timing, SequenceTakesTheDocumentedCycles) {
     prepare(m, c);
     const uint64_t before = m.cpu.cycles();
     ASSERT_TRUE(m.runTo(address)) << "stopped at " << std::hex << m.cpu.reg(15) << ": "
-                                  << m.cpu.fault().cause;
+                                  << faultText(m.cpu.fault().cause);
     EXPECT_EQ(m.cpu.cycles() - before, c.cycles);
 }
 

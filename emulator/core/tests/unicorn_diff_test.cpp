@@ -132,7 +132,7 @@ public:
         } catch (const std::runtime_error& e) {
             diff << " reference: " << e.what();
         }
-        if (stop != StopReason::Reached) diff << " stopped: " << cpu_.fault().cause;
+        if (stop != StopReason::Reached) diff << " stopped: " << faultText(cpu_.fault().cause);
         for (unsigned i = 0; i < 16; ++i)
             if (ours.r[i] != theirs.r[i])
                 diff << " r" << std::dec << i << std::hex << " ours " << ours.r[i] << " reference "

@@ -112,11 +112,12 @@ TEST(ConsoleEmuTest, SemihostingOutputAndExitStatus) {
 TEST(ConsoleEmuTest, FaultGivesRegisterDumpAndExitCode3) {
     Result r = run({image("fault.elf"), "--json", "-"});
     EXPECT_EQ(r.code, kExitFault);
-    EXPECT_NE(r.err.find("(crash+0x2)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("faulted: bus fault on load at pc 0x000000ca (crash+0x2)"), std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("address 0x50000000"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("r0  50000000"), std::string::npos) << r.err;
     std::string fault = field(r.out, "fault");
-    EXPECT_NE(fault.find("\"pc\": 202"), std::string::npos) << fault;
+    EXPECT_NE(fault.find("\"cause\": \"bus fault on load\", \"pc\": 202"), std::string::npos) << fault;
     EXPECT_NE(fault.find("\"address\": 1342177280"), std::string::npos) << fault;
     EXPECT_NE(fault.find("\"symbol\": \"crash+0x2\""), std::string::npos) << fault;
     EXPECT_EQ(field(r.out, "exit_code"), "3");
