@@ -1,6 +1,7 @@
 #include "devices/board.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace emu {
 
@@ -73,11 +74,8 @@ Board::Stop Board::runUntil(uint64_t ns) {
             break;
         }
         if (nanos() >= ns) break;
-        uint64_t target =
-            std::min({timeBase_.cycleAt(ns), timer0_.nextEventCycle(), timer1_.nextEventCycle()});
-        StopReason reason = cpu_->run(target);
-        timer0_.sync();
-        timer1_.sync();
+        StopReason reason = cpu_->run(std::min(timeBase_.cycleAt(ns), nextDeviceEvent()));
+        for (TimedDevice* device : timed_) device->sync();
         switch (reason) {
         case StopReason::Reached:
             break;
@@ -179,26 +177,26 @@ BusResult Board::write(uint32_t address, unsigned size, uint32_t value) {
     WordDevice* device = deviceAt(address, offset);
     // The peripheral registers are 32 bits wide and take word stores only.
     if (!device || size != 4 || !device->write(offset, value)) return kFault;
-    afterWrite(device);
+    afterWrite();
     return kDone;
 }
 
-void Board::afterWrite(const WordDevice* device) {
-    if (device == &syscon_) {
-        if (syscon_.coreClockHz() != timeBase_.frequency()) {
-            timeBase_.setFrequency(cycles(), syscon_.coreClockHz());
-            cpu_->limitRun(cycles()); // the cycles of coming events move with the clock
-        }
-    } else if (device == &timer0_) {
-        cpu_->limitRun(timer0_.nextEventCycle());
-    } else if (device == &timer1_) {
-        cpu_->limitRun(timer1_.nextEventCycle());
-    } else if (device == &iocon_) {
-        if (!held_ && resetPinAsserted()) {
-            resetPinPending_ = true;
-            cpu_->limitRun(cycles());
-        }
+void Board::afterWrite() {
+    if (syscon_.coreClockHz() != timeBase_.frequency()) {
+        timeBase_.setFrequency(cycles(), syscon_.coreClockHz());
+        cpu_->limitRun(cycles()); // the cycles of coming events move with the clock
     }
+    cpu_->limitRun(nextDeviceEvent());
+    if (!held_ && resetPinAsserted()) {
+        resetPinPending_ = true;
+        cpu_->limitRun(cycles());
+    }
+}
+
+uint64_t Board::nextDeviceEvent() const {
+    uint64_t next = std::numeric_limits<uint64_t>::max();
+    for (const TimedDevice* device : timed_) next = std::min(next, device->nextEventCycle());
+    return next;
 }
 
 void Board::setIrqLine(unsigned irq, bool asserted) {

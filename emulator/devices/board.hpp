@@ -81,7 +81,10 @@ public:
 private:
     // The register block answering at `address`, with the offset inside it.
     WordDevice* deviceAt(uint32_t address, uint32_t& offset);
-    void afterWrite(const WordDevice* device);
+    // What a register write may have changed: the core clock, the next
+    // event of a timed device, the function of the Reset pin.
+    void afterWrite();
+    uint64_t nextDeviceEvent() const;
     void resetChip(uint32_t cause);
     void resetPeripherals(uint32_t cause);
     bool resetPinAsserted() const;
@@ -111,6 +114,7 @@ private:
     Usart usart_;
     FlashConfig flashConfig_;
     std::array<WordDevice*, 32> apb_{};
+    std::array<TimedDevice*, 2> timed_{&timer0_, &timer1_};
 
     LcdController lcd_{*this};
     LcdBus lcdBus_{pins_, lcd_};

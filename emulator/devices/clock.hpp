@@ -19,4 +19,17 @@ public:
     virtual void setIrqLine(unsigned irq, bool asserted) = 0;
 };
 
+// A device that acts at cycles of its own, such as a timer reaching a match.
+// The machine that runs it ends its run slices no later than
+// nextEventCycle(), asks again after every register write, and calls sync()
+// at the end of each slice.
+class TimedDevice {
+public:
+    virtual ~TimedDevice() = default;
+    // The next cycle at which the device acts; UINT64_MAX when it never will.
+    virtual uint64_t nextEventCycle() const = 0;
+    // Brings the device up to the clock's current cycle.
+    virtual void sync() = 0;
+};
+
 } // namespace emu

@@ -16,9 +16,9 @@ namespace emu {
 // match outputs, counter mode and PWM are stored, not modelled.
 //
 // The state is derived from the cycle count on demand (sync), so the timer
-// costs nothing between accesses; the board asks for nextEventCycle() to stop
-// the core where a match happens.
-class Timer32 final : public WordDevice {
+// costs nothing between accesses; as a TimedDevice it has the machine stop
+// where a match happens.
+class Timer32 final : public WordDevice, public TimedDevice {
 public:
     static constexpr uint32_t kBase0 = 0x40014000;
     static constexpr uint32_t kBase1 = 0x40018000;
@@ -32,10 +32,10 @@ public:
     void reset();
 
     // Brings the counters and the match flags up to the current cycle.
-    void sync();
+    void sync() override;
     // The cycle at which the next match with any action happens; UINT64_MAX
     // when the timer is stopped or nothing would ever match.
-    uint64_t nextEventCycle() const;
+    uint64_t nextEventCycle() const override;
 
 private:
     bool running() const { return (tcr_ & 3) == 1; }
