@@ -30,11 +30,16 @@ public:
     }
     void reset();
 
+    // The port registers, one group of 0x80 bytes each with a word per port.
+    enum class PortRegister { Dir, Mask, Pin, MaskedPin, Set, Clear, Toggle };
+    static constexpr uint32_t portRegisterOffset(PortRegister reg, unsigned port) {
+        return kPortRegisters + static_cast<uint32_t>(reg) * kPortGroupBytes + 4 * port;
+    }
+
 private:
     static constexpr uint32_t kPortRegisters = 0x2000;
     static constexpr uint32_t kPortGroupBytes = 0x80;
 
-    enum class PortRegister { Dir, Mask, Pin, MaskedPin, Set, Clear, Toggle };
     static bool decodePortRegister(uint32_t offset, PortRegister& reg, unsigned& port) {
         const uint32_t group = (offset - kPortRegisters) / kPortGroupBytes;
         port = (offset % kPortGroupBytes) / 4;

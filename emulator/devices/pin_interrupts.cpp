@@ -3,21 +3,7 @@
 namespace emu {
 
 namespace {
-enum Offset : uint32_t {
-    ISEL = 0x00,
-    IENR = 0x04,
-    SIENR = 0x08,
-    CIENR = 0x0C,
-    IENF = 0x10,
-    SIENF = 0x14,
-    CIENF = 0x18,
-    RISE = 0x1C,
-    FALL = 0x20,
-    IST = 0x24,
-    PMCTRL = 0x28,
-    PMSRC = 0x2C,
-    PMCFG = 0x30,
-};
+using enum PinInterrupts::Register;
 
 constexpr uint32_t kChannelMask = 0xFF;
 

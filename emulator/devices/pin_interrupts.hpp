@@ -24,6 +24,23 @@ public:
     static constexpr uint32_t kSize = 0x4000;
     static constexpr unsigned kChannels = 8;
 
+    // Register offsets from the block's base.
+    enum Register : uint32_t {
+        ISEL = 0x00,
+        IENR = 0x04,
+        SIENR = 0x08,
+        CIENR = 0x0C,
+        IENF = 0x10,
+        SIENF = 0x14,
+        CIENF = 0x18,
+        RISE = 0x1C,
+        FALL = 0x20,
+        IST = 0x24,
+        PMCTRL = 0x28,
+        PMSRC = 0x2C,
+        PMCFG = 0x30,
+    };
+
     PinInterrupts(Pins& pins, InterruptLines& lines);
 
     bool read(uint32_t offset, uint32_t& value) override;

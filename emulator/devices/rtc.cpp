@@ -3,7 +3,7 @@
 namespace emu {
 
 namespace {
-enum Offset : uint32_t { CTRL = 0x0, MATCH = 0x4, COUNT = 0x8, WAKE = 0xC };
+using enum Rtc::Register;
 constexpr uint32_t kSoftwareReset = 1u << 0;
 constexpr uint32_t kOscillatorFail = 1u << 1;
 constexpr uint32_t kEnable = 1u << 7;

@@ -17,6 +17,9 @@ class Rtc final : public WordDevice {
 public:
     static constexpr uint32_t kBase = 0x40024000;
 
+    // Register offsets from the block's base.
+    enum Register : uint32_t { CTRL = 0x0, MATCH = 0x4, COUNT = 0x8, WAKE = 0xC };
+
     Rtc(const Clock& clock, uint32_t startCount);
 
     bool read(uint32_t offset, uint32_t& value) override;

@@ -6,22 +6,7 @@
 namespace emu {
 
 namespace {
-enum Offset : uint32_t {
-    IR = 0x00,
-    TCR = 0x04,
-    TC = 0x08,
-    PR = 0x0C,
-    PC = 0x10,
-    MCR = 0x14,
-    MR0 = 0x18,
-    MR3 = 0x24,
-    CCR = 0x28,
-    CR0 = 0x2C,
-    CR3 = 0x38,
-    EMR = 0x3C,
-    CTCR = 0x70,
-    PWMC = 0x74,
-};
+using enum Timer32::Register;
 constexpr uint32_t kEnable = 1u << 0;
 constexpr uint32_t kCounterReset = 1u << 1;
 constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();

@@ -25,6 +25,26 @@ public:
     static constexpr unsigned kIrq0 = 18;
     static constexpr unsigned kIrq1 = 19;
 
+    // Register offsets from the block's base.
+    enum Register : uint32_t {
+        IR = 0x00,
+        TCR = 0x04,
+        TC = 0x08,
+        PR = 0x0C,
+        PC = 0x10,
+        MCR = 0x14,
+        MR0 = 0x18,
+        MR1 = 0x1C,
+        MR2 = 0x20,
+        MR3 = 0x24,
+        CCR = 0x28,
+        CR0 = 0x2C,
+        CR3 = 0x38,
+        EMR = 0x3C,
+        CTCR = 0x70,
+        PWMC = 0x74,
+    };
+
     Timer32(const Clock& clock, InterruptLines& lines, unsigned irq);
 
     bool read(uint32_t offset, uint32_t& value) override;

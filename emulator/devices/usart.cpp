@@ -3,27 +3,7 @@
 namespace emu {
 
 namespace {
-enum Offset : uint32_t {
-    THR = 0x00,
-    IER = 0x04,
-    IIR = 0x08,
-    LCR = 0x0C,
-    MCR = 0x10,
-    LSR = 0x14,
-    MSR = 0x18,
-    SCR = 0x1C,
-    ACR = 0x20,
-    ICR = 0x24,
-    FDR = 0x28,
-    OSR = 0x2C,
-    TER = 0x30,
-    HDEN = 0x40,
-    SCICTRL = 0x48,
-    RS485CTRL = 0x4C,
-    RS485ADRMATCH = 0x50,
-    RS485DLY = 0x54,
-    SYNCCTRL = 0x58,
-};
+using enum Usart::Register;
 constexpr uint32_t kTransmitterEmpty = 0x60; // LSR: THRE | TEMT
 constexpr uint32_t kNoInterruptPending = 0x01;
 

@@ -6,19 +6,11 @@
 namespace emu {
 namespace {
 
-enum : uint32_t {
-    DIR0 = 0x2000,
-    DIR2 = 0x2008,
-    MASK2 = 0x2088,
-    PIN0 = 0x2100,
-    PIN1 = 0x2104,
-    PIN2 = 0x2108,
-    MPIN2 = 0x2188,
-    SET1 = 0x2204,
-    CLR1 = 0x2284,
-    NOT1 = 0x2304,
-    DIR1 = 0x2004,
-};
+using enum Gpio::PortRegister;
+constexpr uint32_t reg(Gpio::PortRegister r, unsigned port) { return Gpio::portRegisterOffset(r, port); }
+constexpr uint32_t DIR0 = reg(Dir, 0), DIR1 = reg(Dir, 1), DIR2 = reg(Dir, 2), MASK2 = reg(Mask, 2);
+constexpr uint32_t PIN0 = reg(Pin, 0), PIN1 = reg(Pin, 1), PIN2 = reg(Pin, 2), MPIN2 = reg(MaskedPin, 2);
+constexpr uint32_t SET1 = reg(Set, 1), CLR1 = reg(Clear, 1), NOT1 = reg(Toggle, 1);
 
 struct GpioTest : ::testing::Test {
     Pins pins;
@@ -84,11 +76,11 @@ TEST_F(GpioTest, BytePinsReadLevelsAndWriteLatches) {
 
 TEST_F(GpioTest, UnmappedOffsetsAndNarrowPortStoresFail) {
     uint32_t value;
-    EXPECT_FALSE(gpio.read(96, 1, value));      // byte pin beyond port 2
-    EXPECT_FALSE(gpio.read(0x2380, 4, value));  // past NOT
-    EXPECT_FALSE(gpio.read(0x200C, 4, value));  // DIR3
-    EXPECT_FALSE(gpio.write(PIN0, 1, 1));       // port registers take words
-    EXPECT_TRUE(gpio.read(PIN0 + 1, 1, value)); // narrow reads are fine
+    EXPECT_FALSE(gpio.read(96, 1, value));                    // byte pin beyond port 2
+    EXPECT_FALSE(gpio.read(reg(Toggle, 0) + 0x80, 4, value)); // past NOT
+    EXPECT_FALSE(gpio.read(reg(Dir, 3), 4, value));           // DIR3, no such port
+    EXPECT_FALSE(gpio.write(PIN0, 1, 1));                     // port registers take words
+    EXPECT_TRUE(gpio.read(PIN0 + 1, 1, value));               // narrow reads are fine
 }
 
 } // namespace

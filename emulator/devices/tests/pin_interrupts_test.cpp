@@ -7,17 +7,8 @@
 namespace emu {
 namespace {
 
-enum : uint32_t {
-    ISEL = 0x00,
-    IENR = 0x04,
-    SIENR = 0x08,
-    CIENR = 0x0C,
-    IENF = 0x10,
-    RISE = 0x1C,
-    FALL = 0x20,
-    IST = 0x24
-};
-constexpr uint32_t PINTSEL0 = 0x178, PINTSEL1 = 0x17C;
+using enum PinInterrupts::Register;
+constexpr uint32_t PINTSEL0 = Syscon::PINTSEL0, PINTSEL1 = Syscon::PINTSEL0 + 4;
 
 struct PinInterruptsTest : ::testing::Test {
     Pins pins;

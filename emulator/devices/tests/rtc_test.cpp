@@ -6,7 +6,7 @@
 namespace emu {
 namespace {
 
-enum : uint32_t { CTRL = 0x0, COUNT = 0x8 };
+using enum Rtc::Register;
 constexpr uint64_t kSecond = 1'000'000'000;
 
 struct RtcTest : ::testing::Test {

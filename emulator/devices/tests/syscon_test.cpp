@@ -6,23 +6,7 @@
 namespace emu {
 namespace {
 
-enum : uint32_t {
-    SYSPLLCTRL = 0x008,
-    SYSPLLSTAT = 0x00C,
-    USBPLLCTRL = 0x010,
-    USBPLLSTAT = 0x014,
-    SYSOSCCTRL = 0x020,
-    SYSPLLCLKSEL = 0x040,
-    SYSPLLCLKUEN = 0x044,
-    USBPLLCLKSEL = 0x048,
-    USBPLLCLKUEN = 0x04C,
-    MAINCLKSEL = 0x070,
-    MAINCLKUEN = 0x074,
-    SYSAHBCLKDIV = 0x078,
-    SYSAHBCLKCTRL = 0x080,
-    PDRUNCFG = 0x238,
-    PRESETCTRL = 0x004,
-};
+using enum Syscon::Register;
 
 struct SysconTest : ::testing::Test {
     Pins pins;

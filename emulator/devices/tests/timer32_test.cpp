@@ -6,7 +6,7 @@
 namespace emu {
 namespace {
 
-enum : uint32_t { IR = 0x00, TCR = 0x04, TC = 0x08, PR = 0x0C, MCR = 0x14, MR1 = 0x1C };
+using enum Timer32::Register;
 // MCR bits for match 1: interrupt, reset, stop.
 constexpr uint32_t kMr1Interrupt = 1u << 3, kMr1Reset = 1u << 4, kMr1Stop = 1u << 5;
 

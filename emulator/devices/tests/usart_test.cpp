@@ -5,15 +5,17 @@
 namespace emu {
 namespace {
 
+using enum Usart::Register;
+
 TEST(UsartTest, CapturesTransmittedBytesButNotDivisorWrites) {
     Usart usart;
-    ASSERT_TRUE(usart.write(0x0C, 0x83)); // divisor latch on
-    ASSERT_TRUE(usart.write(0x00, 0x41));
-    ASSERT_TRUE(usart.write(0x0C, 3)); // 8N1, latch off
-    for (char c : std::string("Null\n")) ASSERT_TRUE(usart.write(0x00, 0x100 | uint8_t(c)));
+    ASSERT_TRUE(usart.write(LCR, 0x83)); // divisor latch on
+    ASSERT_TRUE(usart.write(THR, 0x41));
+    ASSERT_TRUE(usart.write(LCR, 3)); // 8N1, latch off
+    for (char c : std::string("Null\n")) ASSERT_TRUE(usart.write(THR, 0x100 | uint8_t(c)));
     EXPECT_EQ(usart.transmitted(), "Null\n");
     uint32_t lsr = 0;
-    ASSERT_TRUE(usart.read(0x14, lsr));
+    ASSERT_TRUE(usart.read(LSR, lsr));
     EXPECT_EQ(lsr & 0x60, 0x60u); // always ready to send
     usart.reset();
     EXPECT_EQ(usart.transmitted(), "Null\n");
