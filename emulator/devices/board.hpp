@@ -65,6 +65,8 @@ public:
     unsigned resets() const { return resets_; }
 
     Cpu& cpu() { return *cpu_; }
+    // The pin levels, for what watches the board from outside (the sound output).
+    Pins& pins() { return pins_; }
     LcdController& lcd() { return lcd_; }
     const Usart& usart() const { return usart_; }
     uint32_t coreClockHz() const { return timeBase_.frequency(); }

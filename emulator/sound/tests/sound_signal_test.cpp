@@ -1,0 +1,110 @@
+#include "sound/sound_signal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace emu {
+namespace {
+
+constexpr uint64_t kMs = 1'000'000;
+
+// Writes `value` the way a program does through eight byte pins: bit 0
+// first, one store every `gapNs`, each store changing one bit.
+uint64_t writeBitByBit(SoundSignal& signal, uint64_t ns, uint8_t& current, uint8_t value,
+                       uint64_t gapNs = 150) {
+    for (unsigned k = 0; k < 8; ++k, ns += gapNs) {
+        uint8_t next = uint8_t((current & ~(1u << k)) | (value & (1u << k)));
+        if (next != current) signal.change(ns, next);
+        current = next;
+    }
+    return ns;
+}
+
+TEST(SoundSignal, SilentUntilTheFirstWrite) {
+    SoundSignal signal(44100);
+    std::vector<int16_t> out;
+    signal.finish(10 * kMs, out);
+    EXPECT_EQ(out.size(), 441u);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](int16_t s) { return s == 0; }));
+}
+
+// One step inside a sample's period gives that sample the mean level; the
+// samples after it the new level (value - 128) × 256.
+TEST(SoundSignal, StepsAtTheWriteAndAveragesTheSampleItFallsIn) {
+    struct Case {
+        uint64_t atNs;
+        uint8_t value;
+        std::vector<int16_t> expected;
+    };
+    const Case cases[] = {
+        {2'500'000, 192, {0, 0, 8192, 16384, 16384}},
+        {2'000'000, 0, {0, 0, -32768, -32768, -32768}},
+        {2'750'000, 255, {0, 0, 8128, 32512, 32512}},
+        {1'000'000, 128, {0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SoundSignal signal(1000);
+        signal.change(c.atNs, c.value);
+        std::vector<int16_t> out;
+        signal.finish(5 * kMs, out);
+        EXPECT_EQ(out, c.expected) << "value " << int(c.value) << " at " << c.atNs << " ns";
+    }
+}
+
+// A square wave between 0x0F and 0xF0 written bit by bit passes through 0x00
+// and 0xFF on the way; none of that may be heard: the output is the same as
+// that of the wave written whole at each write's last store.
+TEST(SoundSignal, BitByBitWritesAreNotHeard) {
+    SoundSignal bitByBit(44100), whole(44100);
+    uint8_t pins = SoundSignal::kSilence;
+    std::vector<int16_t> out, expected;
+    uint64_t ns = 0;
+    for (int half = 0; half < 200; ++half) {
+        uint8_t value = half % 2 ? 0xF0 : 0x0F;
+        for (int sample = 0; sample < 8; ++sample) { // 8 kHz sample rate, 500 Hz square
+            uint64_t last = writeBitByBit(bitByBit, ns, pins, value) - 150;
+            whole.change(last, value);
+            ns += 125'000;
+        }
+        bitByBit.render(ns, out);
+    }
+    bitByBit.finish(ns, out);
+    whole.finish(ns, expected);
+    ASSERT_EQ(out.size(), ns * 44100 / 1'000'000'000);
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(out[44100 / 1000 * 3 + 10], (0xF0 - 128) * 256); // inside the fourth half period
+}
+
+// render() holds back what a write still in progress may change; finish()
+// gives every sample up to the end.
+TEST(SoundSignal, RenderWaitsForTheWriteToSettle) {
+    SoundSignal signal(1'000'000); // one sample per µs
+    std::vector<int16_t> out;
+    signal.change(10'000, 200);
+    signal.change(10'500, 201);
+    signal.render(11'000, out);
+    EXPECT_EQ(out.size(), 9u); // final up to 11 µs - the settle time
+    signal.render(20'000, out);
+    ASSERT_EQ(out.size(), 18u);
+    // The step lands at the write's last change, 10.5 µs, inside sample 10.
+    EXPECT_EQ(out[9], 0);
+    EXPECT_EQ(out[10], 73 * 128);
+    EXPECT_EQ(out[11], 73 * 256);
+    signal.finish(20'000, out);
+    EXPECT_EQ(out.size(), 20u);
+    EXPECT_EQ(out.back(), 73 * 256);
+}
+
+// Writes faster than the settle time still come through, one step per
+// kMaxWriteNs at least.
+TEST(SoundSignal, ContinuousFastWritesStillStep) {
+    SoundSignal signal(100'000);
+    std::vector<int16_t> out;
+    for (uint64_t ns = 1'000; ns < 1'000'000; ns += 1'000) signal.change(ns, ns / 1'000 % 2 ? 255 : 1);
+    signal.finish(1'000'000, out);
+    EXPECT_NE(std::count(out.begin(), out.end(), 0), long(out.size()));
+}
+
+} // namespace
+} // namespace emu
