@@ -121,6 +121,7 @@ void Cpu::setIrqLine(unsigned irq, bool asserted) {
 }
 
 void Cpu::setBreakpointHandler(BreakpointHandler* handler) { s_->breakpoints = handler; }
+void Cpu::setObserver(ExecutionObserver* observer) { s_->observer = observer; }
 void Cpu::requestStop(StopReason reason, int exitCode) { s_->requestStop(reason, exitCode); }
 
 uint32_t Cpu::reg(unsigned n) const { return n < 16 ? s_->r[n] : 0; }

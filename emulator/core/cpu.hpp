@@ -22,6 +22,7 @@ enum class StopReason {
     Fault,          // the program faulted; fault() tells how
     Exit,           // a semihosting exit; exitCode() holds the status
     ResetRequested, // AIRCR SYSRESETREQ; the board resets its devices, then calls reset()
+    Halted,         // the execution observer stopped the run
 };
 
 // Called on BKPT. Return true when the breakpoint was served (execution goes
@@ -30,6 +31,27 @@ class BreakpointHandler {
 public:
     virtual ~BreakpointHandler() = default;
     virtual bool onBreakpoint(class Cpu& cpu, uint8_t imm) = 0;
+};
+
+// Watches execution, for a debugger, a profiler or a trace. While one is
+// set, run() uses a second build of the instruction loop that calls it at
+// every instruction boundary and after every data access of an
+// instruction; without one, the loop pays nothing for it.
+class ExecutionObserver {
+public:
+    virtual ~ExecutionObserver() = default;
+    // The instruction at pc is about to execute; cycles() does not count it
+    // yet. Returning false stops the run before it: run() returns Halted
+    // with the PC at pc, and the next run() starts by asking again.
+    virtual bool beforeInstruction(uint32_t pc) = 0;
+    // A load or store of an instruction has been done.
+    virtual void afterAccess(uint32_t address, unsigned size, bool write) = 0;
+    // The handler of exception `number` starts next; the entry (or the tail
+    // chain into it) began at cycle fromCycle.
+    virtual void exceptionEntered(unsigned number, uint64_t fromCycle) = 0;
+    // An exception return (with its unstacking, or into a tail-chained
+    // handler) has just been done, inside the instruction that made it.
+    virtual void exceptionReturned() = 0;
 };
 
 class Cpu {
@@ -66,6 +88,7 @@ public:
     void setIrqLine(unsigned irq, bool asserted);
 
     void setBreakpointHandler(BreakpointHandler* handler);
+    void setObserver(ExecutionObserver* observer); // null: none
     void requestStop(StopReason reason,
                      int exitCode = 0); // from a handler; run() returns after the current instruction
 

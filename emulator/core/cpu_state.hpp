@@ -35,6 +35,7 @@ struct Cpu::State {
     const CoreTiming timing;
     MemoryMap memory;
     BreakpointHandler* breakpoints = nullptr;
+    ExecutionObserver* observer = nullptr;
 
     // Registers. r[13] is the active SP, r[15] the address of the
     // instruction about to execute.
@@ -80,6 +81,8 @@ struct Cpu::State {
 
     // run.cpp
     StopReason run(uint64_t stop);
+    template <bool Observed>
+    StopReason loop();
     bool enterCode(uint32_t pc);
     Op decodeAt(uint32_t pc);
     bool branchExchange(uint32_t target, uint32_t& next, bool mayReturn);
@@ -139,8 +142,9 @@ struct Cpu::State {
         return !result.fault;
     }
 
-    // Data accesses of instructions: alignment checked, faults raised.
-    template <unsigned Size>
+    // Data accesses of instructions: alignment checked, faults raised, and
+    // in the observed loop reported to the observer.
+    template <unsigned Size, bool Observed>
     bool load(uint32_t address, uint32_t& value) {
         if (address & (Size - 1)) {
             raiseFault(FaultKind::UnalignedLoad, address);
@@ -150,9 +154,10 @@ struct Cpu::State {
             raiseFault(FaultKind::LoadBusFault, address);
             return false;
         }
+        if constexpr (Observed) observer->afterAccess(address, Size, false);
         return true;
     }
-    template <unsigned Size>
+    template <unsigned Size, bool Observed>
     bool store(uint32_t address, uint32_t value) {
         if (address & (Size - 1)) {
             raiseFault(FaultKind::UnalignedStore, address);
@@ -162,6 +167,7 @@ struct Cpu::State {
             raiseFault(FaultKind::StoreBusFault, address);
             return false;
         }
+        if constexpr (Observed) observer->afterAccess(address, Size, true);
         return true;
     }
 

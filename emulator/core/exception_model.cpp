@@ -16,6 +16,7 @@ void Cpu::State::selectStack(bool psp) {
 // An exception of higher priority that becomes pending during the stacking
 // is taken instead (late arrival).
 bool Cpu::State::enterException(unsigned number) {
+    const uint64_t from = cycles;
     const uint32_t returnAddress = r[15];
     const uint32_t sp = r[13];
     const uint32_t frame = (sp - 32) & ~7u;
@@ -33,7 +34,9 @@ bool Cpu::State::enterException(unsigned number) {
     r[14] = ipsr != 0 ? exc_return::handler : usingPsp ? exc_return::threadPsp : exc_return::threadMsp;
     selectStack(false);
     spsel = false;
-    return startHandler(number);
+    if (!startHandler(number)) return false;
+    if (observer) observer->exceptionEntered(number, from);
+    return true;
 }
 
 bool Cpu::State::startHandler(unsigned number) {
@@ -68,9 +71,12 @@ bool Cpu::State::exceptionReturn(uint32_t excReturn) {
     }
     eventRegister = true;
     if (const unsigned number = exceptions.preempting(exceptions.executionPriority(primask))) {
+        if (observer) observer->exceptionReturned();
+        const uint64_t from = cycles;
         cycles += timing.tailChainCycles;
         r[14] = excReturn;
         if (!startHandler(number)) return false;
+        if (observer) observer->exceptionEntered(number, from);
         refreshEvents();
         return true;
     }
@@ -103,6 +109,7 @@ bool Cpu::State::exceptionReturn(uint32_t excReturn) {
     }
     constexpr uint32_t sleepOnExit = 1u << 1;
     if (!toHandler && (scr & sleepOnExit)) sleeping = true;
+    if (observer) observer->exceptionReturned();
     refreshEvents();
     return true;
 }

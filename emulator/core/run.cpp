@@ -87,10 +87,17 @@ Op Cpu::State::decodeAt(uint32_t pc) {
     a = op->a;                                                                                               \
     b = op->b;                                                                                               \
     goto* handlers[size_t(op->kind)]
+// In the observed loop, the observer sees every instruction before it runs
+// (after the event check and the window check, before its fetch wait
+// states) and may stop the run there.
+#define OBSERVE                                                                                              \
+    if constexpr (Observed)                                                                                  \
+        if (!observer->beforeInstruction(pc)) return StopReason::Halted
 #define FETCH                                                                                                \
     do {                                                                                                     \
         if (cycles >= nextEvent) goto events;                                                                \
         if (pc - code.base >= code.size) goto enter;                                                         \
+        OBSERVE;                                                                                             \
         if ((pc & lineMask) != fetchLine) {                                                                  \
             fetchLine = pc & lineMask;                                                                       \
             cycles += code.waitStates;                                                                       \
@@ -119,6 +126,7 @@ Op Cpu::State::decodeAt(uint32_t pc) {
         r[15] = pc;                                                                                          \
         ++instructions;                                                                                      \
         if (cycles >= nextEvent) goto events;                                                                \
+        OBSERVE;                                                                                             \
         ++op;                                                                                                \
         JUMP_TO_HANDLER;                                                                                     \
     } while (0)
@@ -130,6 +138,13 @@ Op Cpu::State::decodeAt(uint32_t pc) {
 // branch predictor can then tell apart. An empty slot of the decode cache is
 // a kind of its own whose handler decodes into the slot.
 StopReason Cpu::State::run(uint64_t stop) {
+    stopCycle = stop;
+    refreshEvents();
+    return observer ? loop<true>() : loop<false>();
+}
+
+template <bool Observed>
+StopReason Cpu::State::loop() {
     static void* const handlers[] = {
 #define EMU_KIND_HANDLER(name) &&op_##name,
         EMU_INSTRUCTION_KINDS(EMU_KIND_HANDLER)
@@ -140,8 +155,6 @@ StopReason Cpu::State::run(uint64_t stop) {
     uint32_t pc = 0;
     Op* op = nullptr; // the instruction's slot in the decode cache
     unsigned a = 0, b = 0;
-    stopCycle = stop;
-    refreshEvents();
 
 dispatch:
     pc = r[15];
@@ -320,73 +333,73 @@ op_Revsh:
 
 op_LdrReg : {
     uint32_t x;
-    if (!load<4>(r[b] + r[op->c], x)) ABANDON;
+    if (!load<4, Observed>(r[b] + r[op->c], x)) ABANDON;
     r[a] = x;
     RETIRE;
 }
 op_LdrhReg : {
     uint32_t x;
-    if (!load<2>(r[b] + r[op->c], x)) ABANDON;
+    if (!load<2, Observed>(r[b] + r[op->c], x)) ABANDON;
     r[a] = x;
     RETIRE;
 }
 op_LdrbReg : {
     uint32_t x;
-    if (!load<1>(r[b] + r[op->c], x)) ABANDON;
+    if (!load<1, Observed>(r[b] + r[op->c], x)) ABANDON;
     r[a] = x;
     RETIRE;
 }
 op_LdrsbReg : {
     uint32_t x;
-    if (!load<1>(r[b] + r[op->c], x)) ABANDON;
+    if (!load<1, Observed>(r[b] + r[op->c], x)) ABANDON;
     r[a] = uint32_t(int32_t(int8_t(x)));
     RETIRE;
 }
 op_LdrshReg : {
     uint32_t x;
-    if (!load<2>(r[b] + r[op->c], x)) ABANDON;
+    if (!load<2, Observed>(r[b] + r[op->c], x)) ABANDON;
     r[a] = uint32_t(int32_t(int16_t(x)));
     RETIRE;
 }
 op_StrReg:
-    if (!store<4>(r[b] + r[op->c], r[a])) ABANDON;
+    if (!store<4, Observed>(r[b] + r[op->c], r[a])) ABANDON;
     RETIRE;
 op_StrhReg:
-    if (!store<2>(r[b] + r[op->c], r[a])) ABANDON;
+    if (!store<2, Observed>(r[b] + r[op->c], r[a])) ABANDON;
     RETIRE;
 op_StrbReg:
-    if (!store<1>(r[b] + r[op->c], r[a])) ABANDON;
+    if (!store<1, Observed>(r[b] + r[op->c], r[a])) ABANDON;
     RETIRE;
 op_LdrImm : {
     uint32_t x;
-    if (!load<4>(r[b] + op->imm, x)) ABANDON;
+    if (!load<4, Observed>(r[b] + op->imm, x)) ABANDON;
     r[a] = x;
     RETIRE;
 }
 op_LdrhImm : {
     uint32_t x;
-    if (!load<2>(r[b] + op->imm, x)) ABANDON;
+    if (!load<2, Observed>(r[b] + op->imm, x)) ABANDON;
     r[a] = x;
     RETIRE;
 }
 op_LdrbImm : {
     uint32_t x;
-    if (!load<1>(r[b] + op->imm, x)) ABANDON;
+    if (!load<1, Observed>(r[b] + op->imm, x)) ABANDON;
     r[a] = x;
     RETIRE;
 }
 op_StrImm:
-    if (!store<4>(r[b] + op->imm, r[a])) ABANDON;
+    if (!store<4, Observed>(r[b] + op->imm, r[a])) ABANDON;
     RETIRE;
 op_StrhImm:
-    if (!store<2>(r[b] + op->imm, r[a])) ABANDON;
+    if (!store<2, Observed>(r[b] + op->imm, r[a])) ABANDON;
     RETIRE;
 op_StrbImm:
-    if (!store<1>(r[b] + op->imm, r[a])) ABANDON;
+    if (!store<1, Observed>(r[b] + op->imm, r[a])) ABANDON;
     RETIRE;
 op_LdrLit : {
     uint32_t x;
-    if (!load<4>(op->imm, x)) ABANDON;
+    if (!load<4, Observed>(op->imm, x)) ABANDON;
     r[a] = x;
     RETIRE;
 }
@@ -396,7 +409,7 @@ op_Push : {
     const uint32_t base = r[13] - 4 * b;
     uint32_t address = base;
     for (uint32_t list = op->imm; list; list &= list - 1, address += 4)
-        if (!store<4>(address, r[std::countr_zero(list)])) ABANDON;
+        if (!store<4, Observed>(address, r[std::countr_zero(list)])) ABANDON;
     setSp(base);
     RETIRE;
 }
@@ -405,7 +418,7 @@ op_Pop : {
     uint32_t address = r[13];
     for (uint32_t list = op->imm; list; list &= list - 1, address += 4) {
         uint32_t x;
-        if (!load<4>(address, x)) ABANDON;
+        if (!load<4, Observed>(address, x)) ABANDON;
         r[std::countr_zero(list)] = x;
     }
     r[13] = address;
@@ -416,11 +429,11 @@ op_PopPc : {
     uint32_t address = r[13];
     for (uint32_t list = op->imm & 0xFF; list; list &= list - 1, address += 4) {
         uint32_t x;
-        if (!load<4>(address, x)) ABANDON;
+        if (!load<4, Observed>(address, x)) ABANDON;
         r[std::countr_zero(list)] = x;
     }
     uint32_t target;
-    if (!load<4>(address, target)) ABANDON;
+    if (!load<4, Observed>(address, target)) ABANDON;
     r[13] = address + 4;
     uint32_t next;
     if (!branchExchange(target, next, true)) ABANDON;
@@ -430,7 +443,7 @@ op_Stm : {
     cycles += b;
     uint32_t address = r[a];
     for (uint32_t list = op->imm; list; list &= list - 1, address += 4)
-        if (!store<4>(address, r[std::countr_zero(list)])) ABANDON;
+        if (!store<4, Observed>(address, r[std::countr_zero(list)])) ABANDON;
     r[a] = address;
     RETIRE;
 }
@@ -439,7 +452,7 @@ op_Ldm : {
     uint32_t address = r[a];
     for (uint32_t list = op->imm; list; list &= list - 1, address += 4) {
         uint32_t x;
-        if (!load<4>(address, x)) ABANDON;
+        if (!load<4, Observed>(address, x)) ABANDON;
         r[std::countr_zero(list)] = x;
     }
     if (op->c) r[a] = address;
@@ -501,6 +514,7 @@ op_Barrier:
 }
 
 #undef JUMP_TO_HANDLER
+#undef OBSERVE
 #undef FETCH
 #undef RETIRE_AT
 #undef RETIRE

@@ -74,7 +74,7 @@ Board::Stop Board::runUntil(uint64_t ns) {
             break;
         }
         if (nanos() >= ns) break;
-        StopReason reason = cpu_->run(std::min(timeBase_.cycleAt(ns), nextDeviceEvent()));
+        const StopReason reason = cpu_->run(std::min(timeBase_.cycleAt(ns), nextDeviceEvent()));
         for (TimedDevice* device : timed_) device->sync();
         switch (reason) {
         case StopReason::Reached:
@@ -88,11 +88,14 @@ Board::Stop Board::runUntil(uint64_t ns) {
         case StopReason::Exit:
             stop_ = Stop::Exit;
             break;
+        case StopReason::Halted:
+            break;
         }
         if (resetPinPending_) {
             resetPinPending_ = false;
             if (!held_ && resetPinAsserted()) resetChip(Syscon::kResetExternal);
         }
+        if (reason == StopReason::Halted) return Stop::Halted;
     }
     return stop_;
 }
@@ -128,6 +131,11 @@ void Board::resetChip(uint32_t cause) {
     }
     timeBase_.setFrequency(cycles(), syscon_.coreClockHz());
     cpu_->reset();
+}
+
+void Board::resetFromDebugger() {
+    stop_ = Stop::Reached;
+    resetChip(Syscon::kResetSystem);
 }
 
 void Board::releaseReset() {

@@ -44,7 +44,9 @@ public:
     static constexpr uint32_t kRam1Base = 0x20000000, kRam1Size = 2 * 1024;
     static constexpr uint32_t kUsbRamBase = 0x20004000, kUsbRamSize = 2 * 1024;
 
-    enum class Stop { Reached, Fault, Exit };
+    // Halted: the core's execution observer stopped the run (a debugger's
+    // breakpoint, a step); unlike the others it does not end the run.
+    enum class Stop { Reached, Fault, Exit, Halted };
 
     explicit Board(uint32_t rtcStart = 0);
     ~Board() override;
@@ -53,10 +55,14 @@ public:
     std::span<uint8_t> flash() { return flash_; }
     void powerOn();
 
-    // Runs the machine until emulated time `ns` (since power-on), or until
-    // the program faults or exits. Time goes on while the chip is held in
-    // reset.
+    // Runs the machine until emulated time `ns` (since power-on), until the
+    // program faults or exits, or until the core's execution observer halts
+    // it. Time goes on while the chip is held in reset.
     Stop runUntil(uint64_t ns);
+    // For a debugger: after a fault the program may run on (into its
+    // HardFault handler); a chip reset as a debug probe makes it.
+    void clearStop() { stop_ = Stop::Reached; }
+    void resetFromDebugger();
     bool stopped() const { return stop_ != Stop::Reached; }
     Stop stopReason() const { return stop_; }
 

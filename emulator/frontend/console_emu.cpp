@@ -63,6 +63,7 @@ RunReport makeReport(Board& board, const SymbolTable& symbols) {
         report.exitCode = cpu.exitCode();
         break;
     case Board::Stop::Reached:
+    case Board::Stop::Halted:
         report.exitCode = 0;
         break;
     }
