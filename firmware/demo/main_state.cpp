@@ -8,7 +8,7 @@ using up_core::up_lang::nullCheck;
 using up_core::up_lang::uc_String;
 using up_nivra::up_input::uc_Button;
 
-up_core::up_lang::uc_StaticRef<up_nivra::up_mode::uc_Direct> uc_Main::screen;
+up_core::up_lang::uc_StaticRef<up_nivra::up_mode::uc_Direct> up_nivra::programScreen;
 
 uc_Main::uc_Main()
     : lastTime(0), scene(0), line(nullptr), palette512A(nullptr), palette384A(nullptr), palette512B(nullptr),

@@ -4,6 +4,7 @@
 
 #include "demo/vimble.hpp"
 #include "display/direct.hpp"
+#include "framework/program.hpp"
 #include "framework/state.hpp"
 #include "runtime/array.hpp"
 #include "runtime/fixed_point.hpp"
@@ -35,7 +36,8 @@ public:
 
     // The program's screen, made by the static initialiser; all the demo's drawing goes
     // through it.
-    static up_core::up_lang::uc_StaticRef<up_nivra::up_mode::uc_Direct> screen;
+    static constexpr up_core::up_lang::uc_StaticRef<up_nivra::up_mode::uc_Direct>& screen =
+        up_nivra::programScreen;
 
     int64_t lastTime;
     long scene;

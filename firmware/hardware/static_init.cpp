@@ -6,10 +6,11 @@
 // The full order: the mixer's four channels cleared; the runtime singleton
 // created; the nine buttons created, A, B, C, Flash, Reset, Up, Down, Left,
 // Right; the shared generator and the Game cleared; the program's screen
-// created, which takes the first clock reading.
-#include "demo/main_state.hpp"
+// created and stored where the program keeps it (framework/program.hpp),
+// which takes the first clock reading.
 #include "display/direct.hpp"
 #include "framework/game.hpp"
+#include "framework/program.hpp"
 #include "hardware/buttons.hpp"
 #include "hardware/sound.hpp"
 #include "runtime/math.hpp"
@@ -37,7 +38,7 @@ __attribute__((constructor)) void initialiseStatics() {
     uc_Button::Right = new uc_Button(1, 7);
     uc_Math::rng = nullptr;
     up_nivra::uc_Game::instance = nullptr;
-    uc_Main::screen = new up_nivra::up_mode::uc_Direct();
+    up_nivra::programScreen = new up_nivra::up_mode::uc_Direct();
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 // listeners. The test drives button pins itself by making them outputs.
 #include <cstdint>
 
-#include "demo/main_state.hpp"
 #include "framework/game.hpp"
 #include "framework/menu_state.hpp"
+#include "framework/program.hpp"
 #include "hardware/buttons.hpp"
 #include "hardware/registers.hpp"
 #include "runtime/runtime.hpp"
@@ -84,7 +84,7 @@ void staticsAreWiredAndHeld() {
     // The static initialiser made them after the runtime and before the
     // screen, in the order A, B, C, Flash, Reset, Up, Down, Left, Right; the
     // all-objects list runs newest first.
-    uc_Object* listed = uc_Main::screen->next();
+    uc_Object* listed = up_nivra::programScreen->next();
     for (uc_Button* b : {uc_Button::Right.get(), uc_Button::Left.get(), uc_Button::Down.get(),
                          uc_Button::Up.get(), uc_Button::Reset.get(), uc_Button::Flash.get(),
                          uc_Button::C.get(), uc_Button::B.get(), uc_Button::A.get()}) {
