@@ -61,7 +61,10 @@ Board::Board(uint32_t rtcStart)
 
 Board::~Board() = default;
 
-void Board::powerOn() { cpu_->reset(); }
+void Board::powerOn() {
+    BootRom::checkValidCode(flash_);
+    cpu_->reset();
+}
 
 uint64_t Board::cycles() const { return cpu_ ? cpu_->cycles() : 0; }
 

@@ -51,7 +51,9 @@ public:
     explicit Board(uint32_t rtcStart = 0);
     ~Board() override;
 
-    // Program memory; load the image before powerOn().
+    // Program memory; load the image before powerOn(). The boot ROM checks
+    // the image at power-on: throws NoValidCode when it would not start it
+    // (the flash does not change later, so no later reset finds otherwise).
     std::span<uint8_t> flash() { return flash_; }
     void powerOn();
 

@@ -1,6 +1,8 @@
 #include "devices/boot_rom.hpp"
 
 #include <cstddef>
+#include <cstdio>
+#include <string>
 
 namespace emu {
 
@@ -29,7 +31,30 @@ constexpr uint16_t kUnsignedDivideCode[] = {
 constexpr uint32_t kApiDivisionEntry = 0x10;
 constexpr uint32_t kUnsignedDivideEntry = 0x04;
 constexpr uint32_t kUnsignedDivModEntry = 0x0C;
+constexpr unsigned kChecksumWord = 7;
+
+uint32_t flashWord(std::span<const uint8_t> flash, unsigned index) {
+    uint32_t value = 0;
+    for (unsigned i = 0; i < 4; ++i) value |= uint32_t(flash[4 * index + i]) << (8 * i);
+    return value;
+}
+
+std::string noValidCodeText(uint32_t found, uint32_t expected) {
+    char text[120];
+    std::snprintf(
+        text, sizeof text,
+        "not started by the boot ROM: the vector-table checksum (word 7) is 0x%08x, expected 0x%08x", found,
+        expected);
+    return text;
+}
 } // namespace
+
+void BootRom::checkValidCode(std::span<const uint8_t> flash) {
+    uint32_t sum = 0;
+    for (unsigned w = 0; w < kChecksumWord; ++w) sum += flashWord(flash, w);
+    uint32_t found = flashWord(flash, kChecksumWord), expected = 0u - sum;
+    if (found != expected) throw NoValidCode(noValidCodeText(found, expected));
+}
 
 BootRom::BootRom() : image_(kSize, 0) {
     for (size_t i = 0; i < std::size(kUnsignedDivideCode); ++i) {

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <span>
+#include <stdexcept>
 #include <vector>
 
 namespace emu {
@@ -11,6 +13,11 @@ namespace emu {
 // r1 = denominator; it returns the quotient in r0 and the remainder in r1.
 // The signed entries (0x00, 0x08) are 0. The routine is real machine code, so
 // it runs and is timed like any other code.
+//
+// At every reset the ROM starts the program in flash only when the first
+// eight words of the vector table sum to 0: word 7 holds the two's complement
+// of the sum of words 0 to 6. Otherwise the chip stays in the ROM's ISP mode,
+// which is not modelled: the board refuses to start (NoValidCode).
 class BootRom {
 public:
     static constexpr uint32_t kBase = 0x1FFF0000;
@@ -22,12 +29,21 @@ public:
 
     BootRom();
 
+    // The ROM's check of the vector table at the start of `flash`; throws
+    // NoValidCode when it fails.
+    static void checkValidCode(std::span<const uint8_t> flash);
+
     uint8_t* bytes() { return image_.data(); }
 
 private:
     void putWord(uint32_t address, uint32_t value);
 
     std::vector<uint8_t> image_;
+};
+
+// Flash that the boot ROM would not start; what() is the one line to show.
+struct NoValidCode : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 } // namespace emu

@@ -91,7 +91,11 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
     Semihosting semihosting(out, err);
     if (options.semihosting) board->cpu().setBreakpointHandler(&semihosting);
 
-    board->powerOn();
+    try {
+        board->powerOn();
+    } catch (const NoValidCode& e) {
+        throw LoadError(options.image + ": " + e.what());
+    }
     for (const Event& event : schedule(options)) {
         if (event.ns > options.runNs) break;
         if (board->runUntil(event.ns) != Board::Stop::Reached) {

@@ -10,11 +10,14 @@
 #
 #   add_console_image(<name> <sources>...)
 #
-# is the link alone, <name>.elf and .map beside the target's other outputs:
+# is the link alone, <name>.elf and .map beside the target's other outputs,
+# with the boot ROM's valid-code checksum written into its vector table:
 # what every image gets, the test images included.
 
 # The functions find their files from their own folder, so that they may be
 # called from any directory, another project's included.
+
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/valid_code_checksum.cmake)
 
 # The framework's memory map and the run-time entries it replaces: the heap
 # (malloc and its growth hook) and exit, which hands over to the loader.
@@ -28,6 +31,7 @@ function(add_console_image name)
     -Wl,-Map=$<TARGET_FILE_DIR:${name}>/${name}.map
     -Wl,--wrap=malloc -Wl,--wrap=_sbrk -Wl,--wrap=exit
     -Wl,--require-defined=__wrap_exit)
+  add_valid_code_checksum(${name})
   # The build fails when floating-point code is linked in.
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DELF=$<TARGET_FILE:${name}>

@@ -117,11 +117,13 @@ std::vector<std::string> ElfImage::functionsAt(uint32_t address) const {
     return names;
 }
 
-uint32_t ElfImage::word(uint32_t address) const {
+uint32_t ElfImage::word(uint32_t address) const { return get32(bytes_, fileOffset(address)); }
+
+size_t ElfImage::fileOffset(uint32_t address) const {
     for (size_t i = 0; i < sections_.size(); ++i) {
         const ElfSection& s = sections_[i];
         if (s.hasContents && s.allocated && address >= s.address && address + 4 <= s.address + s.size)
-            return get32(bytes_, sectionOffsets_[i] + (address - s.address));
+            return sectionOffsets_[i] + (address - s.address);
     }
     throw std::runtime_error("no section holds the word at " + std::to_string(address));
 }

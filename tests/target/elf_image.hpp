@@ -1,6 +1,7 @@
 #pragma once
 // A firmware image read from its ELF file: sections, symbols, and the words
 // its loadable sections hold at their addresses.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,6 +38,9 @@ public:
     // The word the image holds at `address` in a section with contents;
     // throws when no such section covers it.
     uint32_t word(uint32_t address) const;
+    // Where in the file that word lies.
+    size_t fileOffset(uint32_t address) const;
+    const std::vector<uint8_t>& bytes() const { return bytes_; }
 
 private:
     std::vector<uint8_t> bytes_;

@@ -52,8 +52,10 @@ TEST_P(ImageLayout, VectorTableAtZero) {
         EXPECT_EQ(v & 1, 1u) << "word " << s.word;
         EXPECT_EQ(v, im.address(s.handler) | 1) << "word " << s.word;
     }
-    for (unsigned w : {4u, 5u, 6u, 7u, 8u, 9u, 10u, 12u, 13u, 47u})
-        EXPECT_EQ(im.word(4 * w), 0u) << "word " << w;
+    for (unsigned w : {4u, 5u, 6u, 8u, 9u, 10u, 12u, 13u, 47u}) EXPECT_EQ(im.word(4 * w), 0u) << "word " << w;
+    uint32_t sum = 0;
+    for (unsigned w = 0; w < 7; ++w) sum += im.word(4 * w);
+    EXPECT_EQ(im.word(4 * 7), 0u - sum) << "word 7 is the boot ROM's valid-code checksum";
     uint32_t fallback = im.address("IntDefaultHandler") | 1;
     for (unsigned w = 18; w <= 46; ++w) {
         if (w == 34) continue;

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <vector>
+
+#include <unistd.h>
 
 namespace emu {
 namespace {
@@ -131,6 +135,34 @@ TEST(ConsoleEmuTest, UartTextAndResetsInTheSummary) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(field(text, "uart"), "\"BBB\"");
     EXPECT_EQ(field(text, "resets"), "2");
+}
+
+// The boot ROM starts only an image whose vector words 0-7 sum to 0: with
+// word 7 as the image leaves it without the checksum step (0), or off by
+// one, the run ends at once with one line naming both values.
+TEST(ConsoleEmuTest, ImageWithoutValidChecksumDoesNotStart) {
+    std::ifstream in(image("semihost.bin"), std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 32u);
+    auto word = [&](unsigned index) {
+        uint32_t value = 0;
+        for (unsigned i = 0; i < 4; ++i) value |= uint32_t(uint8_t(bytes[4 * index + i])) << (8 * i);
+        return value;
+    };
+    uint32_t checksum = word(7);
+    for (uint32_t broken : {0u, checksum + 1}) {
+        for (unsigned i = 0; i < 4; ++i) bytes[28 + i] = char(broken >> (8 * i));
+        std::string path = temp(std::to_string(getpid()) + "-broken.bin");
+        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        Result r = run({"--semihosting", path, "--json", "-"});
+        EXPECT_EQ(r.code, kExitBadInput);
+        EXPECT_EQ(r.out, "") << "nothing ran";
+        char expected[120];
+        std::snprintf(expected, sizeof expected, "(word 7) is 0x%08x, expected 0x%08x\n", broken, checksum);
+        EXPECT_EQ(r.err.rfind("console-emu: " + path + ": ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
 }
 
 TEST(ConsoleEmuTest, SameInputsSameOutputs) {

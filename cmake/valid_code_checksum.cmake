@@ -1,0 +1,26 @@
+# The post-link step that makes an ELF image one the chip's boot ROM starts:
+# valid-code-checksum (built here for the build machine) writes the checksum
+# into word 7 of the vector table and fails the build when the word at 0x2FC
+# is a code-read-protection pattern. Make .bin and .hex files after it.
+#
+#   add_valid_code_checksum(<target>)   for an executable target
+#   ${VALID_CODE_CHECKSUM} <file.elf>   the command itself, for custom commands;
+#                                       they depend on ${VALID_CODE_CHECKSUM}
+include_guard(GLOBAL)
+
+find_program(HOST_CXX NAMES c++ g++ REQUIRED)
+set(VALID_CODE_CHECKSUM ${CMAKE_BINARY_DIR}/valid-code-checksum)
+set(valid_code_checksum_source ${CMAKE_CURRENT_LIST_DIR}/valid_code_checksum.cpp)
+add_custom_command(OUTPUT ${VALID_CODE_CHECKSUM}
+  COMMAND ${HOST_CXX} -std=c++20 -O2 -Wall -Wextra -o ${VALID_CODE_CHECKSUM} ${valid_code_checksum_source}
+  DEPENDS ${valid_code_checksum_source}
+  COMMENT "Building the valid-code checksum step for the build machine"
+  VERBATIM)
+add_custom_target(valid_code_checksum_step DEPENDS ${VALID_CODE_CHECKSUM})
+
+function(add_valid_code_checksum target)
+  add_dependencies(${target} valid_code_checksum_step)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${VALID_CODE_CHECKSUM} $<TARGET_FILE:${target}>
+    VERBATIM)
+endfunction()
