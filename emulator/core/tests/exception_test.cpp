@@ -1,5 +1,6 @@
 // The exception model: SysTick over a long run, entry and return, PRIMASK,
-// tail-chaining and preemption, WFI wake-up, interrupt lines, SVC, BKPT,
+// tail-chaining, preemption and late arrival, WFI wake-up, the WFE event
+// register, interrupt lines, SVC, BKPT,
 // the reset request and VTOR.
 #include "machine.hpp"
 #include "scs.hpp"
@@ -221,6 +222,86 @@ TEST(Preemption, OnlyAHigherPriorityInterruptPreempts) {
         EXPECT_EQ(m.cpu.xpsr() & 0x3F, 0u);
     }
 }
+
+// An interrupt of higher priority that becomes pending while another's frame
+// is being stacked is taken in its place (late arrival): its handler starts
+// after that one entry and returns to Thread mode, and the first interrupt
+// follows by tail-chaining. The stack is in the device window so that the
+// stacking itself can assert the second line.
+TEST(LateArrival, AHigherPriorityInterruptDuringStackingIsTakenInstead) {
+    Machine m;
+    const uint32_t resume = m.put(mainCode, {str(4, 3, 0), str(6, 7, 0), str(1, 5, 0)});
+    m.put(resume, {b(resume, resume)});
+    m.put(handler, {str(0, 2, 0), bx(14)});  // IRQ0 marks at offset 0
+    m.put(handler2, {str(1, 2, 4), bx(14)}); // IRQ1 marks at offset 4
+    m.setVector(irqVector + 0, handler);
+    m.setVector(irqVector + 1, handler2);
+    constexpr uint32_t stackTop = TestDevice::base + TestDevice::size;
+    bool stacked = false;
+    m.device.onWrite = [&](const DeviceAccess& a) {
+        if (a.address >= stackTop - 32 && !stacked) {
+            stacked = true;
+            m.cpu.setIrqLine(1, true);
+        }
+        if (a.address == TestDevice::base + 4) m.cpu.setIrqLine(1, false);
+    };
+    m.boot(mainCode);
+    m.cpu.setReg(13, stackTop);
+    m.cpu.setReg(1, 1); // pend IRQ0 only
+    m.cpu.setReg(2, TestDevice::base);
+    m.cpu.setReg(3, scs::ipr0);
+    m.cpu.setReg(4, 0x80); // IRQ0 at 0x80, IRQ1 at 0
+    m.cpu.setReg(5, scs::ispr);
+    m.cpu.setReg(6, 3);
+    m.cpu.setReg(7, scs::iser);
+
+    ASSERT_TRUE(m.runTo(resume - 2));
+    m.step();
+    const uint64_t pended = m.cpu.cycles();
+    ASSERT_TRUE(m.runTo(handler2));
+    ASSERT_TRUE(stacked);
+    EXPECT_EQ(m.cpu.cycles() - pended, entryToFirstInstruction); // one entry, not two
+    EXPECT_EQ(m.cpu.reg(14), 0xFFFFFFF9u);                       // IRQ0 never started
+    EXPECT_EQ(m.cpu.xpsr() & 0x3F, irqVector + 1);
+    ASSERT_TRUE(m.runTo(resume));
+    std::vector<uint32_t> marks;
+    for (const DeviceAccess& a : m.device.log)
+        if (a.write && a.address < TestDevice::base + 8) marks.push_back(a.address - TestDevice::base);
+    EXPECT_EQ(marks, (std::vector<uint32_t>{4, 0}));
+    EXPECT_EQ(m.cpu.reg(13), stackTop);
+}
+
+struct WfeCase {
+    const char* name;
+    uint16_t setsTheEvent; // the instruction before the WFE
+};
+
+void PrintTo(const WfeCase& c, std::ostream* os) { *os << c.name; }
+
+class Wfe : public ::testing::TestWithParam<WfeCase> {};
+
+// SEV and an exception return set the event register: the next WFE clears
+// it instead of sleeping, and only the WFE after that sleeps.
+TEST_P(Wfe, AfterAnEventGoesOnAndTheNextOneSleeps) {
+    Machine m;
+    m.put(mainCode, {GetParam().setsTheEvent, wfe, str(0, 2, 0), wfe, str(0, 2, 4)});
+    m.put(handler, {bx(14)});
+    m.setVector(pendSvVector, handler);
+    m.boot(mainCode);
+    m.cpu.setReg(2, TestDevice::base);
+    m.cpu.setReg(6, scs::pendSvSet);
+    m.cpu.setReg(7, scs::icsr);
+
+    const uint64_t stop = m.cpu.cycles() + 1000;
+    EXPECT_EQ(m.cpu.run(stop), StopReason::Reached);
+    ASSERT_EQ(m.device.log.size(), 1u);
+    EXPECT_EQ(m.device.log[0].address, TestDevice::base);
+    EXPECT_EQ(m.cpu.cycles(), stop); // asleep in the second WFE
+}
+
+INSTANTIATE_TEST_SUITE_P(EventRegister, Wfe,
+                         ::testing::Values(WfeCase{"Sev", sev}, WfeCase{"ExceptionReturn", str(6, 7, 0)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // WFI with PRIMASK set: an interrupt wakes the core but is not taken until
 // CPSIE. Between the run() calls the board asserts the line.
