@@ -92,6 +92,14 @@ TEST_F(LcdControllerTest, FramesAreFullSweepsEndingAtTheOrigin) {
     setAddress(0, 170);
     lcd.writeIndex(0x22);
     pixels(220 * 6, 0);
+    // Nor is the right half of every row, though every row got pixels.
+    for (unsigned y = 0; y < 176; ++y) {
+        setAddress(110, y);
+        lcd.writeIndex(0x22);
+        pixels(110, 0);
+    }
+    ASSERT_EQ(lcd.addressX(), 0u) << "the last row crossed (219, 175)";
+    ASSERT_EQ(lcd.addressY(), 0u);
     EXPECT_EQ(lcd.frameEnds(), (std::vector<uint64_t>{1000, 2175}));
 }
 
