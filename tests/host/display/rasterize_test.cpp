@@ -140,8 +140,25 @@ TEST(WalkLine, StraightLinesAreSingleRunsInEitherDirection) {
     EXPECT_EQ(dot.runs, 1);
 }
 
-TEST(WalkLine, SlopedLinesStepOnePixelAlongTheMajorAxisAndStayOnTheIdealLine) {
-    const std::array<std::array<int32_t, 4>, 9> lines = {{
+// The drawing rule of a sloped line: one pixel per step along the major
+// axis from (x0, y0); across it the pixel nearest the ideal line, and at a
+// tie (the ideal line halfway between two pixels) the one farther from
+// (x0, y0).
+std::vector<Pixel> ruledLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    const int32_t dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    const int32_t sx = x1 < x0 ? -1 : 1, sy = y1 < y0 ? -1 : 1;
+    const int32_t major = std::max(dx, dy), minor = std::min(dx, dy);
+    std::vector<Pixel> path;
+    for (int32_t i = 0; i <= major; ++i) {
+        const int32_t across = (2 * minor * i + major) / (2 * major); // nearest, ties up
+        path.push_back(dx >= dy ? Pixel{x0 + sx * i, y0 + sy * across}
+                                : Pixel{x0 + sx * across, y0 + sy * i});
+    }
+    return path;
+}
+
+TEST(WalkLine, SlopedLinesFollowTheRuleIncludingTies) {
+    const std::array<std::array<int32_t, 4>, 15> lines = {{
         {0, 0, 7, 3},
         {7, 3, 0, 0},
         {0, 0, 3, 7},
@@ -151,25 +168,19 @@ TEST(WalkLine, SlopedLinesStepOnePixelAlongTheMajorAxisAndStayOnTheIdealLine) {
         {0, 0, 6, 6},
         {20, 100, 219, 3},
         {100, 0, 101, 175},
+        // ties: the ideal line passes halfway between two pixels
+        {0, 0, 4, 2},
+        {4, 2, 0, 0},
+        {0, 0, 2, 4},
+        {10, 4, 0, 9},
+        {0, 0, 6, 3},
+        {30, 50, 0, 35},
     }};
     for (const auto& [x0, y0, x1, y1] : lines) {
         SCOPED_TRACE(testing::Message() << "(" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ")");
-        const std::vector<Pixel> path = line(x0, y0, x1, y1).plotted;
-        const int32_t dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
-        ASSERT_EQ(path.size(), static_cast<size_t>(std::max(dx, dy) + 1));
-        EXPECT_EQ(path.front(), (Pixel{x0, y0}));
-        EXPECT_EQ(path.back(), (Pixel{x1, y1}));
-        for (size_t i = 1; i < path.size(); ++i) {
-            EXPECT_LE(std::abs(path[i].first - path[i - 1].first), 1);
-            EXPECT_LE(std::abs(path[i].second - path[i - 1].second), 1);
-        }
-        for (auto [x, y] : path) {
-            // Distance along the minor axis from the ideal line: at most half a pixel.
-            const double off = dx >= dy ? std::abs(y0 + double(y1 - y0) * (x - x0) / (x1 - x0) - y)
-                                        : std::abs(x0 + double(x1 - x0) * (y - y0) / (y1 - y0) - x);
-            EXPECT_LE(off, 0.5) << x << "," << y;
-        }
+        EXPECT_EQ(line(x0, y0, x1, y1).plotted, ruledLine(x0, y0, x1, y1));
     }
+    EXPECT_EQ(line(0, 0, 4, 2).plotted, (std::vector<Pixel>{{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}));
 }
 
 TEST(WalkLine, ClippedLineEndsAtTheScreenEdge) {
