@@ -5,7 +5,9 @@
 #   EXPECTED_LINE: with CHECKS, the whole serial output is that line and a
 #           newline;
 #   RESETS=n: the run reaches its end with exactly n chip resets;
-#   MIN_RESETS=n: with n or more.
+#   MIN_RESETS=n: with n or more;
+#   NO_FRAMES_AFTER_MS=t: frames were drawn, and none ended after t ms (the
+#           program stopped drawing; cycles counted at 48 MHz).
 string(REPLACE "|" ";" options "${OPTIONS}")
 execute_process(COMMAND ${EMULATOR} --ms ${MS} --json ${JSON} ${options} ${IMAGE}
                 RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
@@ -33,4 +35,16 @@ if(DEFINED RESETS AND NOT resets EQUAL RESETS)
 endif()
 if(DEFINED MIN_RESETS AND resets LESS MIN_RESETS)
   message(FATAL_ERROR "${resets} chip resets, expected at least ${MIN_RESETS}")
+endif()
+if(DEFINED NO_FRAMES_AFTER_MS)
+  string(JSON frames LENGTH "${summary}" frames)
+  if(frames EQUAL 0)
+    message(FATAL_ERROR "no frames were drawn")
+  endif()
+  math(EXPR last "${frames} - 1")
+  string(JSON cycle GET "${summary}" frames ${last})
+  math(EXPR ms "${cycle} / 48000")
+  if(ms GREATER NO_FRAMES_AFTER_MS)
+    message(FATAL_ERROR "a frame ended at ${ms} ms, after ${NO_FRAMES_AFTER_MS} ms")
+  endif()
 endif()

@@ -171,6 +171,10 @@ TEST(ConsoleEmuTest, SameInputsSameOutputs) {
     Result first = run(args), second = run(args);
     EXPECT_EQ(first.out, second.out);
     EXPECT_EQ(first.code, 0);
+    // The presses are inputs: without them the handlers never run.
+    Result unpressed = run({image("pin_irq.elf"), "--ms", "30", "--json", "-"});
+    EXPECT_LT(std::stoull(field(unpressed.out, "instructions")),
+              std::stoull(field(first.out, "instructions")));
 }
 
 } // namespace
