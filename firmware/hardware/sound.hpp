@@ -7,8 +7,13 @@
 namespace up_nivra::up_sound {
 
 // A source of samples, asked for one per timer match, in interrupt context.
+// nextSample() is the third operation after the object hooks, the slot where
+// the mixer calls it: the two before it are the channel class's own (open to
+// it, never called by the mixer), and they keep their slots.
 class uc_Channel : public up_core::up_lang::uc_Object {
 public:
+    virtual void openOperation1() {}
+    virtual void openOperation2() {}
     // The next sample, 128 for silence, normally 0 to 255.
     virtual long nextSample() = 0;
 };

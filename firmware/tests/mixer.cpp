@@ -36,15 +36,31 @@ void setOutput(uint32_t v) {
     for (unsigned k = 0; k < 8; ++k) outputPins[k].write(uint8_t((v >> k) & 1));
 }
 
-class FixedChannel : public uc_Channel {
+// A channel class laid out as the mixer's contract says, written without
+// uc_Channel: two operations of its own after the object hooks, then
+// nextSample(). The mixer sees it through uc_Channel, so it asks the third
+// operation's slot; if it asked any other, the sample would be wrong and
+// `wrongCalls` would count.
+class FixedChannel : public up_core::up_lang::uc_Object {
 public:
     explicit FixedChannel(long sample) : sample(sample) {}
-    long nextSample() override {
+    virtual long first() {
+        ++wrongCalls;
+        return 0;
+    }
+    virtual long second() {
+        ++wrongCalls;
+        return 0;
+    }
+    virtual long nextSample() {
         ++calls;
         return sample;
     }
+    uc_Channel* asChannel() { return reinterpret_cast<uc_Channel*>(this); }
+
     long sample;
     volatile long calls = 0;
+    volatile long wrongCalls = 0;
 };
 
 // Waits for the interrupt to overwrite `sentinel`; false when it never does.
@@ -92,10 +108,11 @@ void mixesEachCase() {
         uc_Mixer::shifter = c.shifter;
         FixedChannel* channels[4];
         for (int i = 0; i < 4; ++i) channels[i] = c.samples[i] < 0 ? nullptr : new FixedChannel(c.samples[i]);
-        uc_Mixer::channel0 = channels[0];
-        uc_Mixer::channel1 = channels[1];
-        uc_Mixer::channel2 = channels[2];
-        uc_Mixer::channel3 = channels[3];
+        auto channel = [&](int i) { return channels[i] ? channels[i]->asChannel() : nullptr; };
+        uc_Mixer::channel0 = channel(0);
+        uc_Mixer::channel1 = channel(1);
+        uc_Mixer::channel2 = channel(2);
+        uc_Mixer::channel3 = channel(3);
 
         const uint32_t sentinel = c.expected ^ 0xFF;
         setOutput(sentinel);
@@ -110,7 +127,8 @@ void mixesEachCase() {
             test_support::check(false, c.what);
         }
         for (FixedChannel* channel : channels)
-            if (channel != nullptr) test_support::check(channel->calls > 0, c.what);
+            if (channel != nullptr)
+                test_support::check(channel->calls > 0 && channel->wrongCalls == 0, c.what);
     }
 }
 
@@ -120,7 +138,7 @@ void interruptWithoutMatchFlagOutputsNothing() {
     CT32B0_TCR.write(0);
     LPC_CT32B0_IR.write(0xF);
     FixedChannel* channel = new FixedChannel(200);
-    uc_Mixer::channel0 = channel;
+    uc_Mixer::channel0 = channel->asChannel();
     uc_Mixer::multiplier = 1;
     uc_Mixer::shifter = 0;
     setOutput(0x5A);
