@@ -1,6 +1,8 @@
 #pragma once
 // The sound output: up to four channels mixed one sample per match of the
 // 32-bit timer CT32B0, scaled by the volume and put on eight GPIO pins.
+#include <cstdint>
+
 #include "runtime/object.hpp"
 #include "runtime/ref.hpp"
 
@@ -17,6 +19,19 @@ public:
     // The next sample, 128 for silence, normally 0 to 255.
     virtual long nextSample() = 0;
 };
+
+// The sound package's procedural class: the header and 8 bytes of its own,
+// which hold no references, so marking only sets its colour. Nothing in the
+// framework creates one.
+class uc_Procedural : public up_core::up_lang::uc_Object {
+public:
+    long __sizeof__() override { return 16; }
+
+private:
+    uint32_t words_[2] = {};
+};
+
+static_assert(sizeof(uc_Procedural) == 16, "uc_Procedural is the header and 8 bytes");
 
 class uc_Mixer {
 public:
