@@ -103,7 +103,9 @@ inline constexpr Register32 LPC_RTC_COUNT{0x40024008};
 
 // 32-bit timers.
 inline constexpr Register32 LPC_CT32B0_IR{0x40014000};
+inline constexpr Register32 LPC_CT32B0_TCR{0x40014004};
 inline constexpr Register32 LPC_CT32B0_MCR{0x40014014};
+inline constexpr Register32 LPC_CT32B0_MR1{0x4001401C};
 inline constexpr Register32 LPC_CT32B1_MCR{0x40018014};
 
 // USART0: transmit holding and line control.

@@ -27,7 +27,34 @@ constexpr Register8 outputPins[8] = {
 
 long centred(uc_Channel* channel) { return channel != nullptr ? channel->nextSample() - 128 : 0; }
 
+void output(long v) {
+    for (unsigned k = 0; k < 8; ++k) outputPins[k].write(uint8_t((v >> k) & 1));
+}
+
+constexpr uint32_t CORE_CLOCK_HZ = 48000000;
+constexpr uint32_t CT32B0_CLOCK = 1u << 9;
+constexpr uint32_t TIMER32_0_INTERRUPT = 1u << 18;
+constexpr uint32_t MATCH1_INTERRUPT_AND_RESET = (1u << 3) | (1u << 4);
+constexpr uint32_t COUNTER_RESET = 2;
+constexpr uint32_t COUNTER_ENABLE = 1;
+// PIO1_28 to PIO1_31 and PIO2_20 to PIO2_23.
+constexpr uint32_t PORT1_OUTPUTS = 0xF0000000;
+constexpr uint32_t PORT2_OUTPUTS = 0x00F00000;
+
 } // namespace
+
+void uc_Mixer::start(unsigned long samplesPerSecond) {
+    output(128);
+    LPC_GPIO_PORT_DIR1.write(LPC_GPIO_PORT_DIR1.read() | PORT1_OUTPUTS);
+    LPC_GPIO_PORT_DIR2.write(LPC_GPIO_PORT_DIR2.read() | PORT2_OUTPUTS);
+    LPC_SYSAHBCLKCTRL.write(LPC_SYSAHBCLKCTRL.read() | CT32B0_CLOCK);
+    LPC_CT32B0_TCR.write(COUNTER_RESET);
+    // The counter restarts on the tick after the match: MR1 + 1 ticks a period.
+    LPC_CT32B0_MR1.write(CORE_CLOCK_HZ / samplesPerSecond - 1);
+    LPC_CT32B0_MCR.write(MATCH1_INTERRUPT_AND_RESET);
+    LPC_CT32B0_TCR.write(COUNTER_ENABLE);
+    ARM_NVIC_ISER.write(TIMER32_0_INTERRUPT);
+}
 
 } // namespace up_nivra::up_sound
 
@@ -44,5 +71,5 @@ extern "C" void TIMER32_0_IRQHandler() {
     long v = (uc_Mixer::multiplier * sum >> uc_Mixer::shifter) + 128;
     if (v > 255) v = 255;
     if (v < 0) v = 0;
-    for (unsigned k = 0; k < 8; ++k) outputPins[k].write(uint8_t((v >> k) & 1));
+    output(v);
 }

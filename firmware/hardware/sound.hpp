@@ -43,6 +43,12 @@ public:
     // word store each while the interrupt reads them.
     static volatile long multiplier;
     static volatile long shifter;
+
+    // Starts the sample interrupt at `samplesPerSecond` (a divisor of the
+    // 48 MHz core clock gives the exact rate): the eight output pins become
+    // outputs at silence, CT32B0 matches and restarts every period, and its
+    // interrupt is enabled. Until a program calls it the output stays silent.
+    static void start(unsigned long samplesPerSecond);
 };
 
 } // namespace up_nivra::up_sound

@@ -1,0 +1,27 @@
+#include "snake/beeper.hpp"
+
+uc_Beeper::uc_Beeper() : remaining(0), period(0), slide(0), phase(0), high(false) {}
+
+long uc_Beeper::__sizeof__() { return sizeof(uc_Beeper); }
+
+bool uc_Beeper::__instanceof__(unsigned long id) { return id == 302; }
+
+long uc_Beeper::nextSample() {
+    if (remaining <= 0) return 128;
+    remaining = remaining - 1;
+    phase += 256;
+    if (phase >= period) {
+        phase -= period;
+        high = !high;
+    }
+    period += slide;
+    return high ? 128 + amplitude : 128 - amplitude;
+}
+
+void uc_Beeper::play(long fromPeriod, long toPeriod, long samples) {
+    remaining = 0;
+    period = fromPeriod * 256;
+    slide = (toPeriod - fromPeriod) * 256 / samples;
+    phase = 0;
+    remaining = samples;
+}

@@ -1,0 +1,203 @@
+#include "snake/play_state.hpp"
+
+#include "framework/game.hpp"
+#include "framework/program.hpp"
+#include "hardware/buttons.hpp"
+#include "hardware/timekeeping.hpp"
+#include "runtime/math.hpp"
+#include "runtime/string.hpp"
+#include "snake/beeper.hpp"
+#include "snake/board.hpp"
+#include "snake/title_state.hpp"
+
+using up_core::up_lang::nullCheck;
+using up_core::up_lang::uc_Math;
+using up_core::up_lang::uc_String;
+using up_core::up_lang::uc_System;
+using up_nivra::programScreen;
+using up_nivra::up_input::uc_Button;
+using up_nivra::up_mode::uc_Direct;
+
+namespace {
+
+constexpr long startLength = 3;
+constexpr long growthPerFood = 2;
+constexpr long slowestStepMillis = 150;
+constexpr long fastestStepMillis = 60;
+constexpr long speedUpPerFood = 5;
+constexpr int64_t gameOverMillis = 2000;
+
+} // namespace
+
+uc_PlayState::uc_PlayState(uc_TitleState* title, uc_Beeper* beeper)
+    : title(title), beeper(beeper), body(nullptr), covered(nullptr), head(0), length(0), growth(0), dx(0),
+      dy(0), turnX(0), turnY(0), foodCell(0), score(0), nextStep(0), lastPass(0), endTime(0) {
+    body = new uc_Array<short, false>(board::cells);
+    covered = new uc_Array<signed char, false>(board::cells);
+}
+
+long uc_PlayState::__sizeof__() { return sizeof(uc_PlayState); }
+
+bool uc_PlayState::__instanceof__(unsigned long id) { return id == 301 || id == 252; }
+
+void uc_PlayState::__mark__(int mode) {
+    if (!markSelf(mode)) return;
+    shade(title);
+    shade(beeper);
+    shade(body);
+    shade(covered);
+}
+
+// A new game: the snake in the middle of the field heading right, the score 0.
+void uc_PlayState::init() {
+    uc_Array<short, false>& cells = *nullCheck(body);
+    uc_Array<signed char, false>& taken = *nullCheck(covered);
+    for (long i = 0; i < board::cells; ++i) taken[i] = 0;
+    length = startLength;
+    head = length - 1;
+    for (long i = 0; i < length; ++i) {
+        const long cell = board::cellAt(board::columns / 2 - (length - 1) + i, board::rows / 2);
+        cells[i] = short(cell);
+        taken[cell] = 1;
+    }
+    dx = turnX = 1;
+    dy = turnY = 0;
+    growth = 0;
+    score = 0;
+    endTime = 0;
+    placeFood();
+    redraw();
+    lastPass = uc_System::millis();
+    nextStep = lastPass + stepMillis();
+    nullCheck(beeper)->play(6, 6, 640);
+}
+
+void uc_PlayState::update() {
+    const int64_t now = uc_System::millis();
+    if (board::menuWasShown(lastPass, now)) {
+        // The time the menu took is not the snake's.
+        nextStep += now - lastPass;
+        if (endTime != 0) endTime += now - lastPass;
+        redraw();
+    }
+    lastPass = now;
+    if (endTime != 0) {
+        if (now - endTime >= gameOverMillis) {
+            nullCheck(title)->gameOver(score);
+            nullCheck(up_nivra::uc_Game::instance.get())->setState(title);
+        }
+        return;
+    }
+    readTurn();
+    if (now >= nextStep) {
+        nextStep += stepMillis();
+        step();
+    }
+}
+
+// The latest arrow pressed, unless it would turn the snake back on itself.
+// Every arrow is polled on every pass, so that each press is seen once.
+void uc_PlayState::readTurn() {
+    struct Arrow {
+        uc_Button* button;
+        long x, y;
+    };
+    const Arrow arrows[] = {
+        {uc_Button::Up, 0, -1}, {uc_Button::Down, 0, 1}, {uc_Button::Left, -1, 0}, {uc_Button::Right, 1, 0}};
+    for (const Arrow& a : arrows) {
+        if (nullCheck(a.button)->justPressed() && (a.x != -dx || a.y != -dy)) {
+            turnX = a.x;
+            turnY = a.y;
+        }
+    }
+}
+
+void uc_PlayState::step() {
+    uc_Direct& s = *nullCheck(programScreen.get());
+    uc_Array<short, false>& cells = *nullCheck(body);
+    uc_Array<signed char, false>& taken = *nullCheck(covered);
+    dx = turnX;
+    dy = turnY;
+    const long from = cells[head];
+    const long column = board::columnOf(from) + dx;
+    const long row = board::rowOf(from) + dy;
+    const long tail = cells[(head - length + 1 + board::cells) % board::cells];
+    // The tail moves on in the same step, unless the snake is growing.
+    const bool leavesTail = growth == 0;
+    if (column < 0 || column >= board::columns || row < 0 || row >= board::rows) return end();
+    const long to = board::cellAt(column, row);
+    if (taken[to] != 0 && !(leavesTail && to == tail)) return end();
+
+    if (leavesTail) {
+        taken[tail] = 0;
+        board::fillCell(s, tail, board::background);
+    } else {
+        --growth;
+        ++length;
+    }
+    board::fillCell(s, from, board::body);
+    head = (head + 1) % board::cells;
+    cells[head] = short(to);
+    taken[to] = 1;
+    board::fillCell(s, to, board::head);
+
+    if (to == foodCell) {
+        ++score;
+        growth += growthPerFood;
+        nullCheck(beeper)->play(8, 3, 480);
+        drawScore();
+        if (length + growth < board::cells) placeFood();
+    }
+}
+
+// Food on a free cell, each free cell as likely as any other.
+void uc_PlayState::placeFood() {
+    uc_Array<signed char, false>& taken = *nullCheck(covered);
+    long pick = uc_Math::random(0, board::cells - length);
+    for (long cell = 0; cell < board::cells; ++cell) {
+        if (taken[cell] != 0) continue;
+        if (pick-- == 0) {
+            foodCell = cell;
+            break;
+        }
+    }
+    board::drawFood(*nullCheck(programScreen.get()), foodCell);
+}
+
+void uc_PlayState::redraw() {
+    uc_Direct& s = *nullCheck(programScreen.get());
+    uc_Array<short, false>& cells = *nullCheck(body);
+    board::drawField(s);
+    for (long i = 0; i < length; ++i) {
+        const long cell = cells[(head - i + board::cells) % board::cells];
+        board::fillCell(s, cell, i == 0 ? board::head : board::body);
+    }
+    board::drawFood(s, foodCell);
+    drawScore();
+}
+
+void uc_PlayState::drawScore() {
+    uc_Direct& s = *nullCheck(programScreen.get());
+    s.fillRect(0, 0, s.width(), board::barHeight, board::bar);
+    s.setTextColor(board::text);
+    s.setTextPosition(SFixed(board::left), SFixed(3));
+    s.print(*new uc_String("Score ") + score);
+    uc_String* best = *new uc_String("Best ") + nullCheck(title)->best;
+    s.setTextPosition(SFixed(s.width() - board::left - s.textWidth(best)), SFixed(3));
+    s.print(best);
+}
+
+void uc_PlayState::end() {
+    endTime = lastPass;
+    nullCheck(beeper)->play(20, 60, 3200);
+    uc_Direct& s = *nullCheck(programScreen.get());
+    s.fillRect(50, 74, 120, 28, board::bar);
+    s.drawRect(50, 74, 120, 28, board::highlight);
+    board::printCentred(s, new uc_String("GAME OVER"), 80, board::highlight);
+    board::printCentred(s, *new uc_String("Score ") + score, 91, board::text);
+}
+
+long uc_PlayState::stepMillis() const {
+    const long millis = slowestStepMillis - speedUpPerFood * score;
+    return millis > fastestStepMillis ? millis : fastestStepMillis;
+}
