@@ -11,6 +11,7 @@
 
 #include "display/clipping.hpp"
 #include "display/rasterize.hpp"
+#include "shape_rules.hpp"
 
 using namespace up_nivra::up_mode;
 
@@ -94,6 +95,28 @@ Screen triangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int3
     return s;
 }
 
+std::vector<Pixel> ruled(const std::vector<shape_rules::Point>& points) {
+    std::vector<Pixel> pixels;
+    for (const shape_rules::Point& p : points) pixels.push_back({p.x, p.y});
+    return pixels;
+}
+
+// The pixels of the rule's rows, cut to the screen.
+Pixels ruled(const std::vector<shape_rules::Span>& rows) {
+    Pixels pixels;
+    for (const shape_rules::Span& r : rows)
+        for (int32_t x = std::max(r.left, 0); x <= std::min(r.right, screenWidth - 1); ++x)
+            if (r.y >= 0 && r.y < screenHeight) pixels.insert({x, r.y});
+    return pixels;
+}
+
+Pixels onScreen(const std::vector<shape_rules::Point>& points) {
+    Pixels pixels;
+    for (const shape_rules::Point& p : points)
+        if (p.x >= 0 && p.x < screenWidth && p.y >= 0 && p.y < screenHeight) pixels.insert({p.x, p.y});
+    return pixels;
+}
+
 Pixels column(int32_t x, int32_t fromY, int32_t toY) {
     Pixels p;
     for (int32_t y = fromY; y <= toY; ++y) {
@@ -140,23 +163,6 @@ TEST(WalkLine, StraightLinesAreSingleRunsInEitherDirection) {
     EXPECT_EQ(dot.runs, 1);
 }
 
-// The drawing rule of a sloped line: one pixel per step along the major
-// axis from (x0, y0); across it the pixel nearest the ideal line, and at a
-// tie (the ideal line halfway between two pixels) the one farther from
-// (x0, y0).
-std::vector<Pixel> ruledLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    const int32_t dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
-    const int32_t sx = x1 < x0 ? -1 : 1, sy = y1 < y0 ? -1 : 1;
-    const int32_t major = std::max(dx, dy), minor = std::min(dx, dy);
-    std::vector<Pixel> path;
-    for (int32_t i = 0; i <= major; ++i) {
-        const int32_t across = (2 * minor * i + major) / (2 * major); // nearest, ties up
-        path.push_back(dx >= dy ? Pixel{x0 + sx * i, y0 + sy * across}
-                                : Pixel{x0 + sx * across, y0 + sy * i});
-    }
-    return path;
-}
-
 TEST(WalkLine, SlopedLinesFollowTheRuleIncludingTies) {
     const std::array<std::array<int32_t, 4>, 15> lines = {{
         {0, 0, 7, 3},
@@ -178,7 +184,7 @@ TEST(WalkLine, SlopedLinesFollowTheRuleIncludingTies) {
     }};
     for (const auto& [x0, y0, x1, y1] : lines) {
         SCOPED_TRACE(testing::Message() << "(" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ")");
-        EXPECT_EQ(line(x0, y0, x1, y1).plotted, ruledLine(x0, y0, x1, y1));
+        EXPECT_EQ(line(x0, y0, x1, y1).plotted, ruled(shape_rules::line(x0, y0, x1, y1)));
     }
     EXPECT_EQ(line(0, 0, 4, 2).plotted, (std::vector<Pixel>{{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}));
 }
@@ -208,6 +214,16 @@ TEST(WalkCircle, OutlineTouchesTheRadiusOnBothAxesAndIsSymmetric) {
             EXPECT_LT(std::abs(std::hypot(x - 100, y - 88) - r), 1.0) << x << "," << y;
         }
     }
+}
+
+TEST(WalkCircle, CircleAndDiscFollowTheMidpointRule) {
+    for (int32_t r : {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 17, 25, 37, 60, 87}) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(circle(110, 88, r).pixels, onScreen(shape_rules::circle(110, 88, r)));
+        EXPECT_EQ(disc(110, 88, r).pixels, ruled(shape_rules::disc(110, 88, r)));
+    }
+    EXPECT_EQ(circle(5, 170, 12).pixels, onScreen(shape_rules::circle(5, 170, 12)));
+    EXPECT_EQ(disc(210, 8, 15).pixels, ruled(shape_rules::disc(210, 8, 15)));
 }
 
 TEST(WalkCircle, DegenerateRadiiPlotOnlyTheFourAxisPoints) {
@@ -264,6 +280,27 @@ TEST(WalkTriangle, TriangleWhollyOffOneEdgeDrawsNothing) {
     for (const auto& s : {triangle(-1, 0, -5, 50, -30, 90), triangle(220, 0, 300, 50, 230, 9),
                           triangle(0, -1, 50, -5, 90, -30), triangle(0, 176, 50, 200, 90, 180)}) {
         EXPECT_EQ(s.runs, 0);
+    }
+}
+
+TEST(WalkTriangle, RowsFollowTheEdgeRule) {
+    const std::array<std::array<int32_t, 6>, 9> shapes = {{
+        {10, 10, 50, 10, 20, 60},
+        {100, 5, 30, 90, 200, 170},
+        {0, 0, 219, 175, 0, 175},
+        {60, 20, 61, 150, 59, 80},
+        {150, 40, 10, 100, 210, 100},
+        {200, 150, 60, 175, 250, 190},
+        {100, 100, 110, 100, 105, 108},
+        {-40, 30, 90, -20, 180, 160},
+        {120, 150, 90, 150, 100, 150},
+    }};
+    for (const auto& t : shapes) {
+        SCOPED_TRACE(testing::Message()
+                     << t[0] << "," << t[1] << " " << t[2] << "," << t[3] << " " << t[4] << "," << t[5]);
+        EXPECT_EQ(triangle(t[0], t[1], t[2], t[3], t[4], t[5]).pixels,
+                  ruled(shape_rules::triangle({t[0], t[1]}, {t[2], t[3]}, {t[4], t[5]}, screenWidth,
+                                              screenHeight)));
     }
 }
 

@@ -1,14 +1,11 @@
 // Shape expectations. Lines, circles, discs and triangles take their pixels
-// from the firmware's shape walks, which the host tests check against the
-// defining cases; the target cases then show that the screen and the bus put
-// exactly those pixels on the panel.
-#include "display/clipping.hpp"
-#include "display/rasterize.hpp"
+// from the drawing rules (tests/support/shape_rules.hpp), not from the
+// firmware's walks, so the target cases check the walks as well as the screen
+// and the bus that put their pixels on the panel.
 #include "expected.hpp"
+#include "shape_rules.hpp"
 
 namespace display_check {
-
-using namespace up_nivra::up_mode;
 
 void column(Picture& p, long x, long y, long h, uint16_t colour) {
     for (long i = 0; i < h; ++i) p.set(x, y + i, colour);
@@ -21,26 +18,31 @@ void outline(Picture& p, long x, long y, long w, long h, uint16_t colour) {
     column(p, x + w, y, h + 1, colour);
 }
 
+namespace {
+void spans(Picture& p, const std::vector<shape_rules::Span>& rows, uint16_t colour) {
+    for (const shape_rules::Span& r : rows) p.run(r.left, r.y, r.right - r.left + 1, colour);
+}
+} // namespace
+
 void line(Picture& p, long x0, long y0, long x1, long y1, uint16_t colour) {
-    walkLine(
-        Line{int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1)},
-        [&](int32_t x, int32_t y) { p.set(x, y, colour); },
-        [&](int32_t x, int32_t y, int32_t w) { p.run(x, y, w, colour); },
-        [&](int32_t x, int32_t y, int32_t h) { column(p, x, y, h, colour); });
+    for (const shape_rules::Point& q : shape_rules::line(int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1)))
+        p.set(q.x, q.y, colour);
 }
 
 void circle(Picture& p, long x, long y, long r, uint16_t colour) {
-    walkCircle(int32_t(x), int32_t(y), int32_t(r), [&](int32_t px, int32_t py) { p.set(px, py, colour); });
+    for (const shape_rules::Point& q : shape_rules::circle(int32_t(x), int32_t(y), int32_t(r)))
+        p.set(q.x, q.y, colour);
 }
 
 void disc(Picture& p, long x, long y, long r, uint16_t colour) {
-    walkDisc(int32_t(x), int32_t(y), int32_t(r),
-             [&](int32_t rx, int32_t ry, int32_t w) { p.run(rx, ry, w, colour); });
+    spans(p, shape_rules::disc(int32_t(x), int32_t(y), int32_t(r)), colour);
 }
 
 void triangle(Picture& p, long x0, long y0, long x1, long y1, long x2, long y2, uint16_t colour) {
-    walkTriangle(int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2), kWidth,
-                 kHeight, [&](int32_t rx, int32_t ry, int32_t w) { p.run(rx, ry, w, colour); });
+    spans(p,
+          shape_rules::triangle({int32_t(x0), int32_t(y0)}, {int32_t(x1), int32_t(y1)},
+                                {int32_t(x2), int32_t(y2)}, kWidth, kHeight),
+          colour);
 }
 
 Suite shapeCases() {
