@@ -82,6 +82,17 @@ protected:
         times.push_back(duringThird);
         shots = emulator_run::run({.image = IMAGE, .ms = duringThird + 1, .rtc = kRtcSeconds, .shots = times})
                     .shots;
+        // The generator's state when the sources drew their directions: seeded with the
+        // clock at the demo's start (the real-time clock's seconds plus the milliseconds
+        // since start-up), scrambled. Found as a clock reading between the clear of the
+        // demo's start and the first frame whose sources give the first frame the panel
+        // shows near the bottom of the field. (Different readings that give the same
+        // first directions give the same frames.)
+        if (shots.empty()) return;
+        const std::vector<uint32_t> states = reference::statesShowing(
+            secondShot(0), 1, kBootMilliseconds + uint32_t(millisecondsAt(frames[0])),
+            kBootMilliseconds + uint32_t(std::ceil(millisecondsAt(frames[1]))), 140);
+        if (!states.empty()) seed = states.front();
     }
 
     void SetUp() override { ASSERT_FALSE(shots.empty()) << "the emulator runs of the suite's set-up failed"; }
@@ -90,25 +101,7 @@ protected:
     static const Frame& secondShot(std::size_t i) { return shots[duringFirst.size() + i]; }
     static const Frame& thirdShot() { return shots.back(); }
 
-    // The generator's state when the sources drew their directions: seeded with the clock
-    // at the demo's start (the real-time clock's seconds plus the milliseconds since
-    // start-up), scrambled. Found as a clock reading between the clear of the demo's
-    // start and the first frame whose sources give the first frame the panel shows near
-    // the bottom of the field. (Different readings that give the same first directions
-    // give the same frames.)
-    static std::optional<uint32_t> drawnSeed() {
-        const Frame& panel = secondShot(0);
-        const uint32_t from = kBootMilliseconds + uint32_t(millisecondsAt(frames[0]));
-        const uint32_t to = kBootMilliseconds + uint32_t(std::ceil(millisecondsAt(frames[1])));
-        for (uint32_t clock = from; clock <= to; ++clock) {
-            const uint32_t state = clock ^ 0x5deece66u;
-            const Frame field = reference::field(reference::sources(state, 1), 0);
-            const int begin = 140 * reference::width, end = kTextRow * reference::width;
-            if (std::equal(panel.begin() + begin, panel.begin() + end, field.begin() + begin)) return state;
-        }
-        return std::nullopt;
-    }
-
+    static inline std::optional<uint32_t> seed;
     static inline std::vector<uint64_t> frames;
     static inline std::vector<double> duringFirst, duringSecond;
     static inline double duringThird = 0;
@@ -116,7 +109,6 @@ protected:
 };
 
 TEST_F(DemoBoot, FirstFrameIsScene0OfTheSourcesMovedOnce) {
-    const std::optional<uint32_t> seed = drawnSeed();
     ASSERT_TRUE(seed) << "no clock reading at the demo's start explains the first frame";
     const Frame field1 = reference::field(reference::sources(*seed, 1), 0);
     const Frame field2 = reference::field(reference::sources(*seed, 2), 0);
@@ -144,7 +136,6 @@ TEST_F(DemoBoot, FirstFrameIsScene0OfTheSourcesMovedOnce) {
 }
 
 TEST_F(DemoBoot, ReadoutShowsSceneAndFrameTime) {
-    const std::optional<uint32_t> seed = drawnSeed();
     ASSERT_TRUE(seed);
     // First frame: the time since the previous reading, which is none, so the clock
     // itself; it is read right after the field's last row.
@@ -164,7 +155,6 @@ TEST_F(DemoBoot, ReadoutShowsSceneAndFrameTime) {
 }
 
 TEST_F(DemoBoot, FirstFrameStreamsRowByRow) {
-    const std::optional<uint32_t> seed = drawnSeed();
     ASSERT_TRUE(seed);
     const Frame field1 = reference::field(reference::sources(*seed, 1), 0);
     const std::vector<std::string> trace = emulator_run::run({.image = IMAGE,

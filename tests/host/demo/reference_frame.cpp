@@ -1,18 +1,77 @@
 #include "reference_frame.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <numbers>
+#include <stdexcept>
 
-#include "display/font.hpp"
-#include "display/tic80_font.hpp"
-#include "runtime/cosine.hpp"
-#include "runtime/xorshift.hpp"
+#include "text_rules.hpp"
 
 namespace reference {
 
 namespace {
 
-int32_t cosRaw(int32_t angle) { return up_core::up_lang::tableCosine(SFixed::fromRaw(angle)).raw(); }
+// The table cosine of a raw angle (radians in steps of 1/256) as the rules
+// define it: a quarter-wave table of 255 × cos(i × π / 510), rounded, and a
+// lookup by quadrant of k = 326 × angle / 512 (the angle lowered by 1 first
+// when negative).
+int32_t cosRaw(int32_t angle) {
+    static const std::array<int32_t, 256> table = [] {
+        std::array<int32_t, 256> t{};
+        for (int i = 0; i < 256; ++i) t[i] = int32_t(std::lround(255 * std::cos(i * std::numbers::pi / 510)));
+        return t;
+    }();
+    const int64_t k = (int64_t(angle < 0 ? angle - 1 : angle) * 326) >> 9;
+    const int64_t step = k & 255;
+    switch ((k >> 8) & 3) {
+    case 0:
+        return table[step];
+    case 1:
+        return -table[255 - step];
+    case 2:
+        return -table[step];
+    default:
+        return table[255 - step];
+    }
+}
 int32_t sinRaw(int32_t angle) { return cosRaw(angle - 402); }
+
+// One step of the 32-bit xorshift generator: shifts left 17, right 13, left 5.
+uint32_t nextState(uint32_t x) {
+    x ^= x << 17;
+    x ^= x >> 13;
+    return x ^ x << 5;
+}
+
+// The built-in font's records of the characters the readout uses: width,
+// then the column bytes, bit 0 the top row.
+struct Glyph {
+    char code;
+    std::array<uint8_t, 7> record;
+};
+constexpr int kFontRows = 6;
+constexpr Glyph kFont[] = {
+    {' ', {4, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}}, {'0', {5, 0x0E, 0x19, 0x15, 0x13, 0x0E, 0x00}},
+    {'1', {4, 0x00, 0x12, 0x1F, 0x10, 0x00, 0x00}}, {'2', {5, 0x19, 0x15, 0x15, 0x15, 0x12, 0x00}},
+    {'3', {5, 0x09, 0x11, 0x15, 0x15, 0x0B, 0x00}}, {'4', {5, 0x08, 0x0C, 0x0A, 0x1F, 0x08, 0x00}},
+    {'5', {5, 0x17, 0x15, 0x15, 0x15, 0x09, 0x00}}, {'6', {5, 0x0E, 0x15, 0x15, 0x15, 0x08, 0x00}},
+    {'7', {5, 0x01, 0x11, 0x09, 0x05, 0x03, 0x00}}, {'8', {5, 0x0A, 0x15, 0x15, 0x15, 0x0A, 0x00}},
+    {'9', {6, 0x02, 0x15, 0x15, 0x15, 0x15, 0x0E}}, {':', {3, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00}},
+    {'S', {5, 0x12, 0x15, 0x15, 0x15, 0x09, 0x00}}, {'V', {5, 0x07, 0x08, 0x10, 0x08, 0x07, 0x00}},
+    {'b', {5, 0x00, 0x1F, 0x12, 0x12, 0x0C, 0x00}}, {'c', {5, 0x00, 0x0C, 0x12, 0x12, 0x12, 0x00}},
+    {'e', {5, 0x00, 0x0C, 0x16, 0x16, 0x04, 0x00}}, {'i', {4, 0x00, 0x00, 0x04, 0x1D, 0x00, 0x00}},
+    {'l', {4, 0x00, 0x00, 0x01, 0x1E, 0x00, 0x00}}, {'m', {5, 0x1E, 0x02, 0x1C, 0x02, 0x1C, 0x00}},
+    {'n', {5, 0x00, 0x1E, 0x02, 0x02, 0x1C, 0x00}}, {'o', {5, 0x00, 0x0C, 0x12, 0x12, 0x0C, 0x00}},
+    {'p', {5, 0x00, 0x3E, 0x12, 0x12, 0x0C, 0x00}}, {'s', {5, 0x00, 0x14, 0x16, 0x1A, 0x0A, 0x00}},
+    {'t', {5, 0x00, 0x02, 0x0F, 0x12, 0x12, 0x00}},
+};
+
+const uint8_t* glyphOf(uint8_t code) {
+    for (const Glyph& g : kFont)
+        if (uint8_t(g.code) == code) return g.record.data();
+    throw std::invalid_argument(std::string("the readout's font has no '") + char(code) + "'");
+}
 
 void bounce(int32_t& p, int32_t& v, int32_t size) {
     p += v;
@@ -41,7 +100,7 @@ std::vector<Source> sources(uint32_t seed, int frames) {
     std::vector<Source> s;
     for (int32_t i = 0; i < 4; ++i) {
         const int32_t angle = int32_t(int64_t(i) * 1608 * 256 / (4 * 256));
-        seed = up_core::up_util::xorshiftStep(seed);
+        seed = nextState(seed);
         const int32_t direction = int32_t(seed >> 24) * 1608 >> 8;
         s.push_back({28160 + 40 * cosRaw(angle), 22528 + 40 * sinRaw(angle), 3 * cosRaw(direction),
                      3 * sinRaw(direction)});
@@ -52,6 +111,19 @@ std::vector<Source> sources(uint32_t seed, int frames) {
             bounce(v.y, v.vy, height);
         }
     return s;
+}
+
+std::vector<uint32_t> statesShowing(const std::vector<uint16_t>& panel, int moves, uint32_t fromClock,
+                                    uint32_t toClock, int fromRow) {
+    std::vector<uint32_t> states;
+    for (uint32_t clock = fromClock; clock <= toClock; ++clock) {
+        const uint32_t state = clock ^ 0x5deece66u;
+        const std::vector<uint16_t> expected = field(sources(state, moves), 0);
+        if (std::equal(panel.begin() + fromRow * width, panel.begin() + textRow * width,
+                       expected.begin() + fromRow * width))
+            states.push_back(state);
+    }
+    return states;
 }
 
 std::vector<uint16_t> palette(bool listB, int entries) {
@@ -103,16 +175,9 @@ std::string sceneText(int scene) {
 }
 
 void drawText(std::vector<uint16_t>& frame, int x, int y, const char* text, uint16_t colour) {
-    const up_nivra::up_font::FontTable font(up_nivra::up_font::uc_TIC80::font());
-    for (; *text; ++text) {
-        const uint8_t* glyph = font.glyph(uint8_t(*text));
-        for (int column = 0; column < glyph[0]; ++column)
-            for (int row = 0; row < font.height(); ++row)
-                if ((glyph[1 + column] >> row & 1) && x + column < width && y + row < height)
-                    frame[(y + row) * width + x + column] = colour;
-        x += glyph[0] + 1;
-        if (x >= width) return; // the rest wraps to the next line, below the screen
-    }
+    text_rules::place(glyphOf, kFontRows, x, y, text, 0, width, [&](long px, long py) {
+        if (py < height) frame[py * width + px] = colour;
+    });
 }
 
 } // namespace reference

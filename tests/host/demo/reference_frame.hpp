@@ -27,6 +27,13 @@ struct Source {
 // `frames` times.
 std::vector<Source> sources(uint32_t seed, int frames);
 
+// The generator states that the clock readings `fromClock` … `toClock` at the demo's
+// start give (a state is its reading XOR 0x5deece66) whose sources, moved `moves`
+// times, make scene 0's field as `panel` shows it from row `fromRow` down to the
+// readout. Different readings whose first draws differ little may all fit.
+std::vector<uint32_t> statesShowing(const std::vector<uint16_t>& panel, int moves, uint32_t fromClock,
+                                    uint32_t toClock, int fromRow);
+
 // One of the demo's palettes: stop list A or B, 512 or 384 entries.
 std::vector<uint16_t> palette(bool listB, int entries);
 

@@ -103,9 +103,9 @@ TEST(SceneFrames, EveryScenesFieldIsDrawnPixelForPixel) {
         return wrong;
     };
     std::vector<int> fewestWrong;
-    for (uint32_t clock = kRtcSeconds * 1000; clock <= kRtcSeconds * 1000 + 200; ++clock) {
-        const uint32_t state = clock ^ 0x5deece66u;
-        if (wrongPixels(state, 0) != 0) continue;
+    ASSERT_EQ(chosen[0].scene, 0);
+    for (const uint32_t state : reference::statesShowing(shots[0], chosen[0].moves, kRtcSeconds * 1000,
+                                                         kRtcSeconds * 1000 + 200, 0)) {
         std::vector<int> wrong;
         for (std::size_t i = 1; i < chosen.size(); ++i) wrong.push_back(wrongPixels(state, i));
         if (fewestWrong.empty() || std::accumulate(wrong.begin(), wrong.end(), 0) <

@@ -2,30 +2,14 @@
 #include "display/font.hpp"
 #include "display/tic80_font.hpp"
 #include "expected.hpp"
+#include "text_rules.hpp"
 
 namespace display_check {
 
 void text(Picture& p, long x, long y, const std::string& s, uint16_t colour, long left, long wrap) {
     const up_nivra::up_font::FontTable font(up_nivra::up_font::uc_TIC80::font());
-    for (char c : s) {
-        if (c == '\n') {
-            x = left;
-            y += 7;
-            continue;
-        }
-        const uint8_t* glyph = font.glyph(static_cast<uint8_t>(c));
-        for (int i = 0; i < glyph[0]; ++i) {
-            if (x + i < 0 || x + i >= kWidth || y < 0 || y >= kHeight) continue;
-            for (int row = 0; row < 6; ++row) {
-                if (glyph[1 + i] & (1 << row)) p.set(x + i, y + row, colour);
-            }
-        }
-        x += glyph[0] + 1;
-        if (x >= wrap) {
-            x = left;
-            y += 7;
-        }
-    }
+    text_rules::place([&](uint8_t code) { return font.glyph(code); }, font.height(), x, y, s, left, wrap,
+                      [&](long px, long py) { p.set(px, py, colour); });
 }
 
 Suite textCases() {

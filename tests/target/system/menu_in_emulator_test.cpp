@@ -13,6 +13,7 @@
 #include "display/font.hpp"
 #include "display/tic80_font.hpp"
 #include "emulator_run.hpp"
+#include "text_rules.hpp"
 
 namespace {
 
@@ -34,17 +35,12 @@ uint16_t at(const Panel& p, int x, int y) { return p[y * kWidth + x]; }
 std::set<std::pair<int, int>> optionText() {
     const up_nivra::up_font::FontTable font(up_nivra::up_font::uc_TIC80::font());
     std::set<std::pair<int, int>> pixels;
-    for (int i = 0; i < 4; ++i) {
-        int x = kTextLeft;
-        for (const char* c = kOptions[i]; *c != '\0'; ++c) {
-            const uint8_t* glyph = font.glyph(uint8_t(*c));
-            for (int column = 0; column < glyph[0]; ++column)
-                for (int row = 0; row < font.height(); ++row)
-                    if (glyph[1 + column] >> row & 1)
-                        pixels.insert({x + column, kFirstTextRow + kLine * i + row});
-            x += glyph[0] + 1;
-        }
-    }
+    for (int i = 0; i < 4; ++i)
+        text_rules::place([&](uint8_t code) { return font.glyph(code); }, font.height(), kTextLeft,
+                          kFirstTextRow + kLine * i, kOptions[i], kTextLeft, kWidth,
+                          [&](long x, long y) {
+                              pixels.insert({int(x), int(y)});
+                          });
     return pixels;
 }
 
