@@ -1,5 +1,6 @@
 // The collector on the target: roots through handles, stack words and
-// registers; unreachable cycles; chains that run against the list order;
+// registers; unreachable cycles; the sweep's order; chains that run against
+// the list order;
 // colours and accounting after a collection; strings, concatenation under a
 // full heap and arrays of references. Prints the peak heap in use and the
 // deepest stack a collection used.
@@ -223,6 +224,44 @@ void aRegisterAloneKeepsAnObject() {
     CHECK(inList(recorded[2]));
     collectHolding(recorded[2] ^ 0x00FF0000);
     CHECK(!inList(recorded[2]));
+}
+
+// --- Sweep --------------------------------------------------------------
+
+// Garbage that logs its number when its destructor runs.
+constexpr int SweptCount = 6;
+volatile long sweptLog[SweptCount + 2];
+volatile int sweptLogged = 0;
+
+class Numbered : public uc_Object {
+public:
+    explicit Numbered(long number) : number(number) {}
+    ~Numbered() override {
+        if (sweptLogged < SweptCount + 2) sweptLog[sweptLogged] = number;
+        sweptLogged = sweptLogged + 1;
+    }
+    long number;
+};
+
+// Numbers 0 to 5 in creation order, 0 the oldest; 2 stays held.
+__attribute__((noinline)) void makeNumberedGarbage() {
+    for (long n = 0; n < SweptCount; ++n) {
+        Numbered* o = new Numbered(n);
+        if (n == 2) held[2] = o;
+    }
+}
+
+void theSweepFreesNewestFirstEachOnce() {
+    makeNumberedGarbage();
+    sweptLogged = 0;
+    collect();
+    const long expected[] = {5, 4, 3, 1, 0};
+    CHECK_EQUAL(sweptLogged, 5);
+    for (int i = 0; i < 5 && i < sweptLogged; ++i) CHECK_EQUAL(sweptLog[i], expected[i]);
+    held[2] = nullptr;
+    collect();
+    CHECK_EQUAL(sweptLogged, 6);
+    CHECK_EQUAL(sweptLog[5], 2);
 }
 
 // --- Reachability -------------------------------------------------------
@@ -550,6 +589,7 @@ int main() {
     aStackWordPointingIntoAnObjectKeepsIt();
     aRegisterAloneKeepsAnObject();
     anUnreachableCycleIsFreed();
+    theSweepFreesNewestFirstEachOnce();
     aChainOlderThanItsReferrerIsKept();
     aCollectionLeavesSurvivorsWhiteAndCounted();
     freeingAStringReleasesOnlyWhatItOwns();

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "elf_image.hpp"
 
@@ -151,6 +153,146 @@ TEST_P(ImageLayout, StartUpTableCallsAlignedRoutines) {
     }
     EXPECT_EQ(at + 4, end) << "nothing follows the end marker";
     EXPECT_GT(calls, 0u);
+}
+
+// One entry of the start-up table as the interpreter reads it: a store, OR
+// or AND at an address, or a call of a routine with its argument words.
+struct TableEntry {
+    enum Kind { Store, Or, And, Call } kind;
+    uint32_t address; // the register; for a call, the routine's symbol index
+    std::vector<uint32_t> values;
+    bool operator==(const TableEntry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TableEntry& e) {
+    static const char* kinds[] = {"store", "or", "and", "call"};
+    out << kinds[e.kind] << " " << std::hex << e.address << ":";
+    for (uint32_t v : e.values) out << " " << v;
+    return out << std::dec;
+}
+
+enum Routine : uint32_t { Wait, Toggle, Poll, LcdCmd };
+
+TableEntry store(uint32_t a, uint32_t v) { return {TableEntry::Store, a, {v}}; }
+TableEntry orInto(uint32_t a, uint32_t v) { return {TableEntry::Or, a, {v}}; }
+TableEntry andInto(uint32_t a, uint32_t v) { return {TableEntry::And, a, {v}}; }
+TableEntry call(Routine r, std::vector<uint32_t> args) { return {TableEntry::Call, r, std::move(args)}; }
+
+// The whole table in order: clocks and pins, then the LCD's pins, reset and
+// controller set-up, as the chip and the panel need them.
+const std::vector<TableEntry>& expectedStartUpTable() {
+    constexpr uint32_t PDRUNCFG = 0x40048238, RTCCTRL = 0x40024000;
+    static const std::vector<TableEntry> table = {
+        orInto(0x40048080, 0x4C091040),
+        andInto(RTCCTRL, 0xFFFFFFFE),
+        store(RTCCTRL, 0x80),
+        store(0x40044084, 0x88), // A: PIO1_9
+        store(0x40044070, 0x88), // B: PIO1_4
+        store(0x40044088, 0x88), // C: PIO1_10
+        store(0x40044094, 0x88), // Up: PIO1_13
+        store(0x4004406C, 0x88), // Down: PIO1_3
+        store(0x400440C4, 0x88), // Left: PIO1_25
+        store(0x4004407C, 0x88), // Right: PIO1_7
+        store(0x400440F0, 1),    // PIO2_0, PIO2_1: the crystal
+        store(0x400440F4, 1),
+        store(0x40048020, 0), // SYSOSCCTRL
+        andInto(PDRUNCFG, 0xFFFFFFDF),
+        call(Wait, {250}),
+        store(0x40048040, 1), // SYSPLLCLKSEL
+        call(Toggle, {0x40048044}),
+        orInto(PDRUNCFG, 0x80),
+        store(0x40048008, 0x23), // SYSPLLCTRL
+        andInto(PDRUNCFG, 0xFFFFFF7F),
+        call(Poll, {0x4004800C}),
+        store(0x40048070, 3), // MAINCLKSEL
+        call(Toggle, {0x40048074}),
+        call(Poll, {0x40048074}),
+        store(0x40048078, 1), // SYSAHBCLKDIV
+        andInto(PDRUNCFG, 0xFFFFFAFF),
+        store(0x40048048, 1), // USBPLLCLKSEL
+        call(Toggle, {0x4004804C}),
+        call(Poll, {0x4004804C}),
+        store(0x40048010, 0x23), // USBPLLCTRL
+        call(Poll, {0x40048014}),
+        store(0x400480C0, 0), // USBCLKSEL
+        store(0x400480C8, 1), // USBCLKDIV
+        store(0xE000E100, 0x7F),
+        store(0x400440DC, 0x80), // PIO1_31
+        // The LCD: masks, directions, levels.
+        store(0xA0002080, 0),
+        store(0xA0002084, 0),
+        store(0xA0002088, 0xFFF80007),
+        store(0xA0002000, 0x00000004),
+        store(0xA0002004, 0x01001001),
+        store(0xA0002008, 0x0007FFFC),
+        store(0xA0002100, 0),
+        store(0xA0002104, 0x00000001),
+        store(0xA0002108, 0x00000004),
+        // The controller's reset, then its registers.
+        call(Wait, {10}),
+        store(0xA0002284, 0x00000001),
+        call(Wait, {10}),
+        store(0xA0002204, 0x01000001),
+        call(Wait, {10}),
+        call(LcdCmd, {0x0001011C, 0x00020100, 0x00031038, 0x00080808, 0x000C0000, 0x000F0001, 0x00200000,
+                      0x00210000, 0x00100000, 0x00111000}),
+        call(Wait, {10}),
+        call(LcdCmd, {0x00300000, 0x003100DB, 0x00320000, 0x00330000, 0x003400DB, 0x00350000, 0x003600AF,
+                      0x00370000, 0x003800DB, 0x00390000}),
+        call(Wait, {10}),
+        call(LcdCmd, {0x00FF0003, 0x00500203, 0x00510A09, 0x00520005, 0x00531021, 0x00540602, 0x00550003,
+                      0x00560703, 0x00570507, 0x00581021, 0x00590703, 0x00B02501, 0x00FF0000, 0x00071017}),
+        // The GRAM data port selected by plain stores.
+        store(0xA0002280, 0x4),
+        store(0xA0002188, 0x110),
+        store(0xA0002284, 0x1000),
+        store(0xA0002204, 0x1000),
+        store(0xA0002200, 0x4),
+    };
+    return table;
+}
+
+TEST_P(ImageLayout, StartUpTableHoldsEveryEntryInOrder) {
+    const ElfImage& im = *image;
+    const char* routines[] = {"_ZN8up_nivra11up_hardware4waitEm", "_ZN8up_nivra11up_hardware6toggleEm",
+                              "_ZN8up_nivra11up_hardware4pollEm", "_ZN8up_nivra11up_hardware6lcdCmdEm"};
+    auto table = im.symbol("_ZN8up_nivra11up_hardware12PV_INIT_GPIOE");
+    ASSERT_TRUE(table);
+    std::vector<TableEntry> entries;
+    uint32_t at = table->value, end = table->value + table->size;
+    while (at + 4 <= end && im.word(at) != 0) {
+        uint32_t a = im.word(at), v = im.word(at + 4);
+        at += 8;
+        switch (a & 3) {
+        case 0:
+            entries.push_back(store(a, v));
+            break;
+        case 2:
+            entries.push_back(orInto(a & ~3u, v));
+            break;
+        case 3:
+            entries.push_back(andInto(a & ~3u, v));
+            break;
+        default: {
+            TableEntry e{TableEntry::Call, ~0u, {v}};
+            for (uint32_t r = 0; r < std::size(routines); ++r)
+                if (im.address(routines[r]) == (a & 0xFFFFFF)) e.address = r;
+            for (uint32_t n = 0; n < a >> 24; ++n, at += 4) e.values.push_back(im.word(at));
+            entries.push_back(e);
+        }
+        }
+    }
+    EXPECT_EQ(at + 4, end) << "the end marker is the table's last word";
+    const std::vector<TableEntry>& expected = expectedStartUpTable();
+    for (size_t i = 0; i < std::max(entries.size(), expected.size()); ++i) {
+        if (i >= entries.size()) {
+            ADD_FAILURE() << "entry " << i << " is missing: " << expected[i];
+        } else if (i >= expected.size()) {
+            ADD_FAILURE() << "entry " << i << " is one too many: " << entries[i];
+        } else {
+            EXPECT_EQ(entries[i], expected[i]) << "entry " << i;
+        }
+    }
 }
 
 TEST_P(ImageLayout, StaticInitialisersRunInTheirOrder) {

@@ -3,7 +3,7 @@
 #   CHECKS: the run ends through semihosting with status 0 after
 #           "all checks passed" (a run that uses up its time fails);
 #   EXPECTED_LINE: with CHECKS, the whole serial output is that line and a
-#           newline;
+#           newline; without it the program writes nothing to the serial port;
 #   RESETS=n: the run reaches its end with exactly n chip resets;
 #   MIN_RESETS=n: with n or more;
 #   NO_FRAMES_AFTER_MS=t: frames were drawn, and none ended after t ms (the
@@ -19,12 +19,14 @@ if(DEFINED CHECKS)
   if(NOT output MATCHES "all checks passed\n")
     message(FATAL_ERROR "${IMAGE} did not finish its checks")
   endif()
+  file(READ ${JSON} summary)
+  string(JSON uart GET "${summary}" uart)
   if(DEFINED EXPECTED_LINE)
-    file(READ ${JSON} summary)
-    string(JSON uart GET "${summary}" uart)
     if(NOT uart STREQUAL "${EXPECTED_LINE}\n")
       message(FATAL_ERROR "serial output was [${uart}], expected [${EXPECTED_LINE}\\n]")
     endif()
+  elseif(NOT uart STREQUAL "")
+    message(FATAL_ERROR "serial output was [${uart}], expected none")
   endif()
   return()
 endif()

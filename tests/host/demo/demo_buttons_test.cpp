@@ -1,5 +1,6 @@
 // The demo's buttons in the emulator: B steps through the six scenes and back,
-// clearing the screen each time; A clears it and keeps the scene. The scene of
+// clearing the screen each time; A clears it and keeps the scene; the other
+// buttons change nothing. The scene of
 // every frame is read from the LCD trace: the pixels of the readout's scene
 // text, set one by one after the frame's rows.
 
@@ -105,6 +106,22 @@ TEST(DemoButtons, BStepsThroughTheScenesAndAClears) {
     // B held for 400 ms stepped once: scene 3 lasts from that press to the
     // next, 600 ms.
     EXPECT_GE(runs[4].frames, 12);
+}
+
+// C, Up, Down, Left and Right, pressed alone, held, and together, leave the
+// demo exactly as it runs untouched: the same LCD traffic at the same cycles.
+TEST(DemoButtons, TheOtherButtonsChangeNothing) {
+    const emulator_run::Request untouched{.image = IMAGE, .ms = 1200, .traceLcd = true};
+    emulator_run::Request pressed = untouched;
+    pressed.presses = {"C@200-280",  "Up@300-380",  "Down@400-480",  "Left@500-580",  "Right@600-680",
+                       "C@700-1000", "Up@750-1000", "Down@800-1000", "Left@850-1000", "Right@900-1000"};
+    const emulator_run::Result plain = emulator_run::run(untouched);
+    const emulator_run::Result other = emulator_run::run(pressed);
+    ASSERT_EQ(plain.exitCode, 0);
+    ASSERT_EQ(other.exitCode, 0);
+    ASSERT_GE(plain.frames.size(), 20u);
+    EXPECT_EQ(other.frames, plain.frames);
+    EXPECT_EQ(other.lcdTrace, plain.lcdTrace);
 }
 
 } // namespace
