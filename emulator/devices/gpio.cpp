@@ -5,7 +5,6 @@
 namespace emu {
 
 namespace {
-constexpr uint32_t kBytePins = 0x0000;
 constexpr uint32_t kWordPins = 0x1000;
 constexpr uint32_t kPinsPerPort = 32;
 
@@ -16,7 +15,7 @@ void setBit(uint32_t& word, unsigned bit, bool on) {
 
 bool Gpio::read(uint32_t offset, unsigned size, uint32_t& value) {
     if (offset < kWordPins) {
-        // Each byte is one pin: 1 while it is high.
+        // The byte pins from offset 0, one pin per byte: 1 while it is high.
         if (offset + size > Pins::kPorts * kPinsPerPort) return false;
         value = 0;
         for (unsigned i = 0; i < size; ++i) {

@@ -9,12 +9,6 @@
 
 namespace emu {
 
-Rgb888 expandRgb565(uint16_t colour) {
-    uint8_t r = (colour >> 11) & 0x1F, g = (colour >> 5) & 0x3F, b = colour & 0x1F;
-    return {static_cast<uint8_t>(r << 3 | r >> 2), static_cast<uint8_t>(g << 2 | g >> 4),
-            static_cast<uint8_t>(b << 3 | b >> 2)};
-}
-
 std::string writePng(const std::string& path, const std::vector<uint16_t>& rgb565, unsigned width,
                      unsigned height) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
