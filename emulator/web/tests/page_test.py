@@ -1,0 +1,161 @@
+"""The web page in headless chromium, held against console-emu: the page
+loads and draws the demo in real time, a key press of B changes the scene
+with exactly the pixels of the command line's screenshot at the same
+emulated time, and a file the command line refuses (or a program that
+faults) gets the command line's own message on the page while nothing
+crashes.
+
+    page_test.py WEB_DIR CONSOLE_EMU DEMO_ELF
+"""
+
+import base64
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from devtools import Browser, StaticServer
+from png_pixels import read_rgba
+
+WEB_DIR = CONSOLE_EMU = DEMO_ELF = None
+WIDTH, HEIGHT = 220, 176
+
+
+def faulting_image():
+    """A raw image whose first instructions load from an address nothing
+    answers at: vectors (stack top, reset entry 0x09), then at 0x08
+    ldr r0, [pc, #4]; ldr r1, [r0]; b . and the literal 0x50000000."""
+    return struct.pack("<II", 0x10008000, 0x09) + struct.pack("<HHHH", 0x4801, 0x6801, 0xE7FE, 0) + \
+        struct.pack("<I", 0x50000000)
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.TemporaryDirectory(prefix="web-test-")
+        cls.server = StaticServer(WEB_DIR)
+        cls.browser = Browser()
+        cls.browser.navigate(cls.server.url)
+        cls.browser.evaluate("emulator.then(() => true)")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.server.close()
+        cls.work.cleanup()
+
+    def setUp(self):
+        self.page("p.setPaused(false); p.showMessage(''); return true;")
+
+    def page(self, body):
+        """Runs `body` (JavaScript with `p`, the page) and returns its value."""
+        return self.browser.evaluate(f"emulator.then(p => {{ {body} }})")
+
+    def wait_for(self, condition, timeout=20):
+        deadline = time.monotonic() + timeout
+        while not self.page(f"return {condition};"):
+            if time.monotonic() > deadline:
+                self.fail(f"timed out waiting for {condition}")
+            time.sleep(0.05)
+
+    def canvas(self):
+        """The canvas's RGBA bytes."""
+        text = self.page(f"""
+            const data = p.context.getImageData(0, 0, {WIDTH}, {HEIGHT}).data;
+            let text = '';
+            for (let i = 0; i < data.length; i += 8192)
+              text += String.fromCharCode(...data.subarray(i, i + 8192));
+            return btoa(text);""")
+        return base64.b64decode(text)
+
+    def console_emu(self, *args, cwd=None):
+        return subprocess.run([CONSOLE_EMU, *args], cwd=cwd or self.work.name, capture_output=True,
+                              text=True, timeout=120)
+
+    def shot(self, name, *args):
+        """The command line's screenshot after `args`, as RGBA bytes."""
+        path = os.path.join(self.work.name, name)
+        result = self.console_emu(*args, "--shot", f"{path}@1500", "--ms", "1500",
+                                  os.path.join(WEB_DIR, "vimbles.bin"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        width, height, rgba = read_rgba(path)
+        self.assertEqual((width, height), (WIDTH, HEIGHT))
+        return rgba
+
+    def open_file(self, name, content):
+        path = os.path.join(self.work.name, name)
+        with open(path, "wb") as f:
+            f.write(content)
+        self.browser.set_files("#open", [path])
+        return path
+
+    def message(self):
+        return self.page("return document.getElementById('message').hidden ? '' : "
+                         "document.getElementById('message').textContent;")
+
+    def test_1_the_demo_draws_frames_in_real_time(self):
+        self.wait_for("p.m._machine_frames() >= 5")
+        pixels = self.canvas()
+        colours = {pixels[i:i + 4] for i in range(0, len(pixels), 4)}
+        self.assertGreater(len(colours), 100, "the canvas shows the demo's gradients")
+        self.wait_for(r"/^\d+\.\d{3} s · \d+\.\d frames\/s · \d\.\d\d× real time$/"
+                      ".test(document.getElementById('status').textContent)")
+        self.assertEqual(self.message(), "")
+
+    def test_2_a_press_of_b_changes_the_scene_exactly_as_the_command_line(self):
+        code = self.page("return Object.entries(KEYS).find(([code, b]) => b === 'B')[0];")
+        self.page("p.setPaused(true); p.restart(); p.runTo(1000e6); return true;")
+        key = (code, code[-1].lower(), ord(code[-1]))
+        self.browser.key(*key, down=True)
+        self.page("p.runTo(1100e6); return true;")
+        self.browser.key(*key, down=False)
+        self.page("p.runTo(1500e6); return true;")
+        canvas = self.canvas()
+        self.assertNotEqual(canvas, self.shot("still.png"), "B changed the scene")
+        self.assertEqual(canvas, self.shot("pressed.png", "--press", "B@1000-1100"))
+
+    def test_3_a_file_the_command_line_refuses_gets_its_message(self):
+        vectors = struct.pack("<II", 0x10008000, 0x09)
+        cases = [
+            ("notes.bin", b"not an image\n" * 4),
+            ("empty.bin", b""),
+            ("short.elf", b"\x7fELF\x01\x01" + bytes(10)),
+            ("amd64.elf", b"\x7fELF\x02\x01" + bytes(58)),
+            ("large.bin", vectors + bytes(300 * 1024)),
+        ]
+        self.wait_for("p.m._machine_frames() >= 1")
+        for name, content in cases:
+            with self.subTest(name):
+                before = self.page("return p.m._machine_nanos();")
+                self.open_file(name, content)
+                self.wait_for("document.getElementById('message').textContent !== ''")
+                expected = self.console_emu(name)
+                self.assertEqual(expected.returncode, 2)
+                self.assertEqual("console-emu: " + self.message() + "\n", expected.stderr)
+                self.wait_for(f"p.m._machine_nanos() > {before}")  # the demo runs on
+                self.setUp()
+
+    def test_4_a_program_that_faults_gets_the_fault_report(self):
+        self.open_file("fault.bin", faulting_image())
+        self.wait_for("p.stopped")
+        expected = self.console_emu("fault.bin")
+        self.assertEqual(expected.returncode, 3)
+        self.assertEqual("console-emu: " + self.message(), expected.stderr)
+        self.assertIn("bus fault on load at pc 0x0000000a", self.message())
+
+    def test_5_a_good_file_replaces_the_running_one(self):
+        self.open_file("fault.bin", faulting_image())
+        self.wait_for("p.stopped")
+        with open(DEMO_ELF, "rb") as demo:
+            self.open_file("vimbles.elf", demo.read())
+        self.wait_for("p.image === 'vimbles.elf' && p.m._machine_frames() >= 3")
+        self.assertEqual(self.message(), "")
+        self.assertFalse(self.page("return p.stopped;"))
+
+
+if __name__ == "__main__":
+    WEB_DIR, CONSOLE_EMU, DEMO_ELF = (os.path.abspath(a) for a in sys.argv[1:4])
+    unittest.main(argv=sys.argv[:1], verbosity=2)
