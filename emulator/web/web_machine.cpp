@@ -51,6 +51,8 @@ EMSCRIPTEN_KEEPALIVE const char* machine_load(const char* path) {
         message.clear();
     } catch (const emu::LoadError& e) {
         message = e.what();
+    } catch (const emu::NoValidCode& e) {
+        message = std::string(path) + ": " + e.what();
     }
     return message.c_str();
 }
@@ -67,6 +69,7 @@ EMSCRIPTEN_KEEPALIVE int machine_run_until(double ns) {
     if (!machine.board) return 0;
     switch (machine.board->runUntil(static_cast<uint64_t>(ns))) {
     case Board::Stop::Reached:
+    case Board::Stop::Halted:
         return 0;
     case Board::Stop::Fault:
         return 1;

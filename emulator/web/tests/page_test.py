@@ -24,12 +24,18 @@ WEB_DIR = CONSOLE_EMU = DEMO_ELF = None
 WIDTH, HEIGHT = 220, 176
 
 
+def vector_table(checksum=True):
+    """Stack top, reset entry 0x21 and six empty vectors; word 7 makes the
+    eight words sum to 0, as the boot ROM wants, or does not."""
+    words = [0x10008000, 0x21, 0, 0, 0, 0, 0]
+    return struct.pack("<8I", *words, (-sum(words) & 0xFFFFFFFF) if checksum else 0)
+
+
 def faulting_image():
-    """A raw image whose first instructions load from an address nothing
-    answers at: vectors (stack top, reset entry 0x09), then at 0x08
-    ldr r0, [pc, #4]; ldr r1, [r0]; b . and the literal 0x50000000."""
-    return struct.pack("<II", 0x10008000, 0x09) + struct.pack("<HHHH", 0x4801, 0x6801, 0xE7FE, 0) + \
-        struct.pack("<I", 0x50000000)
+    """A raw image whose first instructions, at 0x20, load from an address
+    nothing answers at: ldr r0, [pc, #4]; ldr r1, [r0]; b . and the literal
+    0x50000000."""
+    return vector_table() + struct.pack("<HHHHI", 0x4801, 0x6801, 0xE7FE, 0, 0x50000000)
 
 
 class PageTest(unittest.TestCase):
@@ -118,13 +124,13 @@ class PageTest(unittest.TestCase):
         self.assertEqual(canvas, self.shot("pressed.png", "--press", "B@1000-1100"))
 
     def test_3_a_file_the_command_line_refuses_gets_its_message(self):
-        vectors = struct.pack("<II", 0x10008000, 0x09)
         cases = [
             ("notes.bin", b"not an image\n" * 4),
             ("empty.bin", b""),
             ("short.elf", b"\x7fELF\x01\x01" + bytes(10)),
             ("amd64.elf", b"\x7fELF\x02\x01" + bytes(58)),
-            ("large.bin", vectors + bytes(300 * 1024)),
+            ("large.bin", vector_table() + bytes(300 * 1024)),
+            ("unsigned.bin", vector_table(checksum=False) + faulting_image()[32:]),
         ]
         self.wait_for("p.m._machine_frames() >= 1")
         for name, content in cases:
@@ -144,7 +150,7 @@ class PageTest(unittest.TestCase):
         expected = self.console_emu("fault.bin")
         self.assertEqual(expected.returncode, 3)
         self.assertEqual("console-emu: " + self.message(), expected.stderr)
-        self.assertIn("bus fault on load at pc 0x0000000a", self.message())
+        self.assertIn("bus fault on load at pc 0x00000022", self.message())
 
     def test_5_a_good_file_replaces_the_running_one(self):
         self.open_file("fault.bin", faulting_image())
