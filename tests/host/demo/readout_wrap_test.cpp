@@ -13,8 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "display/font.hpp"
-#include "display/tic80_font.hpp"
 #include "emulator_run.hpp"
 #include "reference_frame.hpp"
 
@@ -52,13 +50,6 @@ Readout firstReadout(const std::vector<std::string>& trace) {
     return readout;
 }
 
-int textWidth(const std::string& text) {
-    const up_nivra::up_font::FontTable font(up_nivra::up_font::uc_TIC80::font());
-    int width = 0;
-    for (char c : text) width += font.glyph(uint8_t(c))[0] + 1;
-    return width;
-}
-
 // The pixels of `text` drawn from (x, y) as the reference draws them.
 Pixels referenceText(int x, const std::string& text) {
     std::vector<uint16_t> frame(reference::width * reference::height, 0);
@@ -92,11 +83,14 @@ TEST(Readout, LongFrameTimeWrapsBelowTheScreenAndIsClipped) {
             shown = ms;
         }
     ASSERT_TRUE(shown) << "no frame time explains the pixels right of x = 188";
-    const std::string text = std::to_string(*shown) + " ms ";
-    EXPECT_GE(reference::timeColumn + textWidth(text.substr(0, text.size() - 2)), reference::width)
-        << "the case wraps before its last two characters";
-    EXPECT_LE(reference::timeColumn + textWidth(std::to_string(*shown)), reference::width)
-        << "the digits are all on the screen";
+    // Drawn from column 0, where it fits: the digits lie left of the edge,
+    // and the last letter starts beyond it, so it goes to the next line.
+    const std::string digits = std::to_string(*shown);
+    Pixels letter = referenceText(0, digits + " ms"), upToIt = referenceText(0, digits + " m");
+    for (const auto& pixel : upToIt) letter.erase(pixel);
+    ASSERT_FALSE(letter.empty());
+    EXPECT_GE(letter.begin()->first, reference::width - reference::timeColumn) << "the case does not wrap";
+    EXPECT_LT(referenceText(0, digits).rbegin()->first, reference::width - reference::timeColumn);
 }
 
 } // namespace
