@@ -18,8 +18,12 @@
 #include "runtime/allocation.hpp"
 #include "runtime/ref.hpp"
 #include "tests/support/check.hpp"
+#include "tests/support/journal.hpp"
 
 using namespace up_nivra::up_hardware;
+using test_support::journal;
+using test_support::journalIs;
+using test_support::JournalState;
 using up_core::up_lang::uc_String;
 using up_core::up_lang::uc_System;
 using up_nivra::uc_Game;
@@ -97,39 +101,11 @@ public:
 
 // --- States and the Reset pin ------------------------------------------------
 
-char journal[160];
-
-class JournalState : public uc_State {
-public:
-    explicit JournalState(char name) : name(name) {}
-    void preinit() override { note("preinit"); }
-    void init() override { note("init"); }
-    void update() override { note("update"); }
-    void shutdown() override { note("shutdown"); }
-
-    void note(const char* hook) {
-        size_t n = strlen(journal);
-        if (n != 0) journal[n++] = ' ';
-        journal[n++] = name;
-        journal[n++] = '.';
-        strcpy(journal + n, hook);
-    }
-    char name;
-};
-
 // A press of Reset as the board makes it: the pin rises on release.
 void pressReset() {
     gpioBytePin(0, 0).write(0);
     LPC_GPIO_PORT_DIR0.write(LPC_GPIO_PORT_DIR0.read() | 1);
     gpioBytePin(0, 0).write(1);
-}
-
-bool journalIs(const char* expected) {
-    if (strcmp(journal, expected) == 0) return true;
-    test_support::print("  journal: ");
-    test_support::print(journal);
-    test_support::print("\n");
-    return false;
 }
 
 uc_Game* game;
@@ -194,7 +170,7 @@ void promptMovesAndAnswers() {
 // --- The menu ------------------------------------------------------------------
 
 void hotKeyShowsTheMenuOverTheRunningState() {
-    journal[0] = '\0';
+    test_support::clearJournal();
     game->update();
     CHECK(journalIs("x.preinit x.init x.update"));
 
@@ -218,7 +194,7 @@ void hotKeyWhileAStateIsRequested() {
     play().tap(A);
     game->update();
     CHECK(resumed(y));
-    journal[0] = '\0';
+    test_support::clearJournal();
     game->update();
     CHECK(journalIs("y.update"));
 }
@@ -235,7 +211,7 @@ void volumeChoicesSetTheGain() {
         uc_Mixer::shifter = 9;
         pressReset();
         play().tap(DOWN, 2).tap(A).tap(DOWN, i).tap(A);
-        journal[0] = '\0';
+        test_support::clearJournal();
         game->update();
         const bool ok = uc_Mixer::multiplier == levels[i].multiplier &&
                         uc_Mixer::shifter == levels[i].shifter && resumed(y) && journal[0] == '\0';
