@@ -2,6 +2,7 @@
 #include "devices/iocon.hpp"
 #include "lcd/lcd_bus.hpp"
 #include "lcd/lcd_trace.hpp"
+#include "lcd_startup.hpp"
 #include "support/fake_clock.hpp"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,15 @@ namespace emu {
 namespace {
 
 // GPIO registers the program drives the bus with.
-constexpr uint32_t MASK0 = 0xA0002080, MASK1 = 0xA0002084, MASK2 = 0xA0002088;
-constexpr uint32_t DIR0 = 0xA0002000, DIR1 = 0xA0002004, DIR2 = 0xA0002008;
-constexpr uint32_t PIN0 = 0xA0002100, PIN1 = 0xA0002104, PIN2 = 0xA0002108;
-constexpr uint32_t SET0 = 0xA0002200, SET1 = 0xA0002204, CLR0 = 0xA0002280, CLR1 = 0xA0002284;
-constexpr uint32_t MPIN2 = 0xA0002188;
+constexpr uint32_t gpio(Gpio::PortRegister reg, unsigned port) {
+    return Gpio::kBase + Gpio::portRegisterOffset(reg, port);
+}
+using enum Gpio::PortRegister;
+constexpr uint32_t MASK0 = gpio(Mask, 0), MASK1 = gpio(Mask, 1), MASK2 = gpio(Mask, 2);
+constexpr uint32_t DIR0 = gpio(Dir, 0), DIR1 = gpio(Dir, 1), DIR2 = gpio(Dir, 2);
+constexpr uint32_t PIN0 = gpio(Pin, 0), PIN1 = gpio(Pin, 1), PIN2 = gpio(Pin, 2);
+constexpr uint32_t SET0 = gpio(Set, 0), SET1 = gpio(Set, 1), CLR0 = gpio(Clear, 0), CLR1 = gpio(Clear, 1);
+constexpr uint32_t MPIN2 = gpio(MaskedPin, 2);
 constexpr uint32_t kCd = 0x4, kWr = 0x1000, kRd = 0x01000000, kRes = 0x1;
 
 // The chip's side of the bus, driven store by store as the program does.
@@ -48,13 +53,13 @@ struct LcdBusTest : ::testing::Test {
         store(CLR1, kWr);
         store(SET1, kWr);
     }
-    void cmd(uint32_t arg) {
-        writeIndex(arg >> 16);
-        writeData(arg & 0xFFFF);
+    void cmd(uint16_t reg, uint16_t value) {
+        writeIndex(reg);
+        writeData(value);
     }
     void setAddress(unsigned x, unsigned y) {
-        cmd(0x210000 | x);
-        cmd(0x200000 | y);
+        cmd(0x21, x);
+        cmd(0x20, y);
     }
     void beginPixels() {
         writeIndex(0x22);
@@ -86,20 +91,13 @@ struct LcdBusTest : ::testing::Test {
         store(PIN2, 0x00000004);
         store(CLR1, 0x00000001);
         store(SET1, 0x01000001);
-        for (uint32_t arg : kInit) cmd(arg);
+        for (const auto& [reg, value] : lcd_startup::kWrites) cmd(reg, value);
         store(CLR0, 0x4);
         store(MPIN2, 0x110);
         store(CLR1, 0x1000);
         store(SET1, 0x1000);
         store(SET0, 0x4);
     }
-    static constexpr uint32_t kInit[] = {
-        0x0001011C, 0x00020100, 0x00031038, 0x00080808, 0x000C0000, 0x000F0001, 0x00200000,
-        0x00210000, 0x00100000, 0x00111000, 0x00300000, 0x003100DB, 0x00320000, 0x00330000,
-        0x003400DB, 0x00350000, 0x003600AF, 0x00370000, 0x003800DB, 0x00390000, 0x00FF0003,
-        0x00500203, 0x00510A09, 0x00520005, 0x00531021, 0x00540602, 0x00550003, 0x00560703,
-        0x00570507, 0x00581021, 0x00590703, 0x00B02501, 0x00FF0000, 0x00071017,
-    };
 };
 
 TEST_F(LcdBusTest, ResetAndInitSequenceLeavesPixelDataSelected) {
@@ -111,9 +109,8 @@ TEST_F(LcdBusTest, ResetAndInitSequenceLeavesPixelDataSelected) {
     EXPECT_EQ(lcd.index(), 0x22);
     EXPECT_EQ(lcd.addressX(), 0u);
     EXPECT_EQ(lcd.addressY(), 0u);
-    for (uint32_t arg : kInit) {
-        if (arg >> 16 != 0xFF) EXPECT_EQ(lcd.registerValue(arg >> 16), arg & 0xFFFF) << std::hex << arg;
-    }
+    for (const auto& [reg, value] : lcd_startup::kWrites)
+        if (reg != 0xFF) EXPECT_EQ(lcd.registerValue(reg), value) << std::hex << reg;
     EXPECT_EQ(lcd.registerValue(0xFF), 0);
     uint32_t control = pins.level(1);
     EXPECT_EQ(control & (kWr | kRd | kRes), kWr | kRd | kRes);
@@ -124,7 +121,7 @@ TEST_F(LcdBusTest, ResetAndInitSequenceLeavesPixelDataSelected) {
     std::istringstream lines(traceText.str());
     std::vector<std::string> events;
     for (std::string line; std::getline(lines, line);) events.push_back(line.substr(line.find(' ') + 1));
-    ASSERT_EQ(events.size(), 4 + std::size(kInit));
+    ASSERT_EQ(events.size(), 4 + std::size(lcd_startup::kWrites));
     EXPECT_EQ(events[0], "reset held");     // DIR1 makes RES an output, low
     EXPECT_EQ(events[1], "reset released"); // PIN1
     EXPECT_EQ(events[2], "reset held");     // CLR1

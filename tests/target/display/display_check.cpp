@@ -12,21 +12,12 @@
 
 #include "expected.hpp"
 #include "lcd_trace.hpp"
+#include "lcd_startup.hpp"
 #include "tests/display_case_marker.hpp"
 
 using namespace display_check;
 
 namespace {
-
-// The controller's set-up, register by register, after its reset.
-constexpr std::pair<unsigned, unsigned> startupWrites[] = {
-    {0x01, 0x011C}, {0x02, 0x0100}, {0x03, 0x1038}, {0x08, 0x0808}, {0x0C, 0x0000}, {0x0F, 0x0001},
-    {0x20, 0x0000}, {0x21, 0x0000}, {0x10, 0x0000}, {0x11, 0x1000}, {0x30, 0x0000}, {0x31, 0x00DB},
-    {0x32, 0x0000}, {0x33, 0x0000}, {0x34, 0x00DB}, {0x35, 0x0000}, {0x36, 0x00AF}, {0x37, 0x0000},
-    {0x38, 0x00DB}, {0x39, 0x0000}, {0xFF, 0x0003}, {0x50, 0x0203}, {0x51, 0x0A09}, {0x52, 0x0005},
-    {0x53, 0x1021}, {0x54, 0x0602}, {0x55, 0x0003}, {0x56, 0x0703}, {0x57, 0x0507}, {0x58, 0x1021},
-    {0x59, 0x0703}, {0xB0, 0x2501}, {0xFF, 0x0000}, {0x07, 0x1017},
-};
 
 std::string hex(unsigned v) {
     char text[12];
@@ -48,7 +39,7 @@ size_t checkStartup(const std::vector<TraceEvent>& events) {
         std::cout << "start-up: the controller was not held in reset and released before its set-up\n";
         return 0;
     }
-    for (const auto& [reg, value] : startupWrites) {
+    for (const auto& [reg, value] : lcd_startup::kWrites) {
         if (i >= events.size()) {
             std::cout << "start-up: the trace ends before the write of register " << hex(reg) << "\n";
             return 0;
