@@ -283,13 +283,10 @@ TEST(WalkTriangle, TriangleWhollyOffOneEdgeDrawsNothing) {
     }
 }
 
+// Triangles cut by the screen's edges, small and flat ones; those of the next
+// test are held to the rule there.
 TEST(WalkTriangle, RowsFollowTheEdgeRule) {
-    const std::array<std::array<int32_t, 6>, 9> shapes = {{
-        {10, 10, 50, 10, 20, 60},
-        {100, 5, 30, 90, 200, 170},
-        {0, 0, 219, 175, 0, 175},
-        {60, 20, 61, 150, 59, 80},
-        {150, 40, 10, 100, 210, 100},
+    const std::array<std::array<int32_t, 6>, 4> shapes = {{
         {200, 150, 60, 175, 250, 190},
         {100, 100, 110, 100, 105, 108},
         {-40, 30, 90, -20, 180, 160},
@@ -316,6 +313,8 @@ TEST(WalkTriangle, FillsEachRowBetweenTheEdgesWhateverTheCornerOrder) {
         SCOPED_TRACE(testing::Message()
                      << t[0] << "," << t[1] << " " << t[2] << "," << t[3] << " " << t[4] << "," << t[5]);
         const Pixels p = triangle(t[0], t[1], t[2], t[3], t[4], t[5]).pixels;
+        EXPECT_EQ(p, ruled(shape_rules::triangle({t[0], t[1]}, {t[2], t[3]}, {t[4], t[5]}, screenWidth,
+                                                 screenHeight)));
         // The same triangle with its corners in every order.
         std::array<int, 3> order = {0, 1, 2};
         while (std::next_permutation(order.begin(), order.end())) {
