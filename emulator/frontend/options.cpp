@@ -57,6 +57,38 @@ uint32_t parseUnsigned32(const std::string& text, const std::string& what) {
     return static_cast<uint32_t>(value);
 }
 
+Recording parseRecording(const std::string& arg) {
+    auto at = arg.rfind('@');
+    auto dash = arg.find('-', at == std::string::npos ? 0 : at);
+    if (at == std::string::npos || at == 0 || dash == std::string::npos)
+        throw UsageError("--record " + arg + ": expected FILE@FROM-TO, times in ms");
+    std::string file = arg.substr(0, at);
+    auto dot = file.rfind('.');
+    std::string extension = dot == std::string::npos ? "" : lower(file.substr(dot));
+    VideoFormat format;
+    if (extension == ".gif")
+        format = VideoFormat::Gif;
+    else if (extension == ".mp4")
+        format = VideoFormat::Mp4;
+    else
+        throw UsageError("--record " + file + ": unknown extension (.gif or .mp4)");
+    Recording recording{file, format, parseMillis(arg.substr(at + 1, dash - at - 1), "--record " + arg),
+                        parseMillis(arg.substr(dash + 1), "--record " + arg)};
+    if (recording.toNs <= recording.fromNs)
+        throw UsageError("--record " + arg + ": the end time must come after the start time");
+    return recording;
+}
+
+double parseSpeed(const std::string& text) {
+    if (text == "max") return 0;
+    char* end = nullptr;
+    errno = 0;
+    double speed = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || errno != 0 || !(speed >= 0.01 && speed <= 1000))
+        throw UsageError("--speed " + text + ": expected a factor from 0.01 to 1000, or max");
+    return speed;
+}
+
 ExtraLoad parseLoad(const std::string& arg) {
     auto at = arg.rfind('@');
     if (at == std::string::npos || at == 0) throw UsageError("--load " + arg + ": expected FILE@ADDRESS");
@@ -90,6 +122,7 @@ uint64_t parseMillis(const std::string& text, const std::string& what) {
 Options parseOptions(std::span<const std::string> args) {
     Options options;
     bool haveImage = false;
+    bool haveMs = false;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::string value;
@@ -116,6 +149,7 @@ Options parseOptions(std::span<const std::string> args) {
             options.help = true;
         } else if (arg == "--ms") {
             options.runNs = parseMillis(takeValue(), "--ms");
+            haveMs = true;
         } else if (arg == "--press") {
             options.presses.push_back(parsePress(takeValue()));
         } else if (arg == "--shot") {
@@ -131,6 +165,19 @@ Options parseOptions(std::span<const std::string> args) {
             options.json = takeValue();
         } else if (arg == "--load") {
             options.loads.push_back(parseLoad(takeValue()));
+        } else if (arg == "--window") {
+            noValue();
+            options.window = true;
+        } else if (arg == "--scale") {
+            uint32_t scale = parseUnsigned32(takeValue(), "--scale");
+            if (scale < 1 || scale > 16) throw UsageError("--scale: expected a whole factor from 1 to 16");
+            options.scale = scale;
+        } else if (arg == "--speed") {
+            options.speed = parseSpeed(takeValue());
+        } else if (arg == "--wav") {
+            options.wav = takeValue();
+        } else if (arg == "--record") {
+            options.recordings.push_back(parseRecording(takeValue()));
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError("unknown option " + arg + " (see --help)");
         } else if (haveImage) {
@@ -142,15 +189,19 @@ Options parseOptions(std::span<const std::string> args) {
     }
     if (options.help) return options;
     if (!haveImage) throw UsageError("no image given (see --help)");
+    if (options.window && !haveMs) options.runNs = Options::kForever;
     for (const Shot& shot : options.shots)
         if (shot.atNs > options.runNs) throw UsageError("--shot " + shot.file + ": its time is beyond --ms");
+    for (const Recording& recording : options.recordings)
+        if (recording.toNs > options.runNs)
+            throw UsageError("--record " + recording.file + ": its end is beyond --ms");
     return options;
 }
 
 const char* usageText() {
     return "usage: console-emu [options] IMAGE\n"
            "Runs a firmware image (an ELF file or a raw binary at flash address 0)\n"
-           "on the emulated console, without a window.\n"
+           "on the emulated console, without a window unless --window is given.\n"
            "\n"
            "  --ms T                 emulated milliseconds to run (default 3000)\n"
            "  --press BTN@T0-T1      hold a button from T0 to T1 ms; repeatable;\n"
@@ -163,6 +214,16 @@ const char* usageText() {
            "                         stdout, SYS_EXIT sets the exit code\n"
            "  --json FILE            write a summary as JSON to FILE ('-': stdout)\n"
            "  --load FILE@ADDR       place a raw binary into flash at ADDR\n"
+           "  --window               show the panel in a window, play the sound, take\n"
+           "                         the buttons from the keyboard and game controllers;\n"
+           "                         runs until the window closes unless --ms is given\n"
+           "  --scale N              the window's pixel size (default 3), or a\n"
+           "                         recording's (default 1)\n"
+           "  --speed X              emulated seconds per real second in the window\n"
+           "                         (default 1), or max\n"
+           "  --wav FILE             write the sound output as a 44.1 kHz WAV file\n"
+           "  --record FILE@T0-T1    the panel from T0 to T1 ms as a video at 50 frames\n"
+           "                         per emulated second: FILE.gif or FILE.mp4\n"
            "  --help                 this text\n"
            "\n"
            "Times are in emulated ms since power-on, with up to six decimals.\n"

@@ -1,5 +1,6 @@
 #pragma once
 #include "devices/board.hpp"
+#include "record/video_recorder.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,14 @@ struct Shot {
     uint64_t atNs;
 };
 
+// The panel's frames from T0 to T1 as a video; the format by the extension.
+struct Recording {
+    std::string file;
+    VideoFormat format;
+    uint64_t fromNs;
+    uint64_t toNs;
+};
+
 struct ExtraLoad {
     std::string file;
     uint32_t address;
@@ -33,7 +42,8 @@ struct ExtraLoad {
 
 struct Options {
     std::string image;
-    uint64_t runNs = 3000'000'000;
+    uint64_t runNs = 3000'000'000; // with --window and no --ms: until the window closes
+    static constexpr uint64_t kForever = UINT64_MAX;
     std::vector<ButtonPress> presses;
     std::vector<Shot> shots;
     uint32_t rtcStart = 0;
@@ -41,6 +51,11 @@ struct Options {
     bool semihosting = false;
     std::optional<std::string> json; // "-" for standard output
     std::vector<ExtraLoad> loads;
+    bool window = false;
+    std::optional<unsigned> scale; // the window's default is 3, recordings' 1
+    double speed = 1;              // emulated per wall second in the window; 0: as fast as it goes
+    std::optional<std::string> wav;
+    std::vector<Recording> recordings;
     bool help = false;
 };
 

@@ -6,6 +6,7 @@
 #include "hardware/registers.hpp"
 #include "hardware/sound.hpp"
 #include "tests/support/check.hpp"
+#include "tests/support/sound_timer.hpp"
 
 using namespace up_nivra::up_hardware;
 using up_nivra::up_sound::uc_Channel;
@@ -15,11 +16,8 @@ namespace {
 
 // Registers only this test touches: the image itself never starts the timer.
 constexpr Register32 CT32B0_TCR{0x40014004};
-constexpr Register32 CT32B0_MR1{0x4001401C};
 constexpr Register32 NVIC_ISPR{0xE000E200};
-constexpr uint32_t CT32B0_CLOCK = 1u << 9;
 constexpr uint32_t TIMER32_0_IRQ = 1u << 18;
-constexpr uint32_t MATCH1_INTERRUPT_AND_RESET = (1u << 3) | (1u << 4);
 
 constexpr Register8 outputPins[8] = {
     gpioBytePin(1, 28), gpioBytePin(1, 29), gpioBytePin(1, 30), gpioBytePin(1, 31),
@@ -68,17 +66,6 @@ bool waitForSample(uint32_t sentinel) {
     for (long spins = 0; spins < 100000; ++spins)
         if (output() != sentinel) return true;
     return false;
-}
-
-void startSampling() {
-    LPC_GPIO_PORT_DIR1.write(LPC_GPIO_PORT_DIR1.read() | 0xF0000000);
-    LPC_GPIO_PORT_DIR2.write(LPC_GPIO_PORT_DIR2.read() | 0x00F00000);
-    LPC_SYSAHBCLKCTRL.write(LPC_SYSAHBCLKCTRL.read() | CT32B0_CLOCK);
-    CT32B0_TCR.write(2);
-    CT32B0_MR1.write(4800); // 10 kHz at the 48 MHz core clock
-    LPC_CT32B0_MCR.write(MATCH1_INTERRUPT_AND_RESET);
-    CT32B0_TCR.write(1);
-    ARM_NVIC_ISER.write(TIMER32_0_IRQ);
 }
 
 struct Case {
@@ -156,7 +143,7 @@ int main() {
     CHECK_EQUAL(uc_Mixer::shifter, 0);
     CHECK(uc_Mixer::channel0 == nullptr && uc_Mixer::channel1 == nullptr && uc_Mixer::channel2 == nullptr &&
           uc_Mixer::channel3 == nullptr);
-    startSampling();
+    test_support::startSoundTimer(4800); // 10 kHz at the 48 MHz core clock
     mixesEachCase();
     interruptWithoutMatchFlagOutputsNothing();
     test_support::finish();

@@ -12,8 +12,6 @@
 
 namespace emulator_run {
 
-namespace {
-
 Panel readPanel(const std::string& path) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -28,6 +26,8 @@ Panel readPanel(const std::string& path) {
         panel[i] = uint16_t((rgb[3 * i] >> 3) << 11 | (rgb[3 * i + 1] >> 2) << 5 | rgb[3 * i + 2] >> 3);
     return panel;
 }
+
+namespace {
 
 // The numbers of the summary's array `key`.
 std::vector<uint64_t> numbersOf(const std::string& json, const std::string& key) {
@@ -68,10 +68,15 @@ Result run(const Request& request) {
         command << " --shot " << (dir / ("shot" + std::to_string(i) + ".png")).string() << '@'
                 << request.shots[i];
     if (request.traceLcd) command << " --trace-lcd " << (dir / "lcd.txt").string();
+    for (const std::string& option : request.options) command << ' ' << option;
 
     Result result;
     const int status = std::system(command.str().c_str());
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (result.exitCode == 2) { // bad input: no run, no summary
+        std::filesystem::remove_all(dir);
+        return result;
+    }
     std::ifstream jsonFile(dir / "run.json");
     const std::string json((std::istreambuf_iterator<char>(jsonFile)), {});
     result.resets = numberOf(json, "resets");

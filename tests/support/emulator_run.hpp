@@ -18,6 +18,7 @@ struct Request {
     std::vector<std::string> presses{}; // BUTTON@FROM-TO
     std::vector<double> shots{};        // ms
     bool traceLcd = false;
+    std::vector<std::string> options{}; // more options, passed as they are
 };
 
 struct Result {
@@ -28,7 +29,11 @@ struct Result {
     std::vector<std::string> lcdTrace;
 };
 
+// Only the exit code when the run did not start (bad input).
 Result run(const Request& request);
+
+// A PNG file as the panel.
+Panel readPanel(const std::string& path);
 
 // Emulated milliseconds at a cycle count of the 48 MHz core clock.
 inline double millisecondsAt(uint64_t cycle) { return double(cycle) / 48000.0; }

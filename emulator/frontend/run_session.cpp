@@ -1,0 +1,175 @@
+#include "frontend/run_session.hpp"
+
+#include "frontend/console_emu.hpp"
+#include "frontend/png_writer.hpp"
+#include "frontend/report.hpp"
+
+#include <algorithm>
+
+namespace emu {
+
+namespace {
+constexpr unsigned kWavSamplesPerSecond = 44100;
+
+RunReport makeReport(Board& board, const SymbolTable& symbols) {
+    RunReport report;
+    Cpu& cpu = board.cpu();
+    report.cycles = cpu.cycles();
+    report.instructions = cpu.instructions();
+    report.emulatedNs = board.nanos();
+    report.frames = board.lcd().frameEnds();
+    report.uart = board.usart().transmitted();
+    report.stackMin = cpu.lowestSp();
+    report.resets = board.resets();
+    switch (board.stopReason()) {
+    case Board::Stop::Fault:
+        report.fault = cpu.fault();
+        report.faultSymbol = symbols.describe(cpu.fault().pc);
+        report.exitCode = kExitFault;
+        break;
+    case Board::Stop::Exit:
+        report.exitCode = cpu.exitCode();
+        break;
+    case Board::Stop::Reached:
+    case Board::Stop::Halted:
+        report.exitCode = 0;
+        break;
+    }
+    return report;
+}
+} // namespace
+
+RunSession::RunSession(const Options& options, std::ostream& out, std::ostream& err)
+    : options_(options), out_(out), err_(err), board_(std::make_unique<Board>(options.rtcStart)),
+      symbols_(loadImage(options.image, board_->flash())) {
+    for (const ExtraLoad& load : options.loads) loadRawAt(load.file, load.address, board_->flash());
+
+    if (options.traceLcd) {
+        traceFile_.open(*options.traceLcd);
+        if (!traceFile_) throw UsageError("cannot write the LCD trace to " + *options.traceLcd);
+        trace_ = std::make_unique<LcdTrace>(traceFile_);
+        board_->lcd().setTrace(trace_.get());
+    }
+    if (options.json && *options.json != "-") {
+        jsonFile_.open(*options.json);
+        if (!jsonFile_) throw UsageError("cannot write the JSON summary to " + *options.json);
+    }
+    try {
+        if (options.wav) {
+            wav_ = std::make_unique<WavFile>(*options.wav, kWavSamplesPerSecond);
+            wavSignal_ = std::make_unique<SoundSignal>(kWavSamplesPerSecond);
+            wavPins_ = std::make_unique<SoundPins>(board_->pins(), *board_, *wavSignal_);
+        }
+        for (const Recording& r : options.recordings)
+            recorders_.push_back(
+                std::make_unique<VideoRecorder>(r.file, r.format, r.fromNs, r.toNs, LcdController::kWidth,
+                                                LcdController::kHeight, options.scale.value_or(1)));
+    } catch (const std::runtime_error& e) {
+        throw UsageError(e.what());
+    }
+    semihosting_ = std::make_unique<Semihosting>(out, err);
+    if (options.semihosting) board_->cpu().setBreakpointHandler(semihosting_.get());
+
+    for (size_t i = 0; i < options.presses.size(); ++i) {
+        events_.push_back({options.presses[i].fromNs, Event::Kind::ButtonEdge, i});
+        events_.push_back({options.presses[i].toNs, Event::Kind::ButtonEdge, i});
+    }
+    for (size_t i = 0; i < options.shots.size(); ++i)
+        events_.push_back({options.shots[i].atNs, Event::Kind::Shot, i});
+    std::stable_sort(events_.begin(), events_.end(),
+                     [](const Event& a, const Event& b) { return a.ns < b.ns; });
+
+    try {
+        board_->powerOn();
+    } catch (const NoValidCode& e) {
+        throw LoadError(options.image + ": " + e.what());
+    }
+}
+
+RunSession::~RunSession() = default;
+
+bool RunSession::over() const { return board_->stopped() || board_->nanos() >= options_.runNs; }
+
+// A button is down at `ns` when any of its press intervals [from, to) holds it.
+bool RunSession::scriptHolds(Button button, uint64_t ns) const {
+    return std::any_of(options_.presses.begin(), options_.presses.end(), [&](const ButtonPress& p) {
+        return p.button == button && p.fromNs <= ns && ns < p.toNs;
+    });
+}
+
+void RunSession::holdButton(Button button, bool held) {
+    held_[unsigned(button)] = held;
+    board_->setButton(button, held || scriptHolds(button, board_->nanos()));
+}
+
+uint64_t RunSession::nextEventNs() const {
+    uint64_t next = nextEvent_ < events_.size() ? events_[nextEvent_].ns : UINT64_MAX;
+    for (const auto& recorder : recorders_) next = std::min(next, recorder->nextFrameNs());
+    return next;
+}
+
+bool RunSession::advanceTo(uint64_t ns) {
+    ns = std::min(ns, options_.runNs);
+    for (uint64_t next; (next = nextEventNs()) <= ns && !board_->stopped();) {
+        if (board_->runUntil(next) != Board::Stop::Reached) break;
+        takeEventsAt(next);
+    }
+    if (!board_->stopped()) board_->runUntil(ns);
+    pumpSound(false);
+    return !over();
+}
+
+void RunSession::takeEventsAt(uint64_t ns) {
+    for (; nextEvent_ < events_.size() && events_[nextEvent_].ns == ns; ++nextEvent_) {
+        const Event& event = events_[nextEvent_];
+        if (event.kind == Event::Kind::ButtonEdge) {
+            Button button = options_.presses[event.index].button;
+            board_->setButton(button, scriptHolds(button, ns) || held_[unsigned(button)]);
+        } else {
+            const Shot& shot = options_.shots[event.index];
+            std::string error =
+                writePng(shot.file, board_->lcd().gram(), LcdController::kWidth, LcdController::kHeight);
+            if (!error.empty()) throw UsageError(error);
+        }
+    }
+    for (const auto& recorder : recorders_)
+        if (recorder->nextFrameNs() == ns) recorder->addFrame(board_->lcd().gram());
+}
+
+void RunSession::pumpSound(bool end) {
+    if (!wav_) return;
+    samples_.clear();
+    if (end)
+        wavSignal_->finish(board_->nanos(), samples_);
+    else
+        wavSignal_->render(board_->nanos(), samples_);
+    wav_->write(samples_);
+}
+
+int RunSession::finish() {
+    for (; nextEvent_ < events_.size(); ++nextEvent_)
+        if (events_[nextEvent_].kind == Event::Kind::Shot && events_[nextEvent_].ns <= options_.runNs)
+            err_ << "console-emu: " << options_.shots[events_[nextEvent_].index].file
+                 << " not saved: the program stopped before its time\n";
+    if (trace_) trace_->finish();
+    try {
+        pumpSound(true);
+        if (wav_) wav_->close();
+        for (const auto& recorder : recorders_) {
+            if (recorder->nextFrameNs() != UINT64_MAX)
+                err_ << "console-emu: " << recorder->path() << ": the run ended before the recording, "
+                     << recorder->framesTaken() << " frames kept\n";
+            recorder->finish();
+        }
+    } catch (const std::runtime_error& e) {
+        throw UsageError(e.what());
+    }
+
+    RunReport report = makeReport(*board_, symbols_);
+    if (report.fault) writeFaultDump(err_, *report.fault, report.faultSymbol);
+    if (options_.json) writeJson(*options_.json == "-" ? out_ : jsonFile_, report);
+    out_.flush();
+    return report.exitCode;
+}
+
+} // namespace emu

@@ -1,0 +1,79 @@
+#pragma once
+#include "devices/board.hpp"
+#include "frontend/image_loader.hpp"
+#include "frontend/options.hpp"
+#include "frontend/semihosting.hpp"
+#include "lcd/lcd_trace.hpp"
+#include "record/video_recorder.hpp"
+#include "sound/sound_pins.hpp"
+#include "sound/wav_file.hpp"
+
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+namespace emu {
+
+// One run of an image as the options ask for it: the board with the image
+// loaded, the scheduled button edges and shots, the LCD trace, the WAV file
+// and the recordings, and at the end the JSON summary. It runs in slices
+// (advanceTo), so a window can interleave its own work and feed buttons.
+class RunSession {
+public:
+    // Loads the image and opens every output file. Throws UsageError or
+    // LoadError for bad input, before anything runs.
+    RunSession(const Options& options, std::ostream& out, std::ostream& err);
+    ~RunSession();
+
+    // Runs on to emulated time `ns` (not beyond the end of the run), taking
+    // the scheduled events on the way. False once the run is over: its end
+    // reached, or the program faulted or exited.
+    bool advanceTo(uint64_t ns);
+    bool over() const;
+
+    // A button held from outside (the window); it is down while the script
+    // or the outside holds it.
+    void holdButton(Button button, bool held);
+
+    Board& board() { return *board_; }
+    const Options& options() const { return options_; }
+
+    // Ends the run: completes the outputs and writes the summary. Returns
+    // the exit code.
+    int finish();
+
+private:
+    struct Event {
+        uint64_t ns;
+        enum class Kind { ButtonEdge, Shot } kind;
+        size_t index; // into Options::presses or Options::shots
+    };
+    bool scriptHolds(Button button, uint64_t ns) const;
+    void take(const Event& event);
+    uint64_t nextEventNs() const;
+    void takeEventsAt(uint64_t ns);
+    void pumpSound(bool end);
+
+    const Options& options_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::unique_ptr<Board> board_;
+    SymbolTable symbols_;
+    std::vector<Event> events_;
+    size_t nextEvent_ = 0;
+    std::array<bool, kButtonCount> held_{};
+
+    std::ofstream traceFile_;
+    std::unique_ptr<LcdTrace> trace_;
+    std::ofstream jsonFile_;
+    std::unique_ptr<Semihosting> semihosting_;
+
+    std::unique_ptr<SoundSignal> wavSignal_;
+    std::unique_ptr<SoundPins> wavPins_;
+    std::unique_ptr<WavFile> wav_;
+    std::vector<int16_t> samples_;
+    std::vector<std::unique_ptr<VideoRecorder>> recorders_;
+};
+
+} // namespace emu

@@ -1,0 +1,227 @@
+// The window over the demo, without a display: SDL's dummy video and audio
+// drivers, input injected as SDL events.
+#include "frontend/run_session.hpp"
+#include "frontend/window_host.hpp"
+#include "window/window.hpp"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace emu {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr uint64_t kMs = 1'000'000;
+
+Options demoOptions() {
+    Options options;
+    options.image = PROGRAM_IMAGE;
+    options.window = true;
+    options.runNs = Options::kForever;
+    options.speed = 0;
+    return options;
+}
+
+struct WindowTest : ::testing::Test {
+    WindowTest() {
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    Options options = demoOptions();
+    std::ostringstream out, err;
+    RunSession session{options, out, err};
+    SessionMachine machine{session};
+    WindowSettings settings = windowSettings(options);
+    std::unique_ptr<Window> window;
+
+    void open() { window = std::make_unique<Window>(settings, machine, err); }
+    void passUntil(uint64_t ns) {
+        while (machine.nanos() < ns) ASSERT_TRUE(window->pass());
+    }
+    static void key(const char* name, bool down, bool repeat = false) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.repeat = repeat;
+        event.key.keysym.sym = SDL_GetKeyFromName(name);
+        SDL_PushEvent(&event);
+    }
+};
+
+// The panel a batch run shows at `ns` with B held from `from` to `to` (no
+// press when they are equal).
+std::vector<uint16_t> batchPanelWithB(uint64_t ns, uint64_t from, uint64_t to) {
+    Options options = demoOptions();
+    options.window = false;
+    if (to > from) options.presses.push_back({Button::B, from, to});
+    std::ostringstream out, err;
+    RunSession batch(options, out, err);
+    batch.advanceTo(ns);
+    return batch.board().lcd().gram();
+}
+
+// X holds B for as long as the key is down, key repeat adding nothing: the
+// run is the one a scripted press gives, and B has changed the scene.
+TEST_F(WindowTest, KeyHoldsTheButtonLikeAScriptedPress) {
+    open();
+    passUntil(300 * kMs);
+    uint64_t from = machine.nanos();
+    key("X", true);
+    ASSERT_TRUE(window->pass());
+    key("X", true, true);
+    key("X", true, true);
+    passUntil(from + 100 * kMs);
+    uint64_t to = machine.nanos();
+    key("X", false);
+    ASSERT_TRUE(window->pass());
+    passUntil(900 * kMs);
+    uint64_t end = machine.nanos();
+    EXPECT_EQ(machine.panel(), batchPanelWithB(end, from, to));
+    EXPECT_NE(machine.panel(), batchPanelWithB(end, 0, 0));
+}
+
+TEST_F(WindowTest, PauseHoldsTimeAndStepRunsOneFrame) {
+    open();
+    passUntil(200 * kMs);
+    key("P", true);
+    ASSERT_TRUE(window->pass());
+    EXPECT_TRUE(window->paused());
+    uint64_t held = machine.nanos();
+    size_t frames = machine.frames();
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(window->pass());
+    EXPECT_EQ(machine.nanos(), held);
+    EXPECT_NE(window->title().find("paused"), std::string::npos);
+    key("N", true);
+    ASSERT_TRUE(window->pass());
+    EXPECT_EQ(machine.frames(), frames + 1);
+    EXPECT_GT(machine.nanos(), held);
+    key("P", true);
+    ASSERT_TRUE(window->pass());
+    EXPECT_FALSE(window->paused());
+    uint64_t resumed = machine.nanos();
+    ASSERT_TRUE(window->pass());
+    EXPECT_GT(machine.nanos(), resumed);
+}
+
+std::vector<uint16_t> readPng(const fs::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
+    std::vector<uint16_t> panel(image.width * image.height);
+    for (size_t i = 0; i < panel.size(); ++i)
+        panel[i] = uint16_t((rgb[3 * i] >> 3) << 11 | (rgb[3 * i + 1] >> 2) << 5 | rgb[3 * i + 2] >> 3);
+    return panel;
+}
+
+TEST_F(WindowTest, ScreenshotKeySavesThePanelNamedByTheTime) {
+    fs::path dir = fs::temp_directory_path() / ("window-test-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    settings.shotDirectory = dir.string();
+    open();
+    passUntil(250 * kMs);
+    uint64_t at = machine.nanos(); // the pass takes the shot before it runs on
+    key("F12", true);
+    ASSERT_TRUE(window->pass());
+    char name[64];
+    std::snprintf(name, sizeof name, "panel-%.3fms.png", double(at) / 1e6);
+    std::vector<uint16_t> shot = readPng(dir / name);
+    fs::remove_all(dir);
+    ASSERT_FALSE(shot.empty()) << name;
+    EXPECT_EQ(shot, batchPanelWithB(at, 0, 0));
+}
+
+TEST_F(WindowTest, QuitKeyAndCloseButtonEndTheWindow) {
+    for (bool closeButton : {false, true}) {
+        open();
+        ASSERT_TRUE(window->pass());
+        if (closeButton) {
+            SDL_Event event{};
+            event.type = SDL_QUIT;
+            SDL_PushEvent(&event);
+        } else {
+            key("Escape", true);
+        }
+        EXPECT_FALSE(window->pass());
+        window.reset();
+    }
+}
+
+// In real time (the dummy audio driver takes the sound), the title shows the
+// emulated time, the frame rate and the real-time factor.
+TEST_F(WindowTest, RealTimeWithSoundAndFigures) {
+    settings.speed = 1;
+    open();
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(window->pass());
+        SDL_Delay(16);
+    }
+    EXPECT_GT(machine.nanos(), 300 * kMs);
+    std::string title = window->title();
+    EXPECT_NE(title.find(" s, "), std::string::npos) << title;
+    EXPECT_NE(title.find(" fps, "), std::string::npos) << title;
+}
+
+} // namespace
+} // namespace emu
+
+namespace emu {
+namespace {
+
+struct Outcome {
+    int status;
+    std::string errors;
+};
+
+// console-emu --window as a process, with the SDL drivers given.
+Outcome runEmulator(const std::string& drivers, const std::string& options) {
+    std::string errors =
+        (fs::temp_directory_path() / ("window-errors-" + std::to_string(::getpid()))).string();
+    std::string command = "env " + drivers + " " + EMULATOR + " --window " + options + " " + PROGRAM_IMAGE +
+                          " >/dev/null 2>" + errors;
+    int status = std::system(command.c_str());
+    std::ifstream file(errors);
+    std::string text((std::istreambuf_iterator<char>(file)), {});
+    fs::remove(errors);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+// With the other options: the scripted presses, the shots and the summary.
+TEST(ConsoleEmuWindow, RunsToTheEndOfMsWithTheOtherOptions) {
+    fs::path shot = fs::temp_directory_path() / ("window-shot-" + std::to_string(::getpid()) + ".png");
+    Outcome outcome =
+        runEmulator("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy",
+                    "--ms 300 --speed 4 --press B@100-150 --json - --shot " + shot.string() + "@200");
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_EQ(readPng(shot), batchPanelWithB(200 * kMs, 100 * kMs, 150 * kMs));
+    fs::remove(shot);
+}
+
+TEST(ConsoleEmuWindow, NoDisplayOrNoAudioIsOneLineAndExit2) {
+    struct Case {
+        const char* drivers;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"SDL_VIDEODRIVER=none-such SDL_AUDIODRIVER=dummy", "console-emu: cannot open a window"},
+        {"SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=none-such", "console-emu: cannot open the audio output"},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = runEmulator(c.drivers, "--ms 100");
+        EXPECT_EQ(outcome.status, 2) << c.drivers;
+        EXPECT_EQ(outcome.errors.rfind(c.line, 0), 0u) << outcome.errors;
+        EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1) << outcome.errors;
+    }
+}
+
+} // namespace
+} // namespace emu

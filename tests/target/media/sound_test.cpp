@@ -1,0 +1,122 @@
+// The sound output as the emulator writes it to a WAV file: a test image
+// plays a 500 Hz square wave between 192 and 64 (a quarter of full scale),
+// and the system menu's Volume list scales it.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "emulator_run.hpp"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr double kPi = 3.14159265358979323846;
+// The resampler averages each edge into one sample: about 1% below the
+// square wave's own level.
+constexpr double kLevelTolerance = 0.02;
+
+struct Wav {
+    int rate = 0;
+    std::vector<int16_t> samples;
+};
+
+Wav readWav(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) throw std::runtime_error("cannot read " + path);
+    Wav wav{info.samplerate, std::vector<int16_t>(size_t(info.frames))};
+    sf_read_short(file, wav.samples.data(), info.frames);
+    sf_close(file);
+    return wav;
+}
+
+// The sound of the square wave image over `ms`, with the presses.
+Wav record(double ms, const std::vector<std::string>& presses) {
+    const auto path =
+        std::filesystem::temp_directory_path() / ("sound-test-" + std::to_string(::getpid()) + ".wav");
+    emulator_run::Result run = emulator_run::run(
+        {.image = SOUND_IMAGE, .ms = ms, .presses = presses, .options = {"--wav", path.string()}});
+    EXPECT_EQ(run.exitCode, 0);
+    Wav wav = readWav(path.string());
+    std::filesystem::remove(path);
+    return wav;
+}
+
+double rms(const std::vector<int16_t>& s) {
+    double sum = 0;
+    for (int16_t v : s) sum += double(v) * v;
+    return std::sqrt(sum / double(s.size()));
+}
+
+// The frequency of the strongest component from 50 to 5000 Hz, to 1 Hz.
+int dominantHz(const std::vector<int16_t>& s) {
+    int best = 0;
+    double bestPower = 0;
+    for (int hz = 50; hz <= 5000; ++hz) {
+        // Goertzel's recurrence for one frequency.
+        const double w = 2 * std::cos(2 * kPi * hz / kRate);
+        double a = 0, b = 0;
+        for (int16_t v : s) {
+            const double next = v + w * a - b;
+            b = a;
+            a = next;
+        }
+        const double power = a * a + b * b - w * a * b;
+        if (power > bestPower) bestPower = power, best = hz;
+    }
+    return best;
+}
+
+std::vector<int16_t> between(const Wav& wav, int fromMs, int toMs) {
+    return {wav.samples.begin() + fromMs * kRate / 1000, wav.samples.begin() + toMs * kRate / 1000};
+}
+
+TEST(Sound, TheSquareWaveAtItsFrequencyAndLevel) {
+    const Wav wav = record(1000, {});
+    EXPECT_EQ(wav.rate, kRate);
+    EXPECT_EQ(wav.samples.size(), size_t(kRate)); // the run's emulated second
+    const auto wave = between(wav, 100, 1000);
+    EXPECT_EQ(dominantHz(wave), 500);
+    EXPECT_NEAR(rms(wave), (192 - 128) * 256, kLevelTolerance * (192 - 128) * 256);
+}
+
+// The menu: Reset opens it, Down twice and A choose Volume; the list opens
+// on "Off"; Down `entry` times and A choose the entry.
+std::vector<std::string> chooseVolume(int entry) {
+    std::vector<std::string> presses = {"Reset@200-250", "Down@400-450", "Down@500-550", "A@600-650"};
+    int at = 800;
+    for (int i = 0; i < entry; ++i, at += 100)
+        presses.push_back("Down@" + std::to_string(at) + "-" + std::to_string(at + 50));
+    presses.push_back("A@" + std::to_string(at) + "-" + std::to_string(at + 50));
+    return presses;
+}
+
+TEST(Sound, TheMenusVolumeScalesTheWave) {
+    struct Case {
+        const char* entry;
+        double rms; // of the wave's 16-bit samples, (value - 128) × 256
+    };
+    const Case cases[] = {
+        {"Off", 0},
+        {"Low", 4 * 256},                                              // gain 1/16: ±4
+        {"Medium", 16 * 256},                                          // gain 1/4: ±16
+        {"Loud", 64 * 256},                                            // gain 1
+        {"Very Loud", std::sqrt((127.0 * 127 + 128 * 128) / 2) * 256}, // gain 4, clamped to 255 and 0
+    };
+    for (int entry = 0; entry < 5; ++entry) {
+        const Case& c = cases[entry];
+        const Wav wav = record(2000, chooseVolume(entry));
+        const auto before = between(wav, 100, 200), after = between(wav, 1400, 2000);
+        EXPECT_NEAR(rms(before), 64 * 256, kLevelTolerance * 64 * 256) << c.entry;
+        EXPECT_NEAR(rms(after), c.rms, kLevelTolerance * c.rms + 1) << c.entry;
+        if (c.rms > 0) {
+            EXPECT_EQ(dominantHz(after), 500) << c.entry;
+        }
+    }
+}
+
+} // namespace
