@@ -4,20 +4,12 @@
 #include "display/tic80_font.hpp"
 #include "framework/game.hpp"
 #include "hardware/buttons.hpp"
-
-namespace {
-
-class IdleState : public up_nivra::uc_State {
-public:
-    void update() override {}
-};
-
-} // namespace
+#include "tests/support/idle_state.hpp"
 
 int main() {
     up_nivra::up_input::uc_Button::__class_initializer__();
     const void* font = up_nivra::up_font::uc_TIC80::font();
-    new up_nivra::uc_Game(font, new IdleState());
-    new up_nivra::uc_Game(font, new IdleState());
+    new up_nivra::uc_Game(font, new test_support::IdleState());
+    new up_nivra::uc_Game(font, new test_support::IdleState());
     for (;;) {}
 }

@@ -7,6 +7,7 @@
 #include "framework/game.hpp"
 #include "hardware/buttons.hpp"
 #include "hardware/sound.hpp"
+#include "tests/support/idle_state.hpp"
 #include "tests/support/sound_timer.hpp"
 
 using up_nivra::up_sound::uc_Channel;
@@ -22,17 +23,13 @@ private:
     unsigned long sample = 0;
 };
 
-class IdleState : public up_nivra::uc_State {
-public:
-    void update() override {}
-};
-
 } // namespace
 
 int main() {
     up_nivra::up_input::uc_Button::__class_initializer__();
     uc_Mixer::channel0 = new SquareChannel();
     test_support::startSoundTimer(6000);
-    up_nivra::uc_Game* game = new up_nivra::uc_Game(up_nivra::up_font::uc_TIC80::font(), new IdleState());
+    up_nivra::uc_Game* game =
+        new up_nivra::uc_Game(up_nivra::up_font::uc_TIC80::font(), new test_support::IdleState());
     for (;;) game->update();
 }
