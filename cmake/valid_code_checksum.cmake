@@ -9,7 +9,8 @@
 include_guard(GLOBAL)
 
 find_program(HOST_CXX NAMES c++ g++ REQUIRED)
-set(VALID_CODE_CHECKSUM ${CMAKE_BINARY_DIR}/valid-code-checksum)
+# Cached, so that images defined outside the folder that included this file see it.
+set(VALID_CODE_CHECKSUM ${CMAKE_BINARY_DIR}/valid-code-checksum CACHE INTERNAL "the post-link step")
 set(valid_code_checksum_source ${CMAKE_CURRENT_LIST_DIR}/valid_code_checksum.cpp)
 add_custom_command(OUTPUT ${VALID_CODE_CHECKSUM}
   COMMAND ${HOST_CXX} -std=c++20 -O2 -Wall -Wextra -o ${VALID_CODE_CHECKSUM} ${valid_code_checksum_source}
