@@ -3,12 +3,10 @@
 // the object headers and gray objects are found again by walking the list.
 // Roots are the objects with handles and the objects that a word of the stack
 // or a saved register points into.
-#include <cstdint>
+#include "runtime/collector.hpp"
 
 #include "runtime/object.hpp"
-
-// The top of the stack, from the linker script.
-extern "C" char _vStackTop[];
+#include "runtime/scan_range.hpp"
 
 namespace up_core::up_lang {
 
@@ -16,32 +14,21 @@ namespace {
 
 uc_Object* newest() { return uc_Object::fromShortRef(uc_Object::__first__); }
 
-// True when a word of [scanStart, _vStackTop) points into the object: from
-// its first byte up to and including the address just past its __sizeof__.
-bool scanFinds(const uint32_t* scanStart, uc_Object* object) {
-    const uint32_t address = reinterpret_cast<uint32_t>(object);
-    const auto* const end = reinterpret_cast<const volatile uint32_t*>(_vStackTop);
-    for (const volatile uint32_t* word = scanStart; word < end; ++word) {
-        const uint32_t value = *word;
-        if (value >= address && value <= address + uint32_t(object->__sizeof__())) return true;
-    }
-    return false;
-}
-
 // One walk from the newest object: every root and every object an earlier one
-// shaded is scanned.
-void rootPass(const uint32_t* scanStart) {
+// shaded is scanned. A white object without handles is a root when a word of
+// the scan range points into it: from its first byte up to and including the
+// address just past its __sizeof__. Not inlined, so that the range's bitmap
+// is off the stack again before the sweep.
+__attribute__((noinline)) void rootPass(const uint32_t* scanStart, const uint32_t* scanEnd, uint32_t arenaLow,
+                                        uint32_t arenaHigh) {
+    const ScanRange range(scanStart, scanEnd, arenaLow, arenaHigh);
     for (uc_Object* object = newest(); object != nullptr; object = object->next()) {
-        switch (object->colour()) {
-        case uc_Object::WHITE:
-            if (object->handles != 0 || scanFinds(scanStart, object)) object->__mark__(uc_Object::SCAN);
-            break;
-        case uc_Object::GRAY:
+        const uint16_t colour = object->colour();
+        if (colour == uc_Object::GRAY ||
+            (colour == uc_Object::WHITE &&
+             (object->handles != 0 || range.pointsInto(uint32_t(reinterpret_cast<uintptr_t>(object)),
+                                                       uint32_t(object->__sizeof__())))))
             object->__mark__(uc_Object::SCAN);
-            break;
-        default:
-            break;
-        }
     }
 }
 
@@ -80,33 +67,11 @@ void sweep() {
 
 } // namespace
 
-// The collection proper, called by __gc__ with the address of the register
-// block. Its frame lies below the block, so nothing the collection itself keeps
-// on the stack lies in the scan range [scanStart, _vStackTop).
-extern "C" __attribute__((used)) void __collect_above__(const uint32_t* scanStart) {
+void collect(const uint32_t* scanStart, const uint32_t* scanEnd, uint32_t arenaLow, uint32_t arenaHigh) {
     if (uc_Object::__first__ < 4) return;
-    rootPass(scanStart);
+    rootPass(scanStart, scanEnd, arenaLow, arenaHigh);
     propagationPasses();
     sweep();
-}
-
-// Stores the thirteen general registers r0-r12 into a block at the low end of
-// its own frame, right below the return address, so that the scan range starts
-// with them and covers the frames of all callers: references a caller holds
-// only in a register are seen. r8-r12 pass through r0-r4 once r0-r7 are
-// stored; r4 is restored on the way out.
-__attribute__((naked)) void uc_Object::__gc__() {
-    __asm__ volatile("push {r0-r7, lr}\n\t"
-                     "mov r0, r8\n\t"
-                     "mov r1, r9\n\t"
-                     "mov r2, r10\n\t"
-                     "mov r3, r11\n\t"
-                     "mov r4, r12\n\t"
-                     "push {r0-r4}\n\t"
-                     "mov r0, sp\n\t"
-                     "bl __collect_above__\n\t"
-                     "add sp, #36\n\t"
-                     "pop {r4-r7, pc}");
 }
 
 } // namespace up_core::up_lang

@@ -8,8 +8,6 @@ uint16_t uc_Object::__first__ = 0;
 
 uc_Object::uc_Object() : link(__first__), handles(0) { __first__ = shortRef(this); }
 
-uc_Object::~uc_Object() = default;
-
 long uc_Object::__sizeof__() { return 8; }
 
 bool uc_Object::__instanceof__(unsigned long id) { return id == 268; }
@@ -17,8 +15,6 @@ bool uc_Object::__instanceof__(unsigned long id) { return id == 268; }
 void uc_Object::__mark__(int mode) { markSelf(mode); }
 
 void* uc_Object::operator new(std::size_t size) { return allocate(size); }
-
-void uc_Object::operator delete(void* block, std::size_t) { release(block); }
 
 bool uc_Object::markSelf(int mode) {
     uint16_t c = colour();

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/allocation.hpp"
+
 namespace up_core::up_lang {
 
 // Every managed object lies in the 32 KiB of RAM above this address, so a
@@ -32,7 +34,7 @@ public:
 
     // Table slots 1 and 2: the complete-object and the deleting destructor
     // (the latter releases the block with the sized operator delete).
-    virtual ~uc_Object();
+    virtual ~uc_Object() = default;
     // Slot 3: the size the collector's stack scan takes for the object.
     virtual long __sizeof__();
     // Slot 4: true when id is one of the class's type ids.
@@ -42,7 +44,7 @@ public:
 
     // Managed allocation: the allocation loop; never yields null.
     static void* operator new(std::size_t size);
-    static void operator delete(void* block, std::size_t size);
+    static void operator delete(void* block, std::size_t) { release(block); }
 
     // One full collection.
     static void __gc__();
@@ -76,6 +78,6 @@ public:
     uint16_t handles; // static reference fields and local handles holding the object
 };
 
-static_assert(sizeof(uc_Object) == 8, "the object header is 8 bytes");
+static_assert(sizeof(void*) != 4 || sizeof(uc_Object) == 8, "the object header is 8 bytes");
 
 } // namespace up_core::up_lang
