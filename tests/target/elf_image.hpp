@@ -33,6 +33,8 @@ public:
     std::optional<ElfSymbol> symbol(const std::string& name) const;
     // The symbol's value; throws when the image has no such symbol.
     uint32_t address(const std::string& name) const;
+    // The function symbols, their values with the Thumb bit.
+    const std::vector<ElfSymbol>& functions() const { return functions_; }
     // The names of the function symbols at `address` (the Thumb bit ignored).
     std::vector<std::string> functionsAt(uint32_t address) const;
     // The word the image holds at `address` in a section with contents;

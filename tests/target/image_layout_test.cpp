@@ -313,10 +313,27 @@ TEST_P(ImageLayout, StaticInitialisersRunInTheirOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, ImageLayout,
-                         testing::Values("vimbles.elf", "tests/state_protocol.elf", "tests/allocation.elf"),
+                         testing::Values("vimbles.elf", "snake.elf", "tests/state_protocol.elf",
+                                         "tests/allocation.elf"),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param.substr(info.param.rfind('/') + 1);
                              return name.substr(0, name.find('.'));
                          });
+
+// Code that runs from RAM is a program's own: the demo copies its renderer's
+// row loop there, and the framework puts none into any image.
+TEST(CodeInRam, OnlyTheDemoCarriesItsRowLoop) {
+    const auto inRam = [](const std::string& file) {
+        const ElfImage image(std::string(FIRMWARE_DIR) + "/" + file);
+        std::vector<std::string> names;
+        for (const ElfSymbol& f : image.functions())
+            if (f.value >= RAM_BASE) names.push_back(f.name);
+        return names;
+    };
+    const std::vector<std::string> demo = inRam("vimbles.elf");
+    EXPECT_NE(std::find(demo.begin(), demo.end(), "_Z13drawFieldRowsRK13uc_FieldFrame"), demo.end());
+    for (const char* file : {"snake.elf", "tests/state_protocol.elf", "tests/mixer.elf"})
+        EXPECT_EQ(inRam(file), std::vector<std::string>{}) << file;
+}
 
 } // namespace
