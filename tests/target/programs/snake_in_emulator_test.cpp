@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "display/font.hpp"
-#include "display/tic80_font.hpp"
 #include "emulator_run.hpp"
+#include "panel_text.hpp"
 
 namespace {
 
 using emulator_run::Panel;
+using panel_text::shows;
+using panel_text::showsCentred;
 
 // The game's screen as its player sees it: a bar of text on top, below it a
 // frame around 27 × 20 cells of 8 pixels, cell (0, 0) at pixel (2, 14).
@@ -47,38 +48,6 @@ std::vector<Cell> cellsOf(const Panel& p, uint16_t colour) {
         for (int column = 0; column < kColumns; ++column)
             if (colourOf(p, {column, row}) == colour) cells.push_back({column, row});
     return cells;
-}
-
-// The pixels of `text` in the built-in font with its top-left at (x, y).
-std::vector<std::pair<int, int>> glyphPixels(const std::string& text, int x, int y) {
-    const up_nivra::up_font::FontTable font(up_nivra::up_font::uc_TIC80::font());
-    std::vector<std::pair<int, int>> pixels;
-    for (char c : text) {
-        const uint8_t* glyph = font.glyph(uint8_t(c));
-        for (int column = 0; column < glyph[0]; ++column)
-            for (int row = 0; row < font.height(); ++row)
-                if (glyph[1 + column] >> row & 1) pixels.push_back({x + column, y + row});
-        x += glyph[0] + 1;
-    }
-    return pixels;
-}
-
-int textWidth(const std::string& text) {
-    const up_nivra::up_font::FontTable font(up_nivra::up_font::uc_TIC80::font());
-    int width = 0;
-    for (char c : text) width += font.glyph(uint8_t(c))[0] + 1;
-    return width;
-}
-
-// True when every pixel of the text is `colour`.
-bool shows(const Panel& p, const std::string& text, int x, int y, uint16_t colour) {
-    for (auto [px, py] : glyphPixels(text, x, y))
-        if (at(p, px, py) != colour) return false;
-    return true;
-}
-
-bool showsCentred(const Panel& p, const std::string& text, int y, uint16_t colour) {
-    return shows(p, text, (kWidth - textWidth(text)) / 2, y, colour);
 }
 
 int count(const Panel& p, uint16_t colour) {
@@ -136,7 +105,7 @@ TEST(Snake, AStartsAGameAndTheSnakeMovesAndTurns) {
     EXPECT_EQ(cellsOf(start, kHead)[0], (Cell{kStartColumn, kStartRow}));
     EXPECT_EQ(colourOf(start, {kStartColumn - 2, kStartRow}), kBody);
     EXPECT_TRUE(shows(start, "Score 0", kLeft, 3, kWhite));
-    EXPECT_TRUE(shows(start, "Best 0", kWidth - kLeft - textWidth("Best 0"), 3, kWhite));
+    EXPECT_TRUE(shows(start, "Best 0", kWidth - kLeft - panel_text::width("Best 0"), 3, kWhite));
     // Two steps right, then up from the third.
     EXPECT_EQ(cellsOf(run.shots[1], kHead)[0], (Cell{kStartColumn + 2, kStartRow}));
     EXPECT_EQ(colourOf(run.shots[1], {kStartColumn - 1, kStartRow}), kField) << "the tail moved on";

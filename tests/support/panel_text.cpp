@@ -1,0 +1,44 @@
+#include "panel_text.hpp"
+
+#include "display/font.hpp"
+#include "display/tic80_font.hpp"
+
+namespace panel_text {
+
+namespace {
+
+constexpr int kWidth = 220;
+
+const up_nivra::up_font::FontTable font(up_nivra::up_font::uc_TIC80::font());
+
+} // namespace
+
+std::vector<std::pair<int, int>> pixels(const std::string& text, int x, int y) {
+    std::vector<std::pair<int, int>> set;
+    for (char c : text) {
+        const uint8_t* glyph = font.glyph(uint8_t(c));
+        for (int column = 0; column < glyph[0]; ++column)
+            for (int row = 0; row < font.height(); ++row)
+                if (glyph[1 + column] >> row & 1) set.push_back({x + column, y + row});
+        x += glyph[0] + 1;
+    }
+    return set;
+}
+
+int width(const std::string& text) {
+    int total = 0;
+    for (char c : text) total += font.glyph(uint8_t(c))[0] + 1;
+    return total;
+}
+
+bool shows(const emulator_run::Panel& panel, const std::string& text, int x, int y, uint16_t colour) {
+    for (auto [px, py] : pixels(text, x, y))
+        if (panel[py * kWidth + px] != colour) return false;
+    return true;
+}
+
+bool showsCentred(const emulator_run::Panel& panel, const std::string& text, int y, uint16_t colour) {
+    return shows(panel, text, (kWidth - width(text)) / 2, y, colour);
+}
+
+} // namespace panel_text
