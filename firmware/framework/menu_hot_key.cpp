@@ -16,9 +16,9 @@ using up_input::uc_Button;
 void uc_Game::wireSystemMenu(const void* font) {
     LPC_PINTSEL0.write(uint32_t(nullCheck(uc_Button::Flash.get())->intpin()));
     LPC_PINTSEL1.write(uint32_t(nullCheck(uc_Button::Reset.get())->intpin()));
-    LPC_PINT_IENR.write(LPC_PINT_IENR.read() | 3);
+    LPC_PINT_IENR.write(LPC_PINT_IENR.read() | pintChannel(0) | pintChannel(1));
     menu = new uc_MenuState(font);
-    LPC_IOCON_PIO0_0.write(0x81);
+    LPC_IOCON_PIO0_0.write(IOCON_DIGITAL | IOCON_PIO0_0_GPIO);
     nullCheck(uc_Button::Reset.get())->attach(new uc___anon__258());
 }
 

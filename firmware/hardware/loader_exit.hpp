@@ -29,9 +29,9 @@ inline const volatile uint32_t* findLoaderHeader() {
 // Applies the main clock's source selection: 1, then 0, then waits for the
 // update enable to read 0.
 inline void updateMainClockSource() {
-    LPC_MAINCLKUEN.write(1);
+    LPC_MAINCLKUEN.write(CLKUEN_ENA);
     LPC_MAINCLKUEN.write(0);
-    while ((LPC_MAINCLKUEN.read() & 1) != 0) {}
+    while ((LPC_MAINCLKUEN.read() & CLKUEN_ENA) != 0) {}
 }
 
 // Never returns: the loader takes over, or the chip resets.
@@ -47,15 +47,15 @@ inline void updateMainClockSource() {
     // Timers' match actions and every interrupt off, SysTick stopped.
     LPC_CT32B0_MCR.write(0);
     LPC_CT32B1_MCR.write(0);
-    ARM_NVIC_ICER.write(0xFFFFFFFF);
+    ARM_NVIC_ICER.write(NVIC_ALL_INTERRUPTS);
     LPC_PINT_IENR.write(0);
     LPC_PINT_IENF.write(0);
-    ARM_SYST_CTRL.write(ARM_SYST_CTRL.read() & ~1u);
+    ARM_SYST_CTRL.write(ARM_SYST_CTRL.read() & ~SYST_CTRL_ENABLE);
 
     // USB pads and USB PLL powered down; main clock back on the internal RC
     // oscillator; system PLL off and powered down; peripheral resets held.
-    LPC_PDRUNCFG.write(LPC_PDRUNCFG.read() | 0x400);
-    LPC_PDRUNCFG.write(LPC_PDRUNCFG.read() | 0x100);
+    LPC_PDRUNCFG.write(LPC_PDRUNCFG.read() | PDRUNCFG_USBPAD_PD);
+    LPC_PDRUNCFG.write(LPC_PDRUNCFG.read() | PDRUNCFG_USBPLL_PD);
     updateMainClockSource();
     LPC_MAINCLKSEL.write(0);
     updateMainClockSource();
@@ -64,7 +64,8 @@ inline void updateMainClockSource() {
     LPC_SYSPLLCTRL.write(0);
     LPC_MAINCLKSEL.write(0);
     LPC_PRESETCTRL.write(0);
-    LPC_PDRUNCFG.write((LPC_PDRUNCFG.read() & 0x25FF) | 0xC880);
+    LPC_PDRUNCFG.write((LPC_PDRUNCFG.read() & PDRUNCFG_POWER_DOWN_BITS) | PDRUNCFG_WRITE_ONES |
+                       PDRUNCFG_SYSPLL_PD);
 
     // Every GPIO output low.
     LPC_GPIO_PORT_PIN0.write(0);

@@ -17,6 +17,6 @@ void serveEdge(uc_Button* button, uint32_t channelBit) {
 
 } // namespace
 
-extern "C" void PIN_INT0_IRQHandler() { serveEdge(uc_Button::Flash, 1); }
+extern "C" void PIN_INT0_IRQHandler() { serveEdge(uc_Button::Flash, pintChannel(0)); }
 
-extern "C" void PIN_INT1_IRQHandler() { serveEdge(uc_Button::Reset, 2); }
+extern "C" void PIN_INT1_IRQHandler() { serveEdge(uc_Button::Reset, pintChannel(1)); }

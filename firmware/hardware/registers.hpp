@@ -33,16 +33,42 @@ inline constexpr Register32 LPC_MAINCLKSEL{0x40048070};
 inline constexpr Register32 LPC_MAINCLKUEN{0x40048074};
 inline constexpr Register32 LPC_SYSAHBCLKDIV{0x40048078};
 inline constexpr Register32 LPC_SYSAHBCLKCTRL{0x40048080};
+// SYSAHBCLKCTRL: a set bit clocks its block.
+inline constexpr uint32_t SYSAHBCLKCTRL_GPIO = 1u << 6;
+inline constexpr uint32_t SYSAHBCLKCTRL_CT32B0 = 1u << 9;
+inline constexpr uint32_t SYSAHBCLKCTRL_USART0 = 1u << 12;
+inline constexpr uint32_t SYSAHBCLKCTRL_IOCON = 1u << 16;
+inline constexpr uint32_t SYSAHBCLKCTRL_PINT = 1u << 19;
+inline constexpr uint32_t SYSAHBCLKCTRL_RAM1 = 1u << 26;
+inline constexpr uint32_t SYSAHBCLKCTRL_USBRAM = 1u << 27;
+inline constexpr uint32_t SYSAHBCLKCTRL_RTC = 1u << 30;
 inline constexpr Register32 LPC_USBCLKSEL{0x400480C0};
 inline constexpr Register32 LPC_USBCLKDIV{0x400480C8};
 inline constexpr Register32 LPC_PDRUNCFG{0x40048238};
+// PDRUNCFG: a set bit powers its block down. The power-down bits are 0-8, 10
+// and 13; of the others, bits 11, 14 and 15 must be written 1, the rest 0.
+inline constexpr uint32_t PDRUNCFG_SYSOSC_PD = 1u << 5;
+inline constexpr uint32_t PDRUNCFG_SYSPLL_PD = 1u << 7;
+inline constexpr uint32_t PDRUNCFG_USBPLL_PD = 1u << 8;
+inline constexpr uint32_t PDRUNCFG_USBPAD_PD = 1u << 10;
+inline constexpr uint32_t PDRUNCFG_POWER_DOWN_BITS = 0x25FF;
+inline constexpr uint32_t PDRUNCFG_WRITE_ONES = 0xC800;
+// Bit 0 of a PLL status register: locked. Bit 0 of a clock-source update
+// enable: a change from 0 to 1 applies the selection.
+inline constexpr uint32_t PLLSTAT_LOCK = 1u << 0;
+inline constexpr uint32_t CLKUEN_ENA = 1u << 0;
 inline constexpr Register32 LPC_PRESETCTRL{0x40048004};
 
 // Pin-interrupt source selection of channels 0 and 1: a pin number 0-79.
 inline constexpr Register32 LPC_PINTSEL0{0x40048178};
 inline constexpr Register32 LPC_PINTSEL1{0x4004817C};
 
-// Pin configuration: function and pull resistor of a pin.
+// Pin configuration: function (bits 2:0), pull resistor (bits 4:3) and the
+// digital mode (bit 7) of a pin. PIO0_0's function 0 is the chip's RESET
+// input, its function 1 the GPIO pin.
+inline constexpr uint32_t IOCON_PULL_DOWN = 1u << 3;
+inline constexpr uint32_t IOCON_DIGITAL = 1u << 7;
+inline constexpr uint32_t IOCON_PIO0_0_GPIO = 1;
 inline constexpr Register32 LPC_IOCON_PIO0_0{0x40044000};
 inline constexpr Register32 LPC_IOCON_PIO1_3{0x4004406C};
 inline constexpr Register32 LPC_IOCON_PIO1_4{0x40044070};
@@ -78,19 +104,25 @@ inline constexpr Register32 LPC_GPIO_PORT_CLR0{0xA0002280};
 inline constexpr Register32 LPC_GPIO_PORT_CLR1{0xA0002284};
 
 // Pin interrupts: rising- and falling-edge enables; writing bit n to IST
-// clears channel n's edge flag.
+// clears channel n's edge flag. Bit n of each is channel n.
 inline constexpr Register32 LPC_PINT_IENR{0xA0004004};
 inline constexpr Register32 LPC_PINT_IENF{0xA0004010};
 inline constexpr Register32 LPC_PINT_IST{0xA0004024};
+constexpr uint32_t pintChannel(unsigned n) { return 1u << n; }
 
 // SysTick: VAL counts down from LOAD at the core clock.
 inline constexpr Register32 ARM_SYST_CTRL{0xE000E010};
 inline constexpr Register32 ARM_SYST_LOAD{0xE000E014};
 inline constexpr Register32 ARM_SYST_VAL{0xE000E018};
+inline constexpr uint32_t SYST_CTRL_ENABLE = 1u << 0;
+inline constexpr uint32_t SYST_CTRL_TICKINT = 1u << 1;
+inline constexpr uint32_t SYST_CTRL_CLKSOURCE = 1u << 2; // the core clock
 
-// NVIC enables of interrupts 0-31.
+// NVIC enables of interrupts 0-31: bit n is interrupt n.
 inline constexpr Register32 ARM_NVIC_ISER{0xE000E100};
 inline constexpr Register32 ARM_NVIC_ICER{0xE000E180};
+inline constexpr uint32_t NVIC_ALL_INTERRUPTS = 0xFFFFFFFF;
+inline constexpr uint32_t NVIC_CT32B0 = 1u << 18;
 
 // System control block.
 inline constexpr Register32 ARM_SCB_VTOR{0xE000ED08};
@@ -99,6 +131,8 @@ inline constexpr uint32_t AIRCR_SYSTEM_RESET = 0x05FA0004;
 
 // Real-time clock; COUNT counts seconds.
 inline constexpr Register32 LPC_RTCCTRL{0x40024000};
+inline constexpr uint32_t RTCCTRL_SWRESET = 1u << 0;
+inline constexpr uint32_t RTCCTRL_RTC_EN = 1u << 7;
 inline constexpr Register32 LPC_RTC_COUNT{0x40024008};
 
 // 32-bit timers.
@@ -107,10 +141,16 @@ inline constexpr Register32 LPC_CT32B0_TCR{0x40014004};
 inline constexpr Register32 LPC_CT32B0_MCR{0x40014014};
 inline constexpr Register32 LPC_CT32B0_MR1{0x4001401C};
 inline constexpr Register32 LPC_CT32B1_MCR{0x40018014};
+inline constexpr uint32_t CT32_IR_MR1 = 1u << 1;
+inline constexpr uint32_t CT32_TCR_ENABLE = 1u << 0;
+inline constexpr uint32_t CT32_TCR_RESET = 1u << 1;
+inline constexpr uint32_t CT32_MCR_MR1_INTERRUPT = 1u << 3;
+inline constexpr uint32_t CT32_MCR_MR1_RESET = 1u << 4;
 
 // USART0: transmit holding and line control.
 inline constexpr Register32 LPC_USART0_THR{0x40008000};
 inline constexpr Register32 LPC_USART0_LCR{0x4000800C};
+inline constexpr uint32_t USART_LCR_8N1 = 3; // 8 data bits, no parity, 1 stop bit, divisor latch off
 
 // The ROM API table's address is stored here.
 inline constexpr Register32 LPC_ROM_API{0x1FFF1FF8};

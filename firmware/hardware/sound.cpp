@@ -17,8 +17,6 @@ volatile long uc_Mixer::shifter = 0;
 
 namespace {
 
-constexpr uint32_t MATCH1_FLAG = 2;
-
 // Bit k of a sample goes to pin k of the parallel output.
 constexpr Register8 outputPins[8] = {
     gpioBytePin(1, 28), gpioBytePin(1, 29), gpioBytePin(1, 30), gpioBytePin(1, 31),
@@ -32,11 +30,6 @@ void output(long v) {
 }
 
 constexpr uint32_t CORE_CLOCK_HZ = 48000000;
-constexpr uint32_t CT32B0_CLOCK = 1u << 9;
-constexpr uint32_t TIMER32_0_INTERRUPT = 1u << 18;
-constexpr uint32_t MATCH1_INTERRUPT_AND_RESET = (1u << 3) | (1u << 4);
-constexpr uint32_t COUNTER_RESET = 2;
-constexpr uint32_t COUNTER_ENABLE = 1;
 // PIO1_28 to PIO1_31 and PIO2_20 to PIO2_23.
 constexpr uint32_t PORT1_OUTPUTS = 0xF0000000;
 constexpr uint32_t PORT2_OUTPUTS = 0x00F00000;
@@ -47,13 +40,13 @@ void uc_Mixer::start(unsigned long samplesPerSecond) {
     output(128);
     LPC_GPIO_PORT_DIR1.write(LPC_GPIO_PORT_DIR1.read() | PORT1_OUTPUTS);
     LPC_GPIO_PORT_DIR2.write(LPC_GPIO_PORT_DIR2.read() | PORT2_OUTPUTS);
-    LPC_SYSAHBCLKCTRL.write(LPC_SYSAHBCLKCTRL.read() | CT32B0_CLOCK);
-    LPC_CT32B0_TCR.write(COUNTER_RESET);
+    LPC_SYSAHBCLKCTRL.write(LPC_SYSAHBCLKCTRL.read() | SYSAHBCLKCTRL_CT32B0);
+    LPC_CT32B0_TCR.write(CT32_TCR_RESET);
     // The counter restarts on the tick after the match: MR1 + 1 ticks a period.
     LPC_CT32B0_MR1.write(CORE_CLOCK_HZ / samplesPerSecond - 1);
-    LPC_CT32B0_MCR.write(MATCH1_INTERRUPT_AND_RESET);
-    LPC_CT32B0_TCR.write(COUNTER_ENABLE);
-    ARM_NVIC_ISER.write(TIMER32_0_INTERRUPT);
+    LPC_CT32B0_MCR.write(CT32_MCR_MR1_INTERRUPT | CT32_MCR_MR1_RESET);
+    LPC_CT32B0_TCR.write(CT32_TCR_ENABLE);
+    ARM_NVIC_ISER.write(NVIC_CT32B0);
 }
 
 } // namespace up_nivra::up_sound
@@ -61,8 +54,8 @@ void uc_Mixer::start(unsigned long samplesPerSecond) {
 extern "C" void TIMER32_0_IRQHandler() {
     using namespace up_nivra::up_sound;
     using namespace up_nivra::up_hardware;
-    if ((LPC_CT32B0_IR.read() & MATCH1_FLAG) == 0) return;
-    LPC_CT32B0_IR.write(MATCH1_FLAG);
+    if ((LPC_CT32B0_IR.read() & CT32_IR_MR1) == 0) return;
+    LPC_CT32B0_IR.write(CT32_IR_MR1);
     long sum = centred(uc_Mixer::channel0);
     sum += centred(uc_Mixer::channel1);
     sum += centred(uc_Mixer::channel2);

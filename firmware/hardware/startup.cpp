@@ -35,7 +35,7 @@ extern "C" void __libc_init_array();
 extern "C" int programEntry() __asm__("main");
 
 extern "C" void SystemInit() {
-    wordset(LPC_IOCON_PIO2_2.address, 0x44, 0x80);
+    wordset(LPC_IOCON_PIO2_2.address, 0x44, IOCON_DIGITAL); // PIO2_2 to PIO2_18: GPIO, no pull
     PVCOPY(PV_INIT_GPIO);
 }
 
@@ -52,7 +52,7 @@ extern "C" void ResetISR() {
     __libc_init_array();
     ARM_SYST_LOAD.write(4799999);
     ARM_SYST_VAL.write(0);
-    ARM_SYST_CTRL.write(7);
+    ARM_SYST_CTRL.write(SYST_CTRL_ENABLE | SYST_CTRL_TICKINT | SYST_CTRL_CLKSOURCE);
     __asm__ volatile("cpsie i" ::: "memory");
     programEntry();
     for (;;) __asm__ volatile("");

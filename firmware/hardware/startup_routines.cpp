@@ -15,14 +15,14 @@ void wordset(uint32_t address, uint32_t nbytes, uint32_t value) {
 }
 
 void poll(uint32_t address) {
-    while ((Register32{address}.read() & 1) == 0) {}
+    while ((Register32{address}.read() & PLLSTAT_LOCK) == 0) {}
 }
 
 void toggle(uint32_t address) {
     Register32 enable{address};
-    enable.write(1);
+    enable.write(CLKUEN_ENA);
     enable.write(0);
-    enable.write(1);
+    enable.write(CLKUEN_ENA);
 }
 
 // Written out so that its timing does not depend on the compiler: a round is

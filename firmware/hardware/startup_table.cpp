@@ -24,27 +24,28 @@ const uint32_t PV_INIT_GPIO[] = {
     // Clocks on for GPIO, USART0, pin configuration, pin interrupts, RAM1,
     // USB RAM and the real-time clock.
     orInto(LPC_SYSAHBCLKCTRL),
-    0x4C091040,
+    SYSAHBCLKCTRL_GPIO | SYSAHBCLKCTRL_USART0 | SYSAHBCLKCTRL_IOCON | SYSAHBCLKCTRL_PINT |
+        SYSAHBCLKCTRL_RAM1 | SYSAHBCLKCTRL_USBRAM | SYSAHBCLKCTRL_RTC,
     // Real-time clock out of reset and enabled, alarms and wake-ups off.
     andInto(LPC_RTCCTRL),
-    0xFFFFFFFE,
+    ~RTCCTRL_SWRESET,
     store(LPC_RTCCTRL),
-    0x80,
+    RTCCTRL_RTC_EN,
     // Button pins A, B, C, Up, Down, Left, Right: GPIO with pull-down.
     store(LPC_IOCON_PIO1_9),
-    0x88,
+    IOCON_DIGITAL | IOCON_PULL_DOWN,
     store(LPC_IOCON_PIO1_4),
-    0x88,
+    IOCON_DIGITAL | IOCON_PULL_DOWN,
     store(LPC_IOCON_PIO1_10),
-    0x88,
+    IOCON_DIGITAL | IOCON_PULL_DOWN,
     store(LPC_IOCON_PIO1_13),
-    0x88,
+    IOCON_DIGITAL | IOCON_PULL_DOWN,
     store(LPC_IOCON_PIO1_3),
-    0x88,
+    IOCON_DIGITAL | IOCON_PULL_DOWN,
     store(LPC_IOCON_PIO1_25),
-    0x88,
+    IOCON_DIGITAL | IOCON_PULL_DOWN,
     store(LPC_IOCON_PIO1_7),
-    0x88,
+    IOCON_DIGITAL | IOCON_PULL_DOWN,
     // Crystal oscillator: pins, range, power, settling.
     store(LPC_IOCON_PIO2_0),
     1,
@@ -53,7 +54,7 @@ const uint32_t PV_INIT_GPIO[] = {
     store(LPC_SYSOSCCTRL),
     0,
     andInto(LPC_PDRUNCFG),
-    0xFFFFFFDF,
+    ~PDRUNCFG_SYSOSC_PD,
     uint32_t(uintptr_t(&wait)) + moreArguments(0),
     250,
     // System PLL from the oscillator, x4 with post divider 2: 48 MHz.
@@ -62,11 +63,11 @@ const uint32_t PV_INIT_GPIO[] = {
     uint32_t(uintptr_t(&toggle)) + moreArguments(0),
     LPC_SYSPLLCLKUEN.address,
     orInto(LPC_PDRUNCFG),
-    0x80,
+    PDRUNCFG_SYSPLL_PD,
     store(LPC_SYSPLLCTRL),
     0x23,
     andInto(LPC_PDRUNCFG),
-    0xFFFFFF7F,
+    ~PDRUNCFG_SYSPLL_PD,
     uint32_t(uintptr_t(&poll)) + moreArguments(0),
     LPC_SYSPLLSTAT.address,
     // Main clock from the system PLL, core clock undivided.
@@ -81,7 +82,7 @@ const uint32_t PV_INIT_GPIO[] = {
     // USB PLL and pads powered, the PLL from the oscillator at 48 MHz, the USB
     // clock from it undivided.
     andInto(LPC_PDRUNCFG),
-    0xFFFFFAFF,
+    ~(PDRUNCFG_USBPLL_PD | PDRUNCFG_USBPAD_PD),
     store(LPC_USBPLLCLKSEL),
     1,
     uint32_t(uintptr_t(&toggle)) + moreArguments(0),
@@ -100,7 +101,7 @@ const uint32_t PV_INIT_GPIO[] = {
     store(ARM_NVIC_ISER),
     0x7F,
     store(LPC_IOCON_PIO1_31),
-    0x80,
+    IOCON_DIGITAL,
 
     // LCD: masks, directions and levels of its pins, then the controller's
     // reset and set-up.
