@@ -1,8 +1,12 @@
 #include "demo/main_state.hpp"
 
 #include "demo/palette.hpp"
+#include "demo/type_ids.hpp"
 #include "display/lcd_bus.hpp"
 #include "hardware/buttons.hpp"
+#include "runtime/type_ids.hpp"
+
+namespace type_id = up_core::up_lang::type_id;
 
 using up_core::up_lang::nullCheck;
 using up_core::up_lang::uc_String;
@@ -18,7 +22,7 @@ uc_Main::uc_Main()
 // word up to 8 bytes past its end also keeps the state; the state is a root anyway.
 long uc_Main::__sizeof__() { return 56; }
 
-bool uc_Main::__instanceof__(unsigned long id) { return id == 238 || id == 252; }
+bool uc_Main::__instanceof__(unsigned long id) { return id == vimbles_type_id::Main || id == type_id::State; }
 
 void uc_Main::__mark__(int mode) {
     if (!markSelf(mode)) return;

@@ -1,10 +1,12 @@
+#include "demo/type_ids.hpp"
 #include "demo/vimble.hpp"
+#include "runtime/type_ids.hpp"
 
 uc_Vimble::uc_Vimble() : x(0), y(0), vx(0), vy(0), px(0), py(0), rowOffset(0) {}
 
 long uc_Vimble::__sizeof__() { return 36; }
 
-bool uc_Vimble::__instanceof__(unsigned long id) { return id == 237; }
+bool uc_Vimble::__instanceof__(unsigned long id) { return id == vimbles_type_id::Vimble; }
 
 // A source holds no references: marking only colours it.
 void uc_Vimble::__mark__(int mode) { markSelf(mode); }

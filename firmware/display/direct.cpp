@@ -3,6 +3,9 @@
 #include "display/clipping.hpp"
 #include "display/lcd_bus.hpp"
 #include "display/tic80_font.hpp"
+#include "runtime/type_ids.hpp"
+
+namespace type_id = up_core::up_lang::type_id;
 
 namespace up_nivra::up_mode {
 
@@ -13,7 +16,9 @@ uc_Direct::uc_Direct() {
     textWrap = LCDWIDTH;
 }
 
-bool uc_Direct::__instanceof__(unsigned long id) { return id == 253 || id == 259; }
+bool uc_Direct::__instanceof__(unsigned long id) {
+    return id == type_id::Direct || id == type_id::ScreenMode;
+}
 
 long uc_Direct::width() { return LCDWIDTH; }
 

@@ -1,6 +1,9 @@
 #include "display/screen_mode.hpp"
 
 #include "hardware/timekeeping.hpp"
+#include "runtime/type_ids.hpp"
+
+namespace type_id = up_core::up_lang::type_id;
 
 namespace up_nivra::up_mode {
 
@@ -14,7 +17,7 @@ uc_ScreenMode::uc_ScreenMode()
 
 long uc_ScreenMode::__sizeof__() { return 56; }
 
-bool uc_ScreenMode::__instanceof__(unsigned long id) { return id == 259; }
+bool uc_ScreenMode::__instanceof__(unsigned long id) { return id == type_id::ScreenMode; }
 
 // The font lies in flash: nothing to mark but the screen itself.
 void uc_ScreenMode::__mark__(int mode) { markSelf(mode); }

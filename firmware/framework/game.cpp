@@ -2,6 +2,9 @@
 
 #include "framework/menu_state.hpp"
 #include "runtime/exception.hpp"
+#include "runtime/type_ids.hpp"
+
+namespace type_id = up_core::up_lang::type_id;
 
 namespace up_nivra {
 
@@ -16,7 +19,7 @@ uc_Game::uc_Game(const void* font, uc_State* initial) : menu(nullptr) {
 
 long uc_Game::__sizeof__() { return 20; }
 
-bool uc_Game::__instanceof__(unsigned long id) { return id == 256 || id == 258; }
+bool uc_Game::__instanceof__(unsigned long id) { return id == type_id::Game || id == type_id::StateMachine; }
 
 void uc_Game::__mark__(int mode) {
     if (!markSelf(mode)) return;

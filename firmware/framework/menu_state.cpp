@@ -3,6 +3,9 @@
 #include "framework/game.hpp"
 #include "hardware/loader_exit.hpp"
 #include "runtime/null_check.hpp"
+#include "runtime/type_ids.hpp"
+
+namespace type_id = up_core::up_lang::type_id;
 
 namespace up_nivra {
 
@@ -13,7 +16,9 @@ uc_MenuState::uc_MenuState(const void* font) : font(font), resumeState(nullptr) 
 
 long uc_MenuState::__sizeof__() { return 16; }
 
-bool uc_MenuState::__instanceof__(unsigned long id) { return id == 255 || id == 252; }
+bool uc_MenuState::__instanceof__(unsigned long id) {
+    return id == type_id::MenuState || id == type_id::State;
+}
 
 void uc_MenuState::__mark__(int mode) {
     if (!markSelf(mode)) return;

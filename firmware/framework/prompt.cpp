@@ -4,6 +4,9 @@
 #include "hardware/buttons.hpp"
 #include "runtime/math.hpp"
 #include "runtime/null_check.hpp"
+#include "runtime/type_ids.hpp"
+
+namespace type_id = up_core::up_lang::type_id;
 
 namespace up_nivra {
 
@@ -42,7 +45,7 @@ uc_Prompt::uc_Prompt(const uint8_t* font, long background, long textColor, long 
 
 long uc_Prompt::__sizeof__() { return 32; }
 
-bool uc_Prompt::__instanceof__(unsigned long id) { return id == 269; }
+bool uc_Prompt::__instanceof__(unsigned long id) { return id == type_id::Prompt; }
 
 void uc_Prompt::__mark__(int mode) {
     if (!markSelf(mode)) return;

@@ -1,6 +1,9 @@
 #include "hardware/buttons.hpp"
 
 #include "hardware/registers.hpp"
+#include "runtime/type_ids.hpp"
+
+namespace type_id = up_core::up_lang::type_id;
 
 namespace up_nivra::up_input {
 
@@ -18,7 +21,7 @@ uc_StaticRef<uc_Button> uc_Button::Right;
 uc_StaticRef<uc_Button> uc_Button::Flash;
 uc_StaticRef<uc_Button> uc_Button::Reset;
 
-bool uc_ButtonListener::__instanceof__(unsigned long id) { return id == 275; }
+bool uc_ButtonListener::__instanceof__(unsigned long id) { return id == type_id::ButtonListener; }
 
 void uc___anon__263::change(uc_Button*) { ARM_SCB_AIRCR.write(AIRCR_SYSTEM_RESET); }
 
@@ -27,7 +30,7 @@ uc_Button::uc_Button(signed char port, signed char pin)
 
 long uc_Button::__sizeof__() { return 16; }
 
-bool uc_Button::__instanceof__(unsigned long id) { return id == 261; }
+bool uc_Button::__instanceof__(unsigned long id) { return id == type_id::Button; }
 
 void uc_Button::__mark__(int mode) {
     if (!markSelf(mode)) return;

@@ -3,12 +3,13 @@
 #include <cstdlib>
 
 #include "runtime/ref.hpp"
+#include "runtime/type_ids.hpp"
 
 namespace up_core::up_lang {
 
 long uc_Exception::__sizeof__() { return 8; }
 
-bool uc_Exception::__instanceof__(unsigned long id) { return id == 272; }
+bool uc_Exception::__instanceof__(unsigned long id) { return id == type_id::Exception; }
 
 // The thrown value's storage is obtained first (through __wrap_malloc), then
 // the exception object, whose handles the handle being built raises to 1.

@@ -1,6 +1,7 @@
 #include "runtime/object.hpp"
 
 #include "runtime/allocation.hpp"
+#include "runtime/type_ids.hpp"
 
 namespace up_core::up_lang {
 
@@ -10,7 +11,7 @@ uc_Object::uc_Object() : link(__first__), handles(0) { __first__ = shortRef(this
 
 long uc_Object::__sizeof__() { return 8; }
 
-bool uc_Object::__instanceof__(unsigned long id) { return id == 268; }
+bool uc_Object::__instanceof__(unsigned long id) { return id == type_id::Object; }
 
 void uc_Object::__mark__(int mode) { markSelf(mode); }
 

@@ -1,7 +1,10 @@
 #include "runtime/random.hpp"
 
 #include "hardware/timekeeping.hpp"
+#include "runtime/type_ids.hpp"
 #include "runtime/xorshift.hpp"
+
+namespace type_id = up_core::up_lang::type_id;
 
 namespace up_core::up_util {
 
@@ -15,7 +18,7 @@ uc_Random::uc_Random() : seed(0) { setSeed(long(up_core::up_lang::uc_System::mil
 
 long uc_Random::__sizeof__() { return 12; }
 
-bool uc_Random::__instanceof__(unsigned long id) { return id == 276; }
+bool uc_Random::__instanceof__(unsigned long id) { return id == type_id::Random; }
 
 void uc_Random::setSeed(long s) { seed = uint32_t(s) ^ SeedScrambler; }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "runtime/allocation.hpp"
+#include "runtime/type_ids.hpp"
 
 extern "C" char _vStackTop[];
 
@@ -10,7 +11,7 @@ namespace up_core::up_lang {
 
 uc_StaticRef<uc_Runtime> uc_Runtime::_instance;
 
-bool uc_Runtime::__instanceof__(unsigned long id) { return id == 270; }
+bool uc_Runtime::__instanceof__(unsigned long id) { return id == type_id::Runtime; }
 
 long uc_Runtime::availableProcessors() { return 1; }
 

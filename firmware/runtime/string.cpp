@@ -6,6 +6,7 @@
 #include "runtime/allocation.hpp"
 #include "runtime/number_text.hpp"
 #include "runtime/ref.hpp"
+#include "runtime/type_ids.hpp"
 
 namespace up_core::up_lang {
 
@@ -26,7 +27,7 @@ uc_String::~uc_String() {
 
 long uc_String::__sizeof__() { return 12; }
 
-bool uc_String::__instanceof__(unsigned long id) { return id == 250 || id == 268; }
+bool uc_String::__instanceof__(unsigned long id) { return id == type_id::String || id == type_id::Object; }
 
 // The handles keep both operands through a collection started by either
 // allocation; b's is dropped first.

@@ -1,10 +1,12 @@
+#include "runtime/type_ids.hpp"
 #include "snake/beeper.hpp"
+#include "snake/type_ids.hpp"
 
 uc_Beeper::uc_Beeper() : remaining(0), period(0), slide(0), phase(0), high(false) {}
 
 long uc_Beeper::__sizeof__() { return sizeof(uc_Beeper); }
 
-bool uc_Beeper::__instanceof__(unsigned long id) { return id == 302; }
+bool uc_Beeper::__instanceof__(unsigned long id) { return id == snake_type_id::Beeper; }
 
 long uc_Beeper::nextSample() {
     if (remaining <= 0) return 128;

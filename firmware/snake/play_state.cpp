@@ -6,9 +6,13 @@
 #include "hardware/timekeeping.hpp"
 #include "runtime/math.hpp"
 #include "runtime/string.hpp"
+#include "runtime/type_ids.hpp"
 #include "snake/beeper.hpp"
 #include "snake/board.hpp"
 #include "snake/title_state.hpp"
+#include "snake/type_ids.hpp"
+
+namespace type_id = up_core::up_lang::type_id;
 
 using up_core::up_lang::nullCheck;
 using up_core::up_lang::uc_Math;
@@ -38,7 +42,9 @@ uc_PlayState::uc_PlayState(uc_TitleState* title, uc_Beeper* beeper)
 
 long uc_PlayState::__sizeof__() { return sizeof(uc_PlayState); }
 
-bool uc_PlayState::__instanceof__(unsigned long id) { return id == 301 || id == 252; }
+bool uc_PlayState::__instanceof__(unsigned long id) {
+    return id == snake_type_id::PlayState || id == type_id::State;
+}
 
 void uc_PlayState::__mark__(int mode) {
     if (!markSelf(mode)) return;

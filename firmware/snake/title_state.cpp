@@ -5,8 +5,12 @@
 #include "hardware/buttons.hpp"
 #include "hardware/timekeeping.hpp"
 #include "runtime/string.hpp"
+#include "runtime/type_ids.hpp"
 #include "snake/board.hpp"
 #include "snake/play_state.hpp"
+#include "snake/type_ids.hpp"
+
+namespace type_id = up_core::up_lang::type_id;
 
 using up_core::up_lang::nullCheck;
 using up_core::up_lang::uc_String;
@@ -51,7 +55,9 @@ uc_TitleState::uc_TitleState() : play(nullptr), best(0), last(0), shownAt(0), la
 
 long uc_TitleState::__sizeof__() { return sizeof(uc_TitleState); }
 
-bool uc_TitleState::__instanceof__(unsigned long id) { return id == 300 || id == 252; }
+bool uc_TitleState::__instanceof__(unsigned long id) {
+    return id == snake_type_id::TitleState || id == type_id::State;
+}
 
 void uc_TitleState::__mark__(int mode) {
     if (!markSelf(mode)) return;

@@ -9,7 +9,10 @@
 #include "hardware/buttons.hpp"
 #include "hardware/registers.hpp"
 #include "runtime/runtime.hpp"
+#include "runtime/type_ids.hpp"
 #include "tests/support/check.hpp"
+
+namespace type_id = up_core::up_lang::type_id;
 
 using namespace up_nivra::up_hardware;
 using up_core::up_lang::uc_Object;
@@ -77,8 +80,8 @@ void staticsAreWiredAndHeld() {
         test_support::check(b != nullptr, w.name);
         if (b == nullptr) continue;
         const bool ok = b->port == w.port && b->pin == w.pin && b->intpin() == w.intpin && b->handles == 1 &&
-                        !b->lastPressed && b->__sizeof__() == 16 && b->__instanceof__(261) &&
-                        !b->__instanceof__(268);
+                        !b->lastPressed && b->__sizeof__() == 16 && b->__instanceof__(type_id::Button) &&
+                        !b->__instanceof__(type_id::Object);
         test_support::check(ok, w.name);
     }
     // The static initialiser made them after the runtime and before the
@@ -102,7 +105,7 @@ void classInitialiserGivesFlashItsListener() {
     CHECK(uc_Button::Flash->listener == nullptr);
     uc_Button::__class_initializer__();
     uc_ButtonListener* l = uc_Button::Flash->listener;
-    CHECK(l != nullptr && l->__instanceof__(275) && l->__sizeof__() == 8);
+    CHECK(l != nullptr && l->__instanceof__(type_id::ButtonListener) && l->__sizeof__() == 8);
     for (const Wiring& w : wiring)
         if (w.button.get() != uc_Button::Flash) test_support::check(w.button->listener == nullptr, w.name);
 }

@@ -3,6 +3,7 @@
 // its __instanceof__ answers true for among every id of the system, and the
 // order in which the Game marks its three references.
 #include "demo/main_state.hpp"
+#include "demo/type_ids.hpp"
 #include "demo/vimble.hpp"
 #include "display/tic80_font.hpp"
 #include "framework/game.hpp"
@@ -10,7 +11,10 @@
 #include "framework/prompt.hpp"
 #include "hardware/sound.hpp"
 #include "hardware/tmr.hpp"
+#include "runtime/type_ids.hpp"
 #include "tests/support/check.hpp"
+
+namespace type_id = up_core::up_lang::type_id;
 
 using up_core::up_lang::uc_Object;
 using up_nivra::uc_Game;
@@ -20,8 +24,11 @@ using up_nivra::uc_State;
 namespace {
 
 // Every type id the classes of the system have.
-constexpr unsigned long allIds[] = {237, 238, 250, 252, 253, 255, 256, 258,
-                                    259, 261, 268, 269, 270, 272, 275, 276};
+constexpr unsigned long allIds[] = {
+    vimbles_type_id::Vimble, vimbles_type_id::Main, type_id::String,         type_id::State,
+    type_id::Direct,         type_id::MenuState,    type_id::Game,           type_id::StateMachine,
+    type_id::ScreenMode,     type_id::Button,       type_id::Object,         type_id::Prompt,
+    type_id::Runtime,        type_id::Exception,    type_id::ButtonListener, type_id::Random};
 
 struct Expected {
     const char* name;
@@ -108,14 +115,14 @@ int main() {
     const uint8_t* font = up_nivra::up_font::uc_TIC80::font();
     uc_Game* game = new uc_Game(font, new IdleState());
     const Expected classes[] = {
-        {"uc_Main", new uc_Main(), 56, {238, 252}},
-        {"uc_Vimble", new uc_Vimble(), 36, {237, 0}},
-        {"uc_Game", game, 20, {256, 258}},
-        {"uc_MenuState", game->menu, 16, {255, 252}},
-        {"uc_Prompt", new up_nivra::uc_Prompt(font, 0, 0xFFFF, 0x1F, false), 32, {269, 0}},
+        {"uc_Main", new uc_Main(), 56, {vimbles_type_id::Main, type_id::State}},
+        {"uc_Vimble", new uc_Vimble(), 36, {vimbles_type_id::Vimble, 0}},
+        {"uc_Game", game, 20, {type_id::Game, type_id::StateMachine}},
+        {"uc_MenuState", game->menu, 16, {type_id::MenuState, type_id::State}},
+        {"uc_Prompt", new up_nivra::uc_Prompt(font, 0, 0xFFFF, 0x1F, false), 32, {type_id::Prompt, 0}},
         // Declared without ids of their own: the root class's hooks.
-        {"uc_TMR", new up_nivra::up_hardware::uc_TMR(), 8, {268, 0}},
-        {"uc_Procedural", new up_nivra::up_sound::uc_Procedural(), 16, {268, 0}},
+        {"uc_TMR", new up_nivra::up_hardware::uc_TMR(), 8, {type_id::Object, 0}},
+        {"uc_Procedural", new up_nivra::up_sound::uc_Procedural(), 16, {type_id::Object, 0}},
     };
     for (const Expected& e : classes) checkHooks(e);
     gameMarksCurrentStateMenu(game);

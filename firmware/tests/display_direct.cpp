@@ -6,8 +6,11 @@
 
 #include "display/direct.hpp"
 #include "hardware/registers.hpp"
+#include "runtime/type_ids.hpp"
 #include "tests/display_cases.hpp"
 #include "tests/support/check.hpp"
+
+namespace type_id = up_core::up_lang::type_id;
 
 using namespace display_cases;
 using namespace up_nivra::up_hardware;
@@ -83,9 +86,10 @@ void busLeavesTheOtherPort2PinsAlone(uc_Direct& screen) {
 }
 
 void typeAndSize(uc_Direct& screen) {
-    CHECK(screen.__instanceof__(253));
-    CHECK(screen.__instanceof__(259));
-    for (unsigned long id : {0ul, 252ul, 254ul, 258ul, 260ul, 268ul}) {
+    CHECK(screen.__instanceof__(type_id::Direct));
+    CHECK(screen.__instanceof__(type_id::ScreenMode));
+    for (unsigned long id : {0ul, type_id::State, type_id::Direct + 1, type_id::StateMachine,
+                             type_id::ScreenMode + 1, type_id::Object}) {
         CHECK(!screen.__instanceof__(id));
     }
     CHECK_EQUAL(screen.__sizeof__(), 56);

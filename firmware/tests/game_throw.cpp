@@ -3,8 +3,11 @@
 // goes on.
 #include "framework/game.hpp"
 #include "runtime/ref.hpp"
+#include "runtime/type_ids.hpp"
 #include "tests/support/check.hpp"
 #include "tests/support/stop_watch.hpp"
+
+namespace type_id = up_core::up_lang::type_id;
 
 using up_core::up_lang::__ref__;
 using up_core::up_lang::uc_Object;
@@ -37,7 +40,7 @@ void verdict() {
     CHECK_EQUAL(heldAcrossTheThrow->handles, 1);
     // The exception in flight is the newest object, held by the thrown handle.
     uc_Object* newest = uc_Object::fromShortRef(uc_Object::__first__);
-    CHECK(newest->__instanceof__(272));
+    CHECK(newest->__instanceof__(type_id::Exception));
     CHECK_EQUAL(newest->__sizeof__(), 8);
     CHECK_EQUAL(newest->handles, 1);
 }

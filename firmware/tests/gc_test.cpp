@@ -21,7 +21,10 @@
 #include "runtime/object.hpp"
 #include "runtime/ref.hpp"
 #include "runtime/string.hpp"
+#include "runtime/type_ids.hpp"
 #include "tests/support/check.hpp"
+
+namespace type_id = up_core::up_lang::type_id;
 
 using namespace up_core::up_lang;
 
@@ -105,7 +108,7 @@ __attribute__((noinline)) long expectedAllocated() {
     for (uc_Object* o = uc_Object::fromShortRef(uc_Object::__first__); o != nullptr; o = o->next()) {
         sum += usable(o);
         const void* table = operationTable(o);
-        if (o->__instanceof__(250)) {
+        if (o->__instanceof__(type_id::String)) {
             const char* text = static_cast<uc_String*>(o)->data;
             if (reinterpret_cast<uintptr_t>(text) >= RAM_BASE) sum += usable(text);
         } else if (table == arrayTables[0]) {

@@ -13,8 +13,11 @@
 #include "runtime/random.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/string.hpp"
+#include "runtime/type_ids.hpp"
 #include "runtime/xorshift.hpp"
 #include "tests/support/check.hpp"
+
+namespace type_id = up_core::up_lang::type_id;
 
 using namespace up_core::up_lang;
 using up_core::up_util::uc_Random;
@@ -46,9 +49,9 @@ void aLiteralStringBorrowsItsText() {
     CHECK(again != s);
     CHECK(again->data == literal);
     CHECK_EQUAL(s->__sizeof__(), 12);
-    CHECK(s->__instanceof__(250));
-    CHECK(s->__instanceof__(268));
-    CHECK(!s->__instanceof__(276));
+    CHECK(s->__instanceof__(type_id::String));
+    CHECK(s->__instanceof__(type_id::Object));
+    CHECK(!s->__instanceof__(type_id::Random));
 }
 
 void concatenationMakesANewStringAndBuffer() {
@@ -109,8 +112,8 @@ void arraysAreMadeClearedOrFromTheirValues() {
     CHECK_EQUAL((*one)[0], 0);
     CHECK_EQUAL(__allocated_memory__ - before, usable(one) + usable(one->data));
     CHECK_EQUAL(one->__sizeof__(), 8);
-    CHECK(one->__instanceof__(268));
-    CHECK(!one->__instanceof__(250));
+    CHECK(one->__instanceof__(type_id::Object));
+    CHECK(!one->__instanceof__(type_id::String));
 
     auto* strings = new uc_Array<uc_String, true>(4);
     bool allNull = true;
@@ -153,7 +156,7 @@ long expectedBoundedDraw(uint32_t& state, uint32_t mask, long bound) {
 void theGeneratorFollowsItsSteps() {
     uc_Random* random = new uc_Random();
     CHECK_EQUAL(random->__sizeof__(), 12);
-    CHECK(random->__instanceof__(276));
+    CHECK(random->__instanceof__(type_id::Random));
 
     random->seed = 1;
     CHECK_EQUAL(random->next(32), long(0x00420231));
@@ -250,7 +253,7 @@ void theRuntimeReportsTheMemoryFigures() {
     CHECK(runtime != nullptr);
     if (runtime == nullptr) return;
     CHECK_EQUAL(runtime->handles, 1);
-    CHECK(runtime->__instanceof__(270));
+    CHECK(runtime->__instanceof__(type_id::Runtime));
     CHECK_EQUAL(runtime->__sizeof__(), 8);
     CHECK_EQUAL(runtime->availableProcessors(), 1);
     CHECK_EQUAL(runtime->totalMemory(), 32768);
