@@ -34,12 +34,13 @@ Wav readWav(const std::string& path) {
     return wav;
 }
 
-// The sound of the square wave image over `ms`, with the presses.
-Wav record(double ms, const std::vector<std::string>& presses) {
+// The sound of an image (the square wave's unless named) over `ms`, with the
+// presses.
+Wav record(double ms, const std::vector<std::string>& presses, const std::string& image = SOUND_IMAGE) {
     const auto path =
         std::filesystem::temp_directory_path() / ("sound-test-" + std::to_string(::getpid()) + ".wav");
     emulator_run::Result run = emulator_run::run(
-        {.image = SOUND_IMAGE, .ms = ms, .presses = presses, .options = {"--wav", path.string()}});
+        {.image = image, .ms = ms, .presses = presses, .options = {"--wav", path.string()}});
     EXPECT_EQ(run.exitCode, 0);
     Wav wav = readWav(path.string());
     std::filesystem::remove(path);
@@ -117,6 +118,25 @@ TEST(Sound, TheMenusVolumeScalesTheWave) {
             EXPECT_EQ(dominantHz(after), 500) << c.entry;
         }
     }
+}
+
+// The snake game's effects through its mixer channel, a square wave of ±40:
+// a beep of 80 ms as a game starts (A at 1 s; the game has drawn its field
+// 25 ms later), its half wave 6 samples of the 8 kHz sample rate, and, when
+// the snake runs into the frame 14 steps of 150 ms later, a buzz of 400 ms
+// whose pitch falls. Silence between them.
+TEST(Sound, TheSnakesEffectsThroughTheMixer) {
+    const Wav wav = record(3600, {"A@1000-1040"}, SNAKE_IMAGE);
+    constexpr double level = 40 * 256;
+    EXPECT_LT(rms(between(wav, 100, 990)), 1);
+    const auto beep = between(wav, 1030, 1090);
+    EXPECT_NEAR(dominantHz(beep), 667, 1);
+    EXPECT_NEAR(rms(beep), level, 0.05 * level);
+    EXPECT_LT(rms(between(wav, 1110, 3110)), 1);
+    const auto buzzStart = between(wav, 3150, 3250), buzzEnd = between(wav, 3400, 3500);
+    EXPECT_NEAR(rms(buzzStart), level, 0.05 * level);
+    EXPECT_GT(dominantHz(buzzStart), dominantHz(buzzEnd));
+    EXPECT_LT(rms(between(wav, 3540, 3600)), 1);
 }
 
 } // namespace
