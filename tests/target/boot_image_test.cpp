@@ -1,6 +1,6 @@
 // The images the build writes are ones the chip's boot ROM starts: the first
 // eight words of every vector table sum to 0, in the ELF files and in the .bin
-// and .hex files of the program. The post-link step that writes the checksum
+// and .hex files of the programs. The post-link step that writes the checksum
 // refuses an image with a code-read-protection pattern at 0x2FC.
 #include <gtest/gtest.h>
 
@@ -74,13 +74,22 @@ std::vector<uint32_t> hexVectors(const std::string& path) {
 }
 
 TEST(BootImage, VectorWordsSumToZeroInEveryImage) {
-    const std::string dir = FIRMWARE_DIR;
-    std::map<std::string, std::vector<uint32_t>> images = {
-        {"vimbles.elf", elfVectors(dir + "/vimbles.elf")},
-        {"vimbles.bin", binVectors(dir + "/vimbles.bin")},
-        {"vimbles.hex", hexVectors(dir + "/vimbles.hex")},
-    };
-    for (const auto& entry : fs::directory_iterator(dir + "/tests"))
+    const fs::path dir = FIRMWARE_DIR;
+    std::map<std::string, std::vector<uint32_t>> images;
+    // Every program with its .bin and .hex, every test image but the loader,
+    // which is placed near the top of flash and never booted.
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const fs::path& elf = entry.path();
+        if (elf.extension() != ".elf") continue;
+        const std::string name = elf.stem().string();
+        images[name + ".elf"] = elfVectors(elf.string());
+        images[name + ".bin"] = binVectors((dir / (name + ".bin")).string());
+        images[name + ".hex"] = hexVectors((dir / (name + ".hex")).string());
+        EXPECT_EQ(images[name + ".bin"], images[name + ".elf"]) << name;
+        EXPECT_EQ(images[name + ".hex"], images[name + ".elf"]) << name;
+    }
+    EXPECT_TRUE(images.count("vimbles.elf"));
+    for (const auto& entry : fs::directory_iterator(dir / "tests"))
         if (entry.path().extension() == ".elf" && entry.path().stem() != "loader_stub")
             images["tests/" + entry.path().filename().string()] = elfVectors(entry.path().string());
     EXPECT_GT(images.size(), 10u) << "the test images are there";
@@ -89,8 +98,6 @@ TEST(BootImage, VectorWordsSumToZeroInEveryImage) {
         EXPECT_EQ(sum(words), 0u) << name;
         EXPECT_NE(words[7], 0u) << name << ": word 7 holds the checksum";
     }
-    EXPECT_EQ(images["vimbles.bin"], images["vimbles.elf"]);
-    EXPECT_EQ(images["vimbles.hex"], images["vimbles.elf"]);
 }
 
 struct StepResult {
