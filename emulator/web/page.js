@@ -1,31 +1,82 @@
 // The page: runs the machine module (machine.js, the emulator compiled to
 // WebAssembly) in real time, paced by the browser's frame clock and the
-// emulated time; draws the panel at an integer scale; feeds the buttons in
-// from the keyboard, the on-screen buttons and touch; opens image files.
+// emulated time; draws the panel at an integer scale; plays the sound output;
+// feeds the buttons in from the keyboard (the window's key map), the
+// on-screen buttons and touch; opens image files.
 'use strict';
 
 const WIDTH = 220;
 const HEIGHT = 176;
 // In the emulator's button order (the numbers machine_set_button takes).
 const BUTTONS = ['A', 'B', 'C', 'Up', 'Down', 'Left', 'Right', 'Flash', 'Reset'];
-// KeyboardEvent.code to button, as the emulator's window maps the keys.
-const KEYS = {
-  ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right',
-  KeyZ: 'A', KeyX: 'B', KeyC: 'C', KeyF: 'Flash', KeyR: 'Reset',
-};
-const PAUSE_KEY = 'KeyP';
 // The longest emulated step one browser frame may take: after a hidden tab
 // or on a machine slower than real time, emulated time falls behind instead
 // of racing to catch up.
 const MAX_STEP_MS = 50;
+// A frame step (the window's, too) runs in 1 ms slices until a frame ends,
+// and gives up after a second without one.
+const STEP_SLICE_NS = 1e6;
+const STEP_LIMIT_NS = 1e9;
+// Sound: how far ahead of the audio clock samples start after a gap, and
+// how far ahead they may be queued before newer ones are dropped.
+const SOUND_LEAD_S = 0.05;
+const SOUND_QUEUE_S = 0.25;
 const IMAGE_DIR = '/images';
 const DEMO_IMAGE = 'vimbles.bin';
 
 const $ = (id) => document.getElementById(id);
 
+// The sound output through Web Audio. Browsers start audio only on a user
+// gesture, so the machine's sound is followed from the first one on; each
+// browser frame queues the samples the machine made, right after the ones
+// queued before. Pausing fades out instead of cutting the sound off.
+class Sound {
+  constructor(module) {
+    this.m = module;
+    this.context = null;
+  }
+
+  start() {
+    if (this.context) {
+      if (this.context.state === 'suspended') this.context.resume();
+      return;
+    }
+    this.context = new AudioContext();
+    this.gain = this.context.createGain();
+    this.gain.connect(this.context.destination);
+    this.queuedUntil = 0;
+    this.m._machine_follow_sound(this.context.sampleRate);
+  }
+
+  pump() {
+    if (!this.context) return;
+    const count = this.m._machine_take_sound();
+    const now = this.context.currentTime;
+    if (this.queuedUntil < now) this.queuedUntil = now + SOUND_LEAD_S;
+    if (!count || this.queuedUntil - now > SOUND_QUEUE_S) return;
+    const samples = new Int16Array(this.m.HEAP16.buffer, this.m._machine_sound(), count);
+    const buffer = this.context.createBuffer(1, count, this.context.sampleRate);
+    const data = buffer.getChannelData(0);
+    for (let i = 0; i < count; ++i) data[i] = samples[i] / 32768;
+    const source = this.context.createBufferSource();
+    source.buffer = buffer;
+    source.connect(this.gain);
+    source.start(this.queuedUntil);
+    this.queuedUntil += count / this.context.sampleRate;
+  }
+
+  setPaused(paused) {
+    if (this.context) this.gain.gain.setTargetAtTime(paused ? 0 : 1, this.context.currentTime, 0.01);
+  }
+}
+
 class Page {
   constructor(module) {
     this.m = module;
+    this.sound = new Sound(module);
+    const keyMap = JSON.parse(this.m.UTF8ToString(this.m._machine_key_map()));
+    this.buttonKeys = keyMap.buttons; // KeyboardEvent.code to button number
+    this.controlKeys = keyMap.controls; // KeyboardEvent.code to 'pause', 'step', ...
     this.canvas = $('panel');
     this.context = this.canvas.getContext('2d');
     this.paused = false;
@@ -78,7 +129,16 @@ class Page {
       this.stopped = true;
       this.showMessage(this.m.UTF8ToString(this.m._machine_message()).replace(/^console-emu: /, ''));
     }
+    this.sound.pump();
     this.draw();
+  }
+
+  // While paused: runs on until the program's next frame ends.
+  step() {
+    const frames = this.m._machine_frames();
+    const limit = this.m._machine_nanos() + STEP_LIMIT_NS;
+    while (!this.stopped && this.m._machine_frames() === frames && this.m._machine_nanos() < limit)
+      this.runTo(this.m._machine_nanos() + STEP_SLICE_NS);
   }
 
   frame(nowMs) {
@@ -118,31 +178,39 @@ class Page {
 
   setPaused(paused) {
     this.paused = paused;
+    this.sound.setPaused(paused);
     $('pause').textContent = paused ? 'Resume' : 'Pause';
+    $('step').disabled = !paused;
+  }
+
+  control(name) {
+    if (name === 'pause') this.setPaused(!this.paused);
+    else if (name === 'step' && this.paused) this.step();
+    else if (name === 'screenshot') this.screenshot();
   }
 
   // A button is down while anything (a key, a pointer) holds it.
   hold(button, holder, down) {
-    const index = BUTTONS.indexOf(button);
-    const holders = this.holders[index];
+    const holders = this.holders[button];
     const before = holders.size > 0;
     if (down) holders.add(holder); else holders.delete(holder);
-    if ((holders.size > 0) !== before) this.m._machine_set_button(index, holders.size > 0 ? 1 : 0);
-    for (const element of document.querySelectorAll(`[data-button="${button}"]`))
+    if ((holders.size > 0) !== before) this.m._machine_set_button(button, holders.size > 0 ? 1 : 0);
+    for (const element of document.querySelectorAll(`[data-button="${BUTTONS[button]}"]`))
       element.classList.toggle('held', holders.size > 0);
   }
 
   releaseAll() {
-    for (const [index, holders] of this.holders.entries())
-      for (const holder of [...holders]) this.hold(BUTTONS[index], holder, false);
+    for (const [button, holders] of this.holders.entries())
+      for (const holder of [...holders]) this.hold(button, holder, false);
   }
 
+  // The panel at 1x as PNG, named by the emulated time as the window names it.
   screenshot() {
     const ms = (this.m._machine_nanos() / 1e6).toFixed(3);
     this.canvas.toBlob((blob) => {
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
-      link.download = `shot-${ms}ms.png`;
+      link.download = `panel-${ms}ms.png`;
       link.click();
       URL.revokeObjectURL(link.href);
     }, 'image/png');
@@ -158,18 +226,24 @@ class Page {
   }
 
   wire() {
+    for (const type of ['keydown', 'pointerdown'])
+      addEventListener(type, () => this.sound.start(), {capture: true});
     addEventListener('keydown', (e) => {
-      if (e.code === PAUSE_KEY && !e.repeat) this.setPaused(!this.paused);
-      if (!(e.code in KEYS) || e.ctrlKey || e.altKey || e.metaKey) return;
-      e.preventDefault();
-      if (!e.repeat) this.hold(KEYS[e.code], e.code, true);
+      if (e.ctrlKey || e.altKey || e.metaKey) return;
+      if (e.code in this.controlKeys) {
+        e.preventDefault();
+        if (!e.repeat) this.control(this.controlKeys[e.code]);
+      } else if (e.code in this.buttonKeys) {
+        e.preventDefault();
+        if (!e.repeat) this.hold(this.buttonKeys[e.code], e.code, true);
+      }
     });
     addEventListener('keyup', (e) => {
-      if (e.code in KEYS) this.hold(KEYS[e.code], e.code, false);
+      if (e.code in this.buttonKeys) this.hold(this.buttonKeys[e.code], e.code, false);
     });
     addEventListener('blur', () => this.releaseAll());
     for (const element of document.querySelectorAll('[data-button]')) {
-      const button = element.dataset.button;
+      const button = BUTTONS.indexOf(element.dataset.button);
       element.addEventListener('pointerdown', (e) => {
         element.setPointerCapture(e.pointerId);
         this.hold(button, `pointer${e.pointerId}`, true);
@@ -179,6 +253,7 @@ class Page {
       element.addEventListener('contextmenu', (e) => e.preventDefault());
     }
     $('pause').addEventListener('click', () => this.setPaused(!this.paused));
+    $('step').addEventListener('click', () => this.step());
     $('restart').addEventListener('click', () => this.restart());
     $('shot').addEventListener('click', () => this.screenshot());
     $('open').addEventListener('change', async (e) => {
@@ -193,11 +268,17 @@ class Page {
       if (file) this.open(file.name, new Uint8Array(await file.arrayBuffer()));
     });
     addEventListener('resize', () => this.fitScale());
-    const keys = {};
-    for (const [code, button] of Object.entries(KEYS))
-      keys[button] = code.replace(/^Key|^Arrow/, '');
-    $('keys').textContent = 'Keys: ' + BUTTONS.map((b) => `${b} ${keys[b]}`).join(' · ') +
-        ` · pause ${PAUSE_KEY.replace(/^Key/, '')}`;
+    this.describeKeys();
+  }
+
+  describeKeys() {
+    const name = (code) => code.replace(/^Key/, '').replace(/^Arrow(.*)/, (_, arrow) =>
+      ({Up: '↑', Down: '↓', Left: '←', Right: '→'})[arrow]);
+    const keys = [];
+    for (const [code, button] of Object.entries(this.buttonKeys)) keys.push(`${BUTTONS[button]} ${name(code)}`);
+    for (const [code, control] of Object.entries(this.controlKeys))
+      if (control !== 'quit') keys.push(`${control} ${name(code)}`);
+    $('keys').textContent = 'Keys: ' + keys.join(' · ');
   }
 }
 

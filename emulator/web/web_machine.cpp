@@ -1,12 +1,16 @@
 // The web page's machine: the emulator's board with an image loaded through
 // the command line's loader and checks, run to the emulated times the page
-// script asks for, its panel as RGBA pixels for a canvas and its buttons.
-// Plain C functions, exported to the page script (page.js); the page owns
-// the pacing, the input and the drawing, the board knows nothing of them.
+// script asks for; its panel as RGBA pixels for a canvas, its sound output
+// as samples, its buttons, and the window's key map. Plain C functions,
+// exported to the page script (page.js); the page owns the pacing, the input,
+// the drawing and the audio, the board knows nothing of them.
 #include "devices/board.hpp"
 #include "frontend/image_loader.hpp"
 #include "frontend/report.hpp"
+#include "input/key_map.hpp"
 #include "lcd/panel_colour.hpp"
+#include "sound/sound_pins.hpp"
+#include "sound/sound_signal.hpp"
 
 #include <emscripten/emscripten.h>
 
@@ -14,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 using emu::Board;
@@ -21,21 +26,54 @@ using emu::LcdController;
 
 constexpr unsigned kPixels = LcdController::kWidth * LcdController::kHeight;
 
+// A board running an image, and its sound output followed once the page
+// plays sound. Destroyed as a whole (the sound pins before the board).
 struct Machine {
-    std::unique_ptr<Board> board;
-    emu::SymbolTable symbols;
+    explicit Machine(std::string path) : image(std::move(path)) {}
+
     std::string image; // its path in the module's file system
+    Board board;
+    emu::SymbolTable symbols;
+    std::unique_ptr<emu::SoundSignal> sound;
+    std::unique_ptr<emu::SoundPins> soundPins;
 };
 
-Machine machine;
+std::unique_ptr<Machine> machine;
+unsigned soundRate = 0; // samples per second the page plays; 0 before it plays any
+std::vector<int16_t> samples;
 std::string message;
 std::array<uint8_t, 4 * kPixels> panel;
 
-// A powered-on board running `path`; throws emu::LoadError.
-Machine start(const std::string& path) {
-    Machine m{std::make_unique<Board>(), {}, path};
-    m.symbols = emu::loadImage(path, m.board->flash());
-    m.board->powerOn();
+// Follows the sound output from now on: samples of the time before are
+// dropped.
+void followSound(Machine& m) {
+    m.sound = std::make_unique<emu::SoundSignal>(soundRate);
+    m.soundPins = std::make_unique<emu::SoundPins>(m.board.pins(), m.board, *m.sound);
+    m.sound->render(m.board.nanos(), samples);
+    samples.clear();
+}
+
+const char* controlName(emu::Control control) {
+    switch (control) {
+    case emu::Control::Pause:
+        return "pause";
+    case emu::Control::Step:
+        return "step";
+    case emu::Control::Screenshot:
+        return "screenshot";
+    case emu::Control::Quit:
+        return "quit";
+    }
+    return "";
+}
+
+// A powered-on board running `path`; throws emu::LoadError or
+// emu::NoValidCode.
+std::unique_ptr<Machine> start(const std::string& path) {
+    auto m = std::make_unique<Machine>(path);
+    m->symbols = emu::loadImage(path, m->board.flash());
+    m->board.powerOn();
+    if (soundRate) followSound(*m);
     return m;
 }
 } // namespace
@@ -43,8 +81,8 @@ Machine start(const std::string& path) {
 extern "C" {
 
 // Loads the image at `path` into a new machine that replaces the running one.
-// Returns "" or the loader's one-line error; on an error the running machine
-// goes on as it was.
+// Returns "" or the one-line error of the command line; on an error the
+// running machine goes on as it was.
 EMSCRIPTEN_KEEPALIVE const char* machine_load(const char* path) {
     try {
         machine = start(path);
@@ -59,15 +97,15 @@ EMSCRIPTEN_KEEPALIVE const char* machine_load(const char* path) {
 
 // Power off and on: the running image from its reset vector, RAM cleared.
 EMSCRIPTEN_KEEPALIVE void machine_restart() {
-    if (machine.board) machine_load(machine.image.c_str());
+    if (machine) machine_load(std::string(machine->image).c_str());
 }
 
 // Runs to emulated time `ns` since power-on (a double holds the nanoseconds
 // of 104 days exactly). Returns 0 while the program runs, 1 once it has
 // faulted, 2 once it has exited; see machine_message().
 EMSCRIPTEN_KEEPALIVE int machine_run_until(double ns) {
-    if (!machine.board) return 0;
-    switch (machine.board->runUntil(static_cast<uint64_t>(ns))) {
+    if (!machine) return 0;
+    switch (machine->board.runUntil(static_cast<uint64_t>(ns))) {
     case Board::Stop::Reached:
     case Board::Stop::Halted:
         return 0;
@@ -83,11 +121,11 @@ EMSCRIPTEN_KEEPALIVE int machine_run_until(double ns) {
 // status.
 EMSCRIPTEN_KEEPALIVE const char* machine_message() {
     std::ostringstream out;
-    if (machine.board && machine.board->stopReason() == Board::Stop::Fault) {
-        const emu::FaultInfo& fault = machine.board->cpu().fault();
-        emu::writeFaultDump(out, fault, machine.symbols.describe(fault.pc));
-    } else if (machine.board && machine.board->stopReason() == Board::Stop::Exit) {
-        out << "the program exited with status " << machine.board->cpu().exitCode();
+    if (machine && machine->board.stopReason() == Board::Stop::Fault) {
+        const emu::FaultInfo& fault = machine->board.cpu().fault();
+        emu::writeFaultDump(out, fault, machine->symbols.describe(fault.pc));
+    } else if (machine && machine->board.stopReason() == Board::Stop::Exit) {
+        out << "the program exited with status " << machine->board.cpu().exitCode();
     }
     message = out.str();
     return message.c_str();
@@ -96,15 +134,15 @@ EMSCRIPTEN_KEEPALIVE const char* machine_message() {
 // Button numbers in emu::Button order: A, B, C, Up, Down, Left, Right,
 // Flash, Reset.
 EMSCRIPTEN_KEEPALIVE void machine_set_button(unsigned button, int pressed) {
-    if (machine.board && button < emu::kButtonCount)
-        machine.board->setButton(static_cast<emu::Button>(button), pressed != 0);
+    if (machine && button < emu::kButtonCount)
+        machine->board.setButton(static_cast<emu::Button>(button), pressed != 0);
 }
 
 // The panel as 220 x 176 RGBA pixels, row by row, colours widened as in the
 // command line's PNG shots.
 EMSCRIPTEN_KEEPALIVE const uint8_t* machine_panel() {
-    if (!machine.board) return panel.data();
-    const std::vector<uint16_t>& gram = machine.board->lcd().gram();
+    if (!machine) return panel.data();
+    const std::vector<uint16_t>& gram = machine->board.lcd().gram();
     for (unsigned i = 0; i < kPixels; ++i) {
         emu::Rgb888 c = emu::expandRgb565(gram[i]);
         panel[4 * i] = c.r;
@@ -115,14 +153,50 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* machine_panel() {
     return panel.data();
 }
 
-EMSCRIPTEN_KEEPALIVE double machine_nanos() { return machine.board ? double(machine.board->nanos()) : 0; }
-EMSCRIPTEN_KEEPALIVE double machine_cycles() { return machine.board ? double(machine.board->cycles()) : 0; }
+// From now on, and in every machine loaded later, the sound output is
+// followed at `rate` samples per emulated second.
+EMSCRIPTEN_KEEPALIVE void machine_follow_sound(unsigned rate) {
+    soundRate = rate;
+    if (machine) followSound(*machine);
+}
+
+// The sound output's samples (16-bit, 0 for silence) that are final at the
+// emulated time reached, since the previous call: their count, and
+// machine_sound() for where they are.
+EMSCRIPTEN_KEEPALIVE unsigned machine_take_sound() {
+    samples.clear();
+    if (machine && machine->sound) machine->sound->render(machine->board.nanos(), samples);
+    return unsigned(samples.size());
+}
+EMSCRIPTEN_KEEPALIVE const int16_t* machine_sound() { return samples.data(); }
+
+// The window's key map (input/key_map.hpp) as JSON: {"buttons": {code:
+// button number}, "controls": {code: "pause" | "step" | "screenshot" |
+// "quit"}}, codes as KeyboardEvent.code names them.
+EMSCRIPTEN_KEEPALIVE const char* machine_key_map() {
+    static std::string text;
+    std::ostringstream out;
+    out << "{\"buttons\": {";
+    for (size_t i = 0; i < emu::kButtonKeys.size(); ++i)
+        out << (i ? ", " : "") << emu::jsonString(emu::kButtonKeys[i].domCode) << ": "
+            << unsigned(emu::kButtonKeys[i].button);
+    out << "}, \"controls\": {";
+    for (size_t i = 0; i < emu::kControlKeys.size(); ++i)
+        out << (i ? ", " : "") << emu::jsonString(emu::kControlKeys[i].domCode) << ": \""
+            << controlName(emu::kControlKeys[i].control) << '"';
+    out << "}}";
+    text = out.str();
+    return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE double machine_nanos() { return machine ? double(machine->board.nanos()) : 0; }
+EMSCRIPTEN_KEEPALIVE double machine_cycles() { return machine ? double(machine->board.cycles()) : 0; }
 EMSCRIPTEN_KEEPALIVE double machine_instructions() {
-    return machine.board ? double(machine.board->cpu().instructions()) : 0;
+    return machine ? double(machine->board.cpu().instructions()) : 0;
 }
 // LCD frames completed since power-on.
 EMSCRIPTEN_KEEPALIVE unsigned machine_frames() {
-    return machine.board ? unsigned(machine.board->lcd().frameEnds().size()) : 0;
+    return machine ? unsigned(machine->board.lcd().frameEnds().size()) : 0;
 }
 
 } // extern "C"

@@ -112,7 +112,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.message(), "")
 
     def test_2_a_press_of_b_changes_the_scene_exactly_as_the_command_line(self):
-        code = self.page("return Object.entries(KEYS).find(([code, b]) => b === 'B')[0];")
+        code = self.page("return Object.entries(p.buttonKeys).find(([code, b]) => BUTTONS[b] === 'B')[0];")
         self.page("p.setPaused(true); p.restart(); p.runTo(1000e6); return true;")
         key = (code, code[-1].lower(), ord(code[-1]))
         self.browser.key(*key, down=True)
