@@ -149,6 +149,7 @@ TEST(BootImage, ChecksumStepRefusesCodeReadProtectionPatterns) {
         EXPECT_NE(r.output.find(c.name), std::string::npos) << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
         EXPECT_EQ(fileBytes(path), before) << c.name << ": the image is left as it was";
+        fs::remove(path);
     }
     // Any other word there is code or data like the rest: the step writes
     // the checksum and succeeds.
@@ -158,6 +159,7 @@ TEST(BootImage, ChecksumStepRefusesCodeReadProtectionPatterns) {
     std::vector<uint32_t> words = elfVectors(path);
     EXPECT_EQ(sum(words), 0u);
     EXPECT_EQ(words, elfVectors(std::string(FIRMWARE_DIR) + "/vimbles.elf"));
+    fs::remove(path);
 }
 
 } // namespace

@@ -162,6 +162,7 @@ TEST(ConsoleEmuTest, ImageWithoutValidChecksumDoesNotStart) {
         EXPECT_EQ(r.err.rfind("console-emu: " + path + ": ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        std::filesystem::remove(path);
     }
 }
 
