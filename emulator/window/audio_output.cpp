@@ -1,6 +1,7 @@
 #include "window/audio_output.hpp"
 
-#include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace emu {
 
@@ -16,9 +17,7 @@ AudioOutput::AudioOutput() {
     if (device_ == 0)
         throw std::runtime_error(std::string("cannot open the audio output: ") + SDL_GetError());
     rate_ = unsigned(have.freq);
-    primeSamples_ = rate_ / 20;
-    fadeStep_ = 200.0f / float(rate_);
-    ring_.resize(rate_ / 5);
+    queue_ = std::make_unique<AudioQueue>(rate_ / 20, rate_ / 200, rate_ / 5);
     SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -26,35 +25,16 @@ AudioOutput::~AudioOutput() { SDL_CloseAudioDevice(device_); }
 
 void AudioOutput::queue(std::span<const int16_t> samples) {
     SDL_LockAudioDevice(device_);
-    for (int16_t s : samples) {
-        if (size_ == ring_.size()) {
-            head_ = (head_ + 1) % ring_.size();
-            --size_;
-        }
-        ring_[(head_ + size_) % ring_.size()] = s;
-        ++size_;
-    }
+    queue_->push(samples);
     SDL_UnlockAudioDevice(device_);
 }
 
 void AudioOutput::callback(void* self, Uint8* stream, int bytes) {
-    static_cast<AudioOutput*>(self)->fill(reinterpret_cast<int16_t*>(stream), size_t(bytes) / 2);
-}
-
-void AudioOutput::fill(int16_t* out, size_t count) {
-    if (!playing_ && size_ >= primeSamples_) playing_ = true;
-    for (size_t i = 0; i < count; ++i) {
-        if (playing_ && size_ > 0) {
-            last_ = ring_[head_];
-            head_ = (head_ + 1) % ring_.size();
-            --size_;
-            gain_ = std::min(1.0f, gain_ + fadeStep_);
-        } else {
-            playing_ = false;
-            gain_ = std::max(0.0f, gain_ - fadeStep_);
-        }
-        out[i] = int16_t(float(last_) * gain_);
-    }
+    auto* output = static_cast<AudioOutput*>(self);
+    if (output->queue_)
+        output->queue_->fill({reinterpret_cast<int16_t*>(stream), size_t(bytes) / 2});
+    else
+        SDL_memset(stream, 0, size_t(bytes));
 }
 
 } // namespace emu

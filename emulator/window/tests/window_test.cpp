@@ -33,6 +33,9 @@ struct WindowTest : ::testing::Test {
     WindowTest() {
         ::setenv("SDL_VIDEODRIVER", "dummy", 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The dummy window never has the focus, without which SDL drops
+        // controller events.
+        ::setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
     }
     Options options = demoOptions();
     std::ostringstream out, err;
@@ -221,6 +224,34 @@ TEST(ConsoleEmuWindow, NoDisplayOrNoAudioIsOneLineAndExit2) {
         EXPECT_EQ(outcome.errors.rfind(c.line, 0), 0u) << outcome.errors;
         EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1) << outcome.errors;
     }
+}
+
+} // namespace
+} // namespace emu
+
+namespace emu {
+namespace {
+
+// A game controller plugged in while the window runs (an SDL virtual
+// controller): its A button holds A, and when it goes away the button is let
+// go with a warning.
+TEST_F(WindowTest, GameControllerHotPlugHoldsAndLetsGo) {
+    open();
+    ASSERT_TRUE(window->pass());
+    int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    ASSERT_TRUE(window->pass()); // hears the controller arrive
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickUpdate();
+    ASSERT_TRUE(window->pass());
+    EXPECT_TRUE(session.board().pins().level(1, 9)); // A drives PIO1_9 high
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
+    ASSERT_TRUE(window->pass());
+    EXPECT_FALSE(session.board().pins().level(1, 9));
+    EXPECT_NE(err.str().find("warning: the game controller"), std::string::npos) << err.str();
 }
 
 } // namespace
