@@ -35,6 +35,14 @@ struct DriftingChannel {
     }
 };
 
+// The box: its columns and middle row, the text's left margin and wrap
+// width, and the selection bar's inset from the box's sides. The box is two
+// rows taller than the options' lines, the text starts two rows down, and
+// the frame lies one pixel outside the box.
+constexpr long kBoxLeft = 50, kBoxWidth = 120, kMiddleRow = 88;
+constexpr long kTextLeft = kBoxLeft + 5, kTextWrap = 160;
+constexpr long kBarLeft = kBoxLeft + 2, kBarWidth = kBoxWidth - 4;
+
 long rgb565(long red, long green, long blue) { return (red >> 3) << 11 | (green >> 2) << 5 | (blue >> 3); }
 
 } // namespace
@@ -67,9 +75,11 @@ long uc_Prompt::show() {
     const long n = nullCheck(options)->length;
     const long lineHeight = screen->textHeight();
     const long textRows = lineHeight * n;
-    const long halfBox = (textRows + 2) / 2;
-    screen->textLeft = 55;
-    screen->textWrap = 160;
+    const long boxHeight = textRows + 2;
+    const long boxTop = kMiddleRow - boxHeight / 2;
+    const long textTop = boxTop + 2;
+    screen->textLeft = kTextLeft;
+    screen->textWrap = kTextWrap;
 
     uc_Button* const a = nullCheck(uc_Button::A.get());
     uc_Button* const up = nullCheck(uc_Button::Up.get());
@@ -80,12 +90,13 @@ long uc_Prompt::show() {
     uc_Button* held = nullptr;
     for (;;) {
         if (redraw) {
-            screen->fillRect(50, 88 - halfBox, 120, textRows + 2, background);
-            // The bar: lineHeight rows, 116 columns, its four corners cut off.
-            const long barTop = lineHeight * selection + 89 - halfBox;
-            screen->fillRect(52, barTop + 1, 116, lineHeight - 2, highlight);
-            screen->drawHLine(53, barTop, 114, highlight);
-            screen->drawHLine(53, barTop + lineHeight - 1, 114, highlight);
+            screen->fillRect(kBoxLeft, boxTop, kBoxWidth, boxHeight, background);
+            // The bar: lineHeight rows from the row above the selected line's
+            // text, its four corners cut off.
+            const long barTop = textTop - 1 + lineHeight * selection;
+            screen->fillRect(kBarLeft, barTop + 1, kBarWidth, lineHeight - 2, highlight);
+            screen->drawHLine(kBarLeft + 1, barTop, kBarWidth - 2, highlight);
+            screen->drawHLine(kBarLeft + 1, barTop + lineHeight - 1, kBarWidth - 2, highlight);
         }
 
         // Up and Down move on their press and must be released before they
@@ -118,9 +129,9 @@ long uc_Prompt::show() {
         } else {
             colour = screen->textColor;
         }
-        screen->drawRect(49, 87 - halfBox, 121, textRows + 3, colour);
+        screen->drawRect(kBoxLeft - 1, boxTop - 1, kBoxWidth + 1, boxHeight + 1, colour);
 
-        screen->setTextPosition(SFixed(55), SFixed(90 - halfBox));
+        screen->setTextPosition(SFixed(kTextLeft), SFixed(textTop));
         for (long i = 0; i < n; ++i) screen->println(options->get(i));
     }
 }
