@@ -94,7 +94,11 @@ TEST(SysTickRegisters, ValueFollowsTheCycleCounter) {
     m.cpu.run(m.cpu.cycles() + 2000); // past a wrap
     EXPECT_EQ(scs::read(m, scs::sysTickCtrl), 5u | (1u << 16));
     EXPECT_EQ(scs::read(m, scs::sysTickCtrl), 5u);
-    EXPECT_EQ(scs::read(m, scs::sysTickCalib), 0x4u);
+    // CALIB's value on the chip is not known for sure; what the core holds to
+    // is that it is read-only.
+    const uint32_t calib = scs::read(m, scs::sysTickCalib);
+    scs::write(m, scs::sysTickCalib, ~calib);
+    EXPECT_EQ(scs::read(m, scs::sysTickCalib), calib);
 }
 
 } // namespace
