@@ -85,25 +85,25 @@ class Page {
     this.lastFrameMs = null; // browser frame clock at the previous frame
     this.holders = BUTTONS.map(() => new Set()); // what holds each button down
     this.rate = {realMs: performance.now(), ns: 0, frames: 0, text: ''};
-    this.image = null; // name of the running image in IMAGE_DIR
+    this.image = null; // the running image's file name
     this.m.FS.mkdir(IMAGE_DIR);
     this.m.FS.chdir(IMAGE_DIR);
   }
 
-  // Loads an image file's bytes; a bad file leaves the running machine as
-  // it was and shows the loader's message.
+  // Loads an image file's bytes (through the module's file system, by the
+  // file's name, so that messages name it); a bad file leaves the running
+  // machine as it was and shows the loader's message.
   open(name, bytes) {
     this.m.FS.writeFile(name, bytes);
     const error = this.m.ccall('machine_load', 'string', ['string'], [name]);
+    this.m.FS.unlink(name);
     if (error) {
-      if (name !== this.image) this.m.FS.unlink(name);
       this.showMessage(error);
-      return false;
+      return;
     }
-    if (this.image && this.image !== name) this.m.FS.unlink(this.image);
     this.image = name;
+    document.title = `${name} · Vimbles`;
     this.started();
-    return true;
   }
 
   restart() {
@@ -271,14 +271,20 @@ class Page {
     this.describeKeys();
   }
 
+  // "Keys: A [Z] · B [X] · …" from the key map.
   describeKeys() {
-    const name = (code) => code.replace(/^Key/, '').replace(/^Arrow(.*)/, (_, arrow) =>
-      ({Up: '↑', Down: '↓', Left: '←', Right: '→'})[arrow]);
-    const keys = [];
-    for (const [code, button] of Object.entries(this.buttonKeys)) keys.push(`${BUTTONS[button]} ${name(code)}`);
-    for (const [code, control] of Object.entries(this.controlKeys))
-      if (control !== 'quit') keys.push(`${control} ${name(code)}`);
-    $('keys').textContent = 'Keys: ' + keys.join(' · ');
+    const arrows = {ArrowUp: '↑', ArrowDown: '↓', ArrowLeft: '←', ArrowRight: '→'};
+    const entries = [
+      ...Object.entries(this.buttonKeys).map(([code, button]) => [code, BUTTONS[button]]),
+      ...Object.entries(this.controlKeys).filter(([, control]) => control !== 'quit'),
+    ];
+    const keys = $('keys');
+    keys.textContent = 'Keys:';
+    for (const [i, [code, what]] of entries.entries()) {
+      const key = document.createElement('kbd');
+      key.textContent = arrows[code] || code.replace(/^Key/, '');
+      keys.append(i ? ' · ' : ' ', `${what} `, key);
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <sstream>
@@ -27,11 +28,9 @@ using emu::LcdController;
 constexpr unsigned kPixels = LcdController::kWidth * LcdController::kHeight;
 
 // A board running an image, and its sound output followed once the page
-// plays sound. Destroyed as a whole (the sound pins before the board).
+// plays sound. The members go in reverse order: the sound pins stop
+// watching the board's pins before the board goes.
 struct Machine {
-    explicit Machine(std::string path) : image(std::move(path)) {}
-
-    std::string image; // its path in the module's file system
     Board board;
     emu::SymbolTable symbols;
     std::unique_ptr<emu::SoundSignal> sound;
@@ -47,6 +46,7 @@ std::array<uint8_t, 4 * kPixels> panel;
 // Follows the sound output from now on: samples of the time before are
 // dropped.
 void followSound(Machine& m) {
+    m.soundPins.reset();
     m.sound = std::make_unique<emu::SoundSignal>(soundRate);
     m.soundPins = std::make_unique<emu::SoundPins>(m.board.pins(), m.board, *m.sound);
     m.sound->render(m.board.nanos(), samples);
@@ -67,11 +67,8 @@ const char* controlName(emu::Control control) {
     return "";
 }
 
-// A powered-on board running `path`; throws emu::LoadError or
-// emu::NoValidCode.
-std::unique_ptr<Machine> start(const std::string& path) {
-    auto m = std::make_unique<Machine>(path);
-    m->symbols = emu::loadImage(path, m->board.flash());
+// Powers the machine on; throws emu::NoValidCode.
+std::unique_ptr<Machine> powerOn(std::unique_ptr<Machine> m) {
     m->board.powerOn();
     if (soundRate) followSound(*m);
     return m;
@@ -85,7 +82,9 @@ extern "C" {
 // running machine goes on as it was.
 EMSCRIPTEN_KEEPALIVE const char* machine_load(const char* path) {
     try {
-        machine = start(path);
+        auto next = std::make_unique<Machine>();
+        next->symbols = emu::loadImage(path, next->board.flash());
+        machine = powerOn(std::move(next));
         message.clear();
     } catch (const emu::LoadError& e) {
         message = e.what();
@@ -95,9 +94,15 @@ EMSCRIPTEN_KEEPALIVE const char* machine_load(const char* path) {
     return message.c_str();
 }
 
-// Power off and on: the running image from its reset vector, RAM cleared.
+// Power off and on: the flash as it is, RAM cleared, the program from its
+// reset vector.
 EMSCRIPTEN_KEEPALIVE void machine_restart() {
-    if (machine) machine_load(std::string(machine->image).c_str());
+    if (!machine) return;
+    auto next = std::make_unique<Machine>();
+    std::span<uint8_t> flash = machine->board.flash();
+    std::copy(flash.begin(), flash.end(), next->board.flash().begin());
+    next->symbols = std::move(machine->symbols);
+    machine = powerOn(std::move(next));
 }
 
 // Runs to emulated time `ns` since power-on (a double holds the nanoseconds

@@ -1,9 +1,10 @@
 """The web page in headless chromium, held against console-emu: the page
 loads and draws the demo in real time, a key press of B changes the scene
 with exactly the pixels of the command line's screenshot at the same
-emulated time, and a file the command line refuses (or a program that
-faults) gets the command line's own message on the page while nothing
-crashes.
+emulated time, a file the command line refuses (or a program that faults)
+gets the command line's own message on the page while nothing crashes, and
+after the first key press the sound output plays through Web Audio with the
+samples of the command line's WAV file.
 
     page_test.py WEB_DIR CONSOLE_EMU DEMO_ELF
 """
@@ -16,6 +17,7 @@ import sys
 import tempfile
 import time
 import unittest
+import wave
 
 from devtools import Browser, StaticServer
 from png_pixels import read_rgba
@@ -36,6 +38,19 @@ def faulting_image():
     nothing answers at: ldr r0, [pc, #4]; ldr r1, [r0]; b . and the literal
     0x50000000."""
     return vector_table() + struct.pack("<HHHHI", 0x4801, 0x6801, 0xE7FE, 0, 0x50000000)
+
+
+def square_wave_image():
+    """A raw image that makes the eight sound pins outputs and toggles them
+    all about every 0.5 ms (a 1 kHz square wave between 0 and 255):
+    0x20 ldr r0, =DIR1; ldr r1, =0xF0000000; str r1, [r0]; ldr r2, =0x00F00000
+         str r2, [r0, #4] (DIR2); ldr r3, =NOT1
+    0x2c loop: str r1, [r3]; str r2, [r3, #4] (NOT2); ldr r7, =2000
+    0x32 wait: subs r7, #1; bne wait; b loop
+    0x38 the literals"""
+    code = struct.pack("<12H", 0x4805, 0x4906, 0x6001, 0x4A06, 0x6042, 0x4B06, 0x6019, 0x605A, 0x4F05,
+                       0x3F01, 0xD1FD, 0xE7F9)
+    return vector_table() + code + struct.pack("<5I", 0xA0002004, 0xF0000000, 0x00F00000, 0xA0002304, 2000)
 
 
 class PageTest(unittest.TestCase):
@@ -110,6 +125,7 @@ class PageTest(unittest.TestCase):
         self.wait_for(r"/^\d+\.\d{3} s · \d+\.\d frames\/s · \d\.\d\d× real time$/"
                       ".test(document.getElementById('status').textContent)")
         self.assertEqual(self.message(), "")
+        self.assertIsNone(self.page("return p.sound.context;"), "no audio before a user gesture")
 
     def test_2_a_press_of_b_changes_the_scene_exactly_as_the_command_line(self):
         code = self.page("return Object.entries(p.buttonKeys).find(([code, b]) => BUTTONS[b] === 'B')[0];")
@@ -160,6 +176,45 @@ class PageTest(unittest.TestCase):
         self.wait_for("p.image === 'vimbles.elf' && p.m._machine_frames() >= 3")
         self.assertEqual(self.message(), "")
         self.assertFalse(self.page("return p.stopped;"))
+
+    def test_6_after_a_key_press_the_sound_output_plays_as_the_wav_file(self):
+        self.browser.evaluate("""(() => {
+            const start = AudioBufferSourceNode.prototype.start;
+            window.played = [];
+            AudioBufferSourceNode.prototype.start = function (...args) {
+              played.push(...this.buffer.getChannelData(0));
+              return start.apply(this, args);
+            };
+            return true;
+          })()""")
+        self.browser.key("KeyQ", "q", 81, down=True)
+        self.browser.key("KeyQ", "q", 81, down=False)
+        self.wait_for("p.sound.context.state === 'running'")
+        self.open_file("square.bin", square_wave_image())
+        self.wait_for("played.length > 0.2 * p.sound.context.sampleRate")
+        self.assertEqual(self.page("return [Math.min(...played), Math.max(...played)];"), [-1, 32512 / 32768])
+
+        # The samples the machine makes, at the WAV file's rate, from power-on.
+        self.page("""
+            p.setPaused(true);
+            const take = p.m._machine_take_sound;
+            p.taken = [];
+            p.m._machine_take_sound = () => {
+              const count = take();
+              p.taken.push(...new Int16Array(p.m.HEAP16.buffer, p.m._machine_sound(), count));
+              return count;
+            };
+            p.m._machine_follow_sound(44100);
+            p.restart();
+            for (let ms = 10; ms <= 300; ms += 10) p.runTo(ms * 1e6);
+            return true;""")
+        taken = self.page("return p.taken;")
+        self.console_emu("square.bin", "--ms", "300", "--wav", "square.wav")
+        with wave.open(os.path.join(self.work.name, "square.wav")) as wav:
+            self.assertEqual(wav.getframerate(), 44100)
+            expected = struct.unpack(f"<{wav.getnframes()}h", wav.readframes(wav.getnframes()))
+        self.assertGreater(len(taken), len(expected) - 10)  # the last ones are not final yet
+        self.assertEqual(taken, list(expected[:len(taken)]))
 
 
 if __name__ == "__main__":
