@@ -14,13 +14,14 @@ public:
     static constexpr uint32_t kBase = 0x4003C000;
     static constexpr uint32_t kFlashCfgOffset = 0x010;
     static constexpr uint32_t kResetValue = 0x2;
+    static constexpr uint32_t kFlashTim = 3u << 0; // FLASHTIM: access clocks - 1
 
     bool read(uint32_t offset, uint32_t& value) override;
     bool write(uint32_t offset, uint32_t value) override;
     void reset() { value_ = kResetValue; }
 
     // Clocks per flash access.
-    unsigned accessClocks() const { return (value_ & 3) + 1; }
+    unsigned accessClocks() const { return (value_ & kFlashTim) + 1; }
 
 private:
     uint32_t value_ = kResetValue;

@@ -58,7 +58,7 @@ void Iocon::reset() {
 }
 
 void Iocon::applyPull(unsigned port, unsigned pin, uint32_t value) {
-    pins_.setPullUp(port, pin, ((value >> 3) & 3) == kModePullUp);
+    pins_.setPullUp(port, pin, ((value >> kModeShift) & 3) == kModePullUp);
 }
 
 } // namespace emu

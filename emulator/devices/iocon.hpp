@@ -21,9 +21,11 @@ public:
     bool write(uint32_t offset, uint32_t value) override;
     void reset();
 
-    bool resetPinIsResetInput() const { return (regs_[0] & 7) == 0; }
+    bool resetPinIsResetInput() const { return (regs_[0] & kFunction) == 0; }
 
 private:
+    static constexpr uint32_t kFunction = 7u << 0; // FUNC: the pin's function
+    static constexpr unsigned kModeShift = 3;      // MODE, 2 bits: the pull resistor
     static constexpr unsigned kWords = 0x154 / 4;
     // The port and pin of a register offset; false for a reserved offset.
     static bool pinAt(uint32_t offset, unsigned& port, unsigned& pin);

@@ -6,6 +6,7 @@ namespace {
 using enum Usart::Register;
 constexpr uint32_t kTransmitterEmpty = 0x60; // LSR: THRE | TEMT
 constexpr uint32_t kNoInterruptPending = 0x01;
+constexpr uint32_t kTransmitEnable = 0x01; // TER.TXEN
 
 bool isRegister(uint32_t offset) {
     switch (offset) {
@@ -39,7 +40,7 @@ void Usart::reset() {
     regs_ = {};
     regs_[FDR / 4] = 0x10;
     regs_[OSR / 4] = 0xF0;
-    regs_[TER / 4] = 0x01;
+    regs_[TER / 4] = kTransmitEnable;
     dll_ = 1;
     dlm_ = 0;
 }
@@ -75,7 +76,7 @@ bool Usart::write(uint32_t offset, uint32_t value) {
     case THR:
         if (divisorLatch())
             dll_ = value & 0xFF;
-        else if (regs_[TER / 4] & 1)
+        else if (regs_[TER / 4] & kTransmitEnable)
             transmitted_.push_back(static_cast<char>(value & 0xFF));
         break;
     case IER:

@@ -50,7 +50,8 @@ public:
 
 private:
     static constexpr unsigned kWords = 0x5C / 4;
-    bool divisorLatch() const { return regs_[0x0C / 4] & 0x80; }
+    static constexpr uint32_t kDivisorLatchAccess = 1u << 7; // LCR.DLAB
+    bool divisorLatch() const { return regs_[LCR / 4] & kDivisorLatchAccess; }
 
     std::array<uint32_t, kWords> regs_{};
     uint32_t dll_ = 1;
