@@ -1,0 +1,12 @@
+# Fails when BINARY needs SDL (or any other display or audio library) to load.
+execute_process(COMMAND readelf -d ${BINARY} OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "readelf could not read ${BINARY}")
+endif()
+string(REGEX MATCHALL "Shared library: \\[[^]]*\\]" needed "${dynamic}")
+message("${needed}")
+foreach(library IN LISTS needed)
+  if(library MATCHES "SDL|libX|wayland|asound|pulse|libGL|avcodec|avformat")
+    message(FATAL_ERROR "${BINARY} needs ${library}")
+  endif()
+endforeach()
