@@ -67,6 +67,7 @@ VideoRecorder::VideoRecorder(const std::string& path, VideoFormat format, uint64
     ::close(fds[0]);
     if (error != 0) {
         ::close(fds[1]);
+        ::unlink(path.c_str());
         throw std::runtime_error("--record needs the ffmpeg program: " + std::string(std::strerror(error)));
     }
     pipe_ = fds[1];

@@ -36,6 +36,26 @@ TEST(OptionsTest, ParsesEveryOption) {
     Options defaults = parse({"x.bin"});
     EXPECT_EQ(defaults.runNs, 3'000'000'000u);
     EXPECT_FALSE(defaults.json);
+    EXPECT_FALSE(defaults.window);
+    EXPECT_EQ(defaults.speed, 1);
+}
+
+TEST(OptionsTest, ParsesTheWindowSoundAndRecordingOptions) {
+    Options o = parse({"--window", "--scale", "2", "--speed", "0.25", "--wav", "out.wav", "--record",
+                       "a@b.GIF@100-250.5", "--record=c.mp4@0-20", "image.elf"});
+    EXPECT_TRUE(o.window);
+    EXPECT_EQ(o.runNs, Options::kForever); // no --ms: until the window closes
+    EXPECT_EQ(o.scale, 2u);
+    EXPECT_EQ(o.speed, 0.25);
+    EXPECT_EQ(o.wav, "out.wav");
+    ASSERT_EQ(o.recordings.size(), 2u);
+    EXPECT_EQ(o.recordings[0].file, "a@b.GIF");
+    EXPECT_EQ(o.recordings[0].format, VideoFormat::Gif);
+    EXPECT_EQ(o.recordings[0].fromNs, 100'000'000u);
+    EXPECT_EQ(o.recordings[0].toNs, 250'500'000u);
+    EXPECT_EQ(o.recordings[1].format, VideoFormat::Mp4);
+    EXPECT_EQ(parse({"--window", "--ms", "500", "x.elf"}).runNs, 500'000'000u);
+    EXPECT_EQ(parse({"--speed", "max", "x.elf"}).speed, 0);
 }
 
 TEST(OptionsTest, BadInputIsOneLineAndExitCode2) {
@@ -59,6 +79,16 @@ TEST(OptionsTest, BadInputIsOneLineAndExitCode2) {
         {"--semihosting=yes", "x.elf"},
         {"--load", "x.bin", "x.elf"},
         {"/nonexistent/image.elf"},
+        {"--scale", "0", "x.elf"},
+        {"--scale", "17", "x.elf"},
+        {"--speed", "0", "x.elf"},
+        {"--speed", "fast", "x.elf"},
+        {"--window=yes", "x.elf"},
+        {"--record", "clip.avi@0-10", "x.elf"},
+        {"--record", "clip@0-10", "x.elf"},
+        {"--record", "clip.gif@10-10", "x.elf"},
+        {"--record", "clip.gif", "x.elf"},
+        {"--record", "clip.gif@0-3001", "x.elf"},
     };
     for (const auto& args : cases) {
         std::ostringstream out, err;
