@@ -142,6 +142,9 @@ void Cpu::setXpsr(uint32_t value) {
     s_->refreshEvents();
 }
 
+uint32_t Cpu::special(unsigned sysm) const { return s_->readSpecial(sysm); }
+void Cpu::setSpecial(unsigned sysm, uint32_t value) { s_->writeSpecial(sysm, value); }
+
 uint32_t Cpu::lowestSp() const { return s_->lowestSp; }
 const FaultInfo& Cpu::fault() const { return s_->fault; }
 int Cpu::exitCode() const { return s_->exitCode; }

@@ -97,7 +97,11 @@ public:
     void setReg(unsigned n, uint32_t value);
     uint32_t xpsr() const;
     void setXpsr(uint32_t value); // the APSR flags and the T bit; IPSR stays
-    uint32_t lowestSp() const;    // lowest SP value seen since power-on
+    // The special registers as MRS and MSR see them, by SYSm number (8 MSP,
+    // 9 PSP, 16 PRIMASK, 20 CONTROL), for a debugger.
+    uint32_t special(unsigned sysm) const;
+    void setSpecial(unsigned sysm, uint32_t value);
+    uint32_t lowestSp() const; // lowest SP value seen since power-on
     const FaultInfo& fault() const;
     int exitCode() const;
 

@@ -18,13 +18,18 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace emu {
 
 enum class Button { A, B, C, Up, Down, Left, Right, Flash, Reset };
 constexpr unsigned kButtonCount = 9;
+// A button by its name (A, B, C, Up, Down, Left, Right, Flash, Reset), in
+// any case.
+std::optional<Button> buttonNamed(std::string_view name);
 
 // The console: the chip's memories and peripherals mapped onto the core's
 // bus, the buttons and the LCD on their pins, and the core itself.

@@ -115,28 +115,7 @@ void loadRaw(const std::vector<uint8_t>& file, const std::string& path, std::spa
                         " is neither an ELF file nor a binary starting with a vector table");
     place(flash, 0, file.data(), file.size(), path);
 }
-
-// Orders an address before the symbols that start above it.
-constexpr auto startsAfter = [](uint32_t address, const auto& symbol) { return address < symbol.address; };
 } // namespace
-
-void SymbolTable::add(uint32_t address, uint32_t size, std::string name) {
-    Symbol symbol{address, size, std::move(name)};
-    auto at = std::upper_bound(symbols_.begin(), symbols_.end(), address, startsAfter);
-    symbols_.insert(at, std::move(symbol));
-}
-
-std::string SymbolTable::describe(uint32_t address) const {
-    auto after = std::upper_bound(symbols_.begin(), symbols_.end(), address, startsAfter);
-    if (after == symbols_.begin()) return {};
-    const Symbol& s = *(after - 1);
-    if (s.size != 0 && address >= s.address + s.size) return {};
-    uint32_t offset = address - s.address;
-    if (offset == 0) return s.name;
-    char text[16];
-    std::snprintf(text, sizeof text, "+0x%x", offset);
-    return s.name + text;
-}
 
 SymbolTable loadImage(const std::string& path, std::span<uint8_t> flash) {
     std::vector<uint8_t> file = readFile(path);

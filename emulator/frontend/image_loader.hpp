@@ -1,4 +1,6 @@
 #pragma once
+#include "frontend/symbol_table.hpp"
+
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -10,23 +12,6 @@ namespace emu {
 // An image that cannot be loaded; what() is the one line to show.
 struct LoadError : std::runtime_error {
     using std::runtime_error::runtime_error;
-};
-
-// Function symbols of an ELF image, to name code addresses in reports.
-class SymbolTable {
-public:
-    void add(uint32_t address, uint32_t size, std::string name);
-    // "name+0x1a" for an address inside a known function (or after one of
-    // unknown size); empty when none is known.
-    std::string describe(uint32_t address) const;
-
-private:
-    struct Symbol {
-        uint32_t address;
-        uint32_t size;
-        std::string name;
-    };
-    std::vector<Symbol> symbols_; // sorted by address
 };
 
 // Loads an ARM ELF file (its PT_LOAD segments at their physical addresses)

@@ -17,11 +17,7 @@ std::string lower(std::string text) {
 }
 
 Button parseButton(const std::string& name, const std::string& arg) {
-    static const char* const names[kButtonCount] = {"a",    "b",     "c",     "up",   "down",
-                                                    "left", "right", "flash", "reset"};
-    std::string key = lower(name);
-    for (unsigned b = 0; b < kButtonCount; ++b)
-        if (key == names[b]) return static_cast<Button>(b);
+    if (const std::optional<Button> button = buttonNamed(name)) return *button;
     throw UsageError("--press " + arg + ": unknown button '" + name +
                      "' (A, B, C, Up, Down, Left, Right, Flash, Reset)");
 }
@@ -57,26 +53,34 @@ uint32_t parseUnsigned32(const std::string& text, const std::string& what) {
     return static_cast<uint32_t>(value);
 }
 
+// FILE@T0-T1, or FILE alone when the window may be left out.
+WindowedFile parseWindowedFile(const std::string& option, const std::string& arg, bool windowRequired) {
+    const auto at = arg.rfind('@');
+    if (at == std::string::npos && !windowRequired && !arg.empty()) return {arg};
+    const auto dash = at == std::string::npos ? std::string::npos : arg.find('-', at);
+    if (at == 0 || dash == std::string::npos)
+        throw UsageError(option + " " + arg +
+                         (windowRequired ? ": expected FILE@T0-T1" : ": expected FILE or FILE@T0-T1") +
+                         ", times in ms");
+    const std::string what = option + " " + arg;
+    WindowedFile window{arg.substr(0, at), parseMillis(arg.substr(at + 1, dash - at - 1), what),
+                        parseMillis(arg.substr(dash + 1), what)};
+    if (window.toNs <= window.fromNs) throw UsageError(what + ": the window's end must come after its start");
+    return window;
+}
+
 Recording parseRecording(const std::string& arg) {
-    auto at = arg.rfind('@');
-    auto dash = arg.find('-', at == std::string::npos ? 0 : at);
-    if (at == std::string::npos || at == 0 || dash == std::string::npos)
-        throw UsageError("--record " + arg + ": expected FILE@FROM-TO, times in ms");
-    std::string file = arg.substr(0, at);
-    auto dot = file.rfind('.');
-    std::string extension = dot == std::string::npos ? "" : lower(file.substr(dot));
+    const WindowedFile window = parseWindowedFile("--record", arg, true);
+    auto dot = window.file.rfind('.');
+    std::string extension = dot == std::string::npos ? "" : lower(window.file.substr(dot));
     VideoFormat format;
     if (extension == ".gif")
         format = VideoFormat::Gif;
     else if (extension == ".mp4")
         format = VideoFormat::Mp4;
     else
-        throw UsageError("--record " + file + ": unknown extension (.gif or .mp4)");
-    Recording recording{file, format, parseMillis(arg.substr(at + 1, dash - at - 1), "--record " + arg),
-                        parseMillis(arg.substr(dash + 1), "--record " + arg)};
-    if (recording.toNs <= recording.fromNs)
-        throw UsageError("--record " + arg + ": the end time must come after the start time");
-    return recording;
+        throw UsageError("--record " + window.file + ": unknown extension (.gif or .mp4)");
+    return {window.file, format, window.fromNs, window.toNs};
 }
 
 double parseSpeed(const std::string& text) {
@@ -93,6 +97,11 @@ ExtraLoad parseLoad(const std::string& arg) {
     auto at = arg.rfind('@');
     if (at == std::string::npos || at == 0) throw UsageError("--load " + arg + ": expected FILE@ADDRESS");
     return {arg.substr(0, at), parseUnsigned32(arg.substr(at + 1), "--load " + arg)};
+}
+uint16_t parsePort(const std::string& text) {
+    const uint32_t port = parseUnsigned32(text, "--gdb " + text);
+    if (port == 0 || port > 65535) throw UsageError("--gdb " + text + ": a port from 1 to 65535");
+    return uint16_t(port);
 }
 } // namespace
 
@@ -178,6 +187,12 @@ Options parseOptions(std::span<const std::string> args) {
             options.wav = takeValue();
         } else if (arg == "--record") {
             options.recordings.push_back(parseRecording(takeValue()));
+        } else if (arg == "--gdb") {
+            options.gdbPort = parsePort(takeValue());
+        } else if (arg == "--profile") {
+            options.profile = parseWindowedFile(arg, takeValue(), false);
+        } else if (arg == "--trace") {
+            options.trace = parseWindowedFile(arg, takeValue(), true);
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError("unknown option " + arg + " (see --help)");
         } else if (haveImage) {
@@ -189,7 +204,7 @@ Options parseOptions(std::span<const std::string> args) {
     }
     if (options.help) return options;
     if (!haveImage) throw UsageError("no image given (see --help)");
-    if (options.window && !haveMs) options.runNs = Options::kForever;
+    if ((options.window || options.gdbPort) && !haveMs) options.runNs = Options::kForever;
     for (const Shot& shot : options.shots)
         if (shot.atNs > options.runNs) throw UsageError("--shot " + shot.file + ": its time is beyond --ms");
     for (const Recording& recording : options.recordings)
@@ -224,6 +239,11 @@ const char* usageText() {
            "  --wav FILE             write the sound output as a 44.1 kHz WAV file\n"
            "  --record FILE@T0-T1    the panel from T0 to T1 ms as a video at 50 frames\n"
            "                         per emulated second: FILE.gif or FILE.mp4\n"
+           "  --gdb PORT             serve GDB on 127.0.0.1:PORT; the chip waits halted at\n"
+           "                         its reset entry; without --ms the run lasts the session\n"
+           "  --profile FILE[@T0-T1] write the cycles per function and call stack, in the\n"
+           "                         callgrind format (folded stacks for FILE.folded)\n"
+           "  --trace FILE@T0-T1     write every instruction run from T0 to T1 ms\n"
            "  --help                 this text\n"
            "\n"
            "Times are in emulated ms since power-on, with up to six decimals.\n"

@@ -40,9 +40,17 @@ struct ExtraLoad {
     uint32_t address;
 };
 
+// An output written over a window of emulated time [fromNs, toNs).
+struct WindowedFile {
+    std::string file;
+    uint64_t fromNs = 0;
+    uint64_t toNs = UINT64_MAX;
+};
+
 struct Options {
     std::string image;
-    uint64_t runNs = 3000'000'000; // with --window and no --ms: until the window closes
+    uint64_t runNs =
+        3000'000'000; // with --window or --gdb and no --ms: until the window closes or the session ends
     static constexpr uint64_t kForever = UINT64_MAX;
     std::vector<ButtonPress> presses;
     std::vector<Shot> shots;
@@ -56,6 +64,9 @@ struct Options {
     double speed = 1;              // emulated per wall second in the window; 0: as fast as it goes
     std::optional<std::string> wav;
     std::vector<Recording> recordings;
+    std::optional<uint16_t> gdbPort;
+    std::optional<WindowedFile> profile; // the whole run when no window is given
+    std::optional<WindowedFile> trace;
     bool help = false;
 };
 

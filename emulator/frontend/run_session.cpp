@@ -70,25 +70,31 @@ RunSession::RunSession(const Options& options, std::ostream& out, std::ostream& 
     semihosting_ = std::make_unique<Semihosting>(out, err);
     if (options.semihosting) board_->cpu().setBreakpointHandler(semihosting_.get());
 
+    try {
+        board_->powerOn();
+    } catch (const NoValidCode& e) {
+        throw LoadError(options.image + ": " + e.what());
+    }
+    tools_ = std::make_unique<DebugTools>(options, *board_, symbols_, err);
+
     for (size_t i = 0; i < options.presses.size(); ++i) {
         events_.push_back({options.presses[i].fromNs, Event::Kind::ButtonEdge, i});
         events_.push_back({options.presses[i].toNs, Event::Kind::ButtonEdge, i});
     }
     for (size_t i = 0; i < options.shots.size(); ++i)
         events_.push_back({options.shots[i].atNs, Event::Kind::Shot, i});
+    for (uint64_t ns : tools_->windowEdges()) events_.push_back({ns, Event::Kind::WindowEdge, 0});
     std::stable_sort(events_.begin(), events_.end(),
                      [](const Event& a, const Event& b) { return a.ns < b.ns; });
-
-    try {
-        board_->powerOn();
-    } catch (const NoValidCode& e) {
-        throw LoadError(options.image + ": " + e.what());
-    }
 }
 
 RunSession::~RunSession() = default;
 
-bool RunSession::over() const { return board_->stopped() || board_->nanos() >= options_.runNs; }
+// The program faulted or exited (and no debugger holds it), or the debugger
+// ended the run.
+bool RunSession::ended() const { return tools_->over() || (board_->stopped() && !tools_->debugging()); }
+
+bool RunSession::over() const { return ended() || board_->nanos() >= options_.runNs; }
 
 // A button is down at `ns` when any of its press intervals [from, to) holds it.
 bool RunSession::scriptHolds(Button button, uint64_t ns) const {
@@ -110,11 +116,11 @@ uint64_t RunSession::nextEventNs() const {
 
 bool RunSession::advanceTo(uint64_t ns) {
     ns = std::min(ns, options_.runNs);
-    for (uint64_t next; (next = nextEventNs()) <= ns && !board_->stopped();) {
-        if (board_->runUntil(next) != Board::Stop::Reached) break;
+    for (uint64_t next; (next = nextEventNs()) <= ns && !ended();) {
+        if (tools_->runUntil(next) != Board::Stop::Reached || board_->nanos() < next) break;
         takeEventsAt(next);
     }
-    if (!board_->stopped()) board_->runUntil(ns);
+    if (!ended()) tools_->runUntil(ns);
     pumpSound(false);
     return !over();
 }
@@ -122,7 +128,9 @@ bool RunSession::advanceTo(uint64_t ns) {
 void RunSession::takeEventsAt(uint64_t ns) {
     for (; nextEvent_ < events_.size() && events_[nextEvent_].ns == ns; ++nextEvent_) {
         const Event& event = events_[nextEvent_];
-        if (event.kind == Event::Kind::ButtonEdge) {
+        if (event.kind == Event::Kind::WindowEdge) {
+            tools_->atWindowEdge(ns);
+        } else if (event.kind == Event::Kind::ButtonEdge) {
             Button button = options_.presses[event.index].button;
             board_->setButton(button, scriptHolds(button, ns) || held_[unsigned(button)]);
         } else {
@@ -152,6 +160,7 @@ int RunSession::finish() {
             err_ << "console-emu: " << options_.shots[events_[nextEvent_].index].file
                  << " not saved: the program stopped before its time\n";
     if (trace_) trace_->finish();
+    tools_->finish();
     try {
         pumpSound(true);
         if (wav_) wav_->close();

@@ -1,5 +1,6 @@
 #pragma once
 #include "devices/board.hpp"
+#include "frontend/debug_tools.hpp"
 #include "frontend/image_loader.hpp"
 #include "frontend/options.hpp"
 #include "frontend/semihosting.hpp"
@@ -46,14 +47,15 @@ public:
 private:
     struct Event {
         uint64_t ns;
-        enum class Kind { ButtonEdge, Shot } kind;
-        size_t index; // into Options::presses or Options::shots
+        enum class Kind { ButtonEdge, Shot, WindowEdge } kind; // WindowEdge: a profile or trace window
+        size_t index;                                          // into Options::presses or Options::shots
     };
     bool scriptHolds(Button button, uint64_t ns) const;
     void take(const Event& event);
     uint64_t nextEventNs() const;
     void takeEventsAt(uint64_t ns);
     void pumpSound(bool end);
+    bool ended() const;
 
     const Options& options_;
     std::ostream& out_;
@@ -74,6 +76,7 @@ private:
     std::unique_ptr<WavFile> wav_;
     std::vector<int16_t> samples_;
     std::vector<std::unique_ptr<VideoRecorder>> recorders_;
+    std::unique_ptr<DebugTools> tools_;
 };
 
 } // namespace emu

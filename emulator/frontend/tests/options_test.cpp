@@ -103,6 +103,29 @@ TEST(OptionsTest, BadInputIsOneLineAndExitCode2) {
     }
 }
 
+TEST(OptionsTest, DebuggingTools) {
+    Options o = parse({"--gdb", "3333", "--profile", "p.out", "--trace=t@x.txt@1.5-2", "x.elf"});
+    EXPECT_EQ(o.gdbPort, 3333);
+    EXPECT_EQ(o.runNs, Options::kForever); // a debug session without --ms lasts as long as the debugger
+    ASSERT_TRUE(o.profile);
+    EXPECT_EQ(o.profile->file, "p.out");
+    EXPECT_EQ(o.profile->fromNs, 0u);
+    EXPECT_EQ(o.profile->toNs, UINT64_MAX);
+    ASSERT_TRUE(o.trace);
+    EXPECT_EQ(o.trace->file, "t@x.txt");
+    EXPECT_EQ(o.trace->fromNs, 1'500'000u);
+    EXPECT_EQ(o.trace->toNs, 2'000'000u);
+    EXPECT_EQ(parse({"--ms", "20", "--gdb", "1", "x.elf"}).runNs, 20'000'000u);
+    EXPECT_EQ(parse({"--profile", "p.folded@10-20", "x.elf"}).profile->fromNs, 10'000'000u);
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--gdb", "0", "x.elf"},       {"--gdb", "65536", "x.elf"},       {"--gdb", "port", "x.elf"},
+        {"--trace", "t.txt", "x.elf"}, {"--trace", "t.txt@5-3", "x.elf"}, {"--trace", "@1-2", "x.elf"},
+        {"--profile", "p@2", "x.elf"}, {"--profile", "p@a-3", "x.elf"},   {"--profile", "", "x.elf"},
+    };
+    for (const auto& args : bad) EXPECT_THROW(parse(args), UsageError) << args[0] << " " << args[1];
+}
+
 TEST(OptionsTest, HelpGoesToStandardOutput) {
     std::ostringstream out, err;
     std::vector<std::string> args{"--help"};

@@ -1,0 +1,88 @@
+#include "frontend/debug_tools.hpp"
+
+namespace emu {
+
+namespace {
+bool folded(const std::string& file) { return file.ends_with(".folded"); }
+} // namespace
+
+DebugTools::DebugTools(const Options& options, Board& board, const SymbolTable& symbols, std::ostream& err)
+    : options_(options), board_(board), observers_(board.cpu()) {
+    if (options.profile) {
+        profileFile_.open(options.profile->file);
+        if (!profileFile_) throw UsageError("cannot write the profile to " + options.profile->file);
+        profiler_ = std::make_unique<Profiler>(board.cpu(), symbols);
+        observers_.add(*profiler_);
+        if (options.profile->fromNs == 0) profiler_->setCounting(true);
+    }
+    if (options.trace) {
+        traceFile_.open(options.trace->file);
+        if (!traceFile_) throw UsageError("cannot write the trace to " + options.trace->file);
+        trace_ = std::make_unique<InstructionTrace>(board.cpu(), symbols, traceFile_);
+    }
+    if (options.gdbPort) {
+        try {
+            gdb_ = std::make_unique<GdbStub>(board, observers_, *options.gdbPort);
+        } catch (const ListenError& e) {
+            throw UsageError(e.what());
+        }
+        err << "console-emu: waiting for GDB on 127.0.0.1:" << *options.gdbPort << std::endl;
+    }
+    if (options.trace && options.trace->fromNs == 0) atWindowEdge(0);
+}
+
+std::vector<uint64_t> DebugTools::windowEdges() const {
+    std::vector<uint64_t> edges;
+    for (const auto& window : {options_.profile, options_.trace}) {
+        if (!window) continue;
+        if (window->fromNs != 0) edges.push_back(window->fromNs);
+        if (window->toNs != UINT64_MAX) edges.push_back(window->toNs);
+    }
+    return edges;
+}
+
+void DebugTools::atWindowEdge(uint64_t ns) {
+    if (profiler_ && (ns == options_.profile->fromNs || ns == options_.profile->toNs))
+        profiler_->setCounting(ns == options_.profile->fromNs);
+    if (trace_ && (ns == options_.trace->fromNs || ns == options_.trace->toNs)) {
+        const bool open = ns == options_.trace->fromNs;
+        if (open && !tracing_) observers_.add(*trace_);
+        if (!open && tracing_) {
+            trace_->finish();
+            observers_.remove(*trace_);
+        }
+        tracing_ = open;
+    }
+}
+
+Board::Stop DebugTools::runUntil(uint64_t ns) {
+    if (debugging()) {
+        if (options_.window)
+            gdb_->service(ns, 0);
+        else
+            gdb_->runUntil(ns);
+    }
+    if (over() || debugging()) return board_.stopReason();
+    return board_.runUntil(ns);
+}
+
+bool DebugTools::over() const {
+    return gdb_ && gdb_->ended() && (gdb_->killed() || options_.runNs == Options::kForever);
+}
+
+void DebugTools::finish() {
+    if (tracing_) {
+        trace_->finish();
+        observers_.remove(*trace_);
+        tracing_ = false;
+    }
+    if (!profiler_) return;
+    profiler_->setCounting(false);
+    if (folded(options_.profile->file))
+        profiler_->writeFolded(profileFile_);
+    else
+        profiler_->writeCallgrind(profileFile_);
+    profileFile_.flush();
+}
+
+} // namespace emu

@@ -1,0 +1,51 @@
+#pragma once
+#include "debug/gdb_stub.hpp"
+#include "debug/instruction_trace.hpp"
+#include "debug/observer_list.hpp"
+#include "debug/profiler.hpp"
+#include "frontend/options.hpp"
+
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+namespace emu {
+
+// The debugging tools a run asks for (the GDB server, the profiler, the
+// instruction trace) on the core's observer list, and the run through the
+// debugger when there is one. Build it after power-on.
+class DebugTools {
+public:
+    // Throws UsageError for a file that cannot be written or a port that
+    // cannot be listened on.
+    DebugTools(const Options& options, Board& board, const SymbolTable& symbols, std::ostream& err);
+
+    // The emulated times at which a profile or trace window opens or closes.
+    std::vector<uint64_t> windowEdges() const;
+    void atWindowEdge(uint64_t ns);
+
+    // Runs the board to emulated time ns, under the debugger while its
+    // session lasts. With a window it takes one turn of the debugger's
+    // loop and returns, so the window stays responsive while the debugger
+    // holds the chip.
+    Board::Stop runUntil(uint64_t ns);
+    bool debugging() const { return gdb_ && !gdb_->ended(); }
+    // The run ends here: the debugger killed the program, or its session
+    // without --ms is over.
+    bool over() const;
+    // Closes the windows and writes the profile.
+    void finish();
+
+private:
+    const Options& options_;
+    Board& board_;
+    ObserverList observers_;
+    std::unique_ptr<GdbStub> gdb_;
+    std::ofstream profileFile_, traceFile_;
+    std::unique_ptr<Profiler> profiler_;
+    std::unique_ptr<InstructionTrace> trace_;
+    bool tracing_ = false;
+};
+
+} // namespace emu

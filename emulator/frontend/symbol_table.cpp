@@ -1,0 +1,38 @@
+#include "frontend/symbol_table.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace emu {
+
+namespace {
+// Orders an address before the symbols that start above it.
+constexpr auto startsAfter = [](uint32_t address, const FunctionSymbol& symbol) {
+    return address < symbol.address;
+};
+} // namespace
+
+void SymbolTable::add(uint32_t address, uint32_t size, std::string name) {
+    auto at = std::upper_bound(symbols_.begin(), symbols_.end(), address, startsAfter);
+    symbols_.insert(at, FunctionSymbol{address, size, std::move(name)});
+}
+
+const FunctionSymbol* SymbolTable::functionAt(uint32_t address) const {
+    auto after = std::upper_bound(symbols_.begin(), symbols_.end(), address, startsAfter);
+    if (after == symbols_.begin()) return nullptr;
+    const FunctionSymbol& s = *(after - 1);
+    if (s.size != 0 && address >= s.address + s.size) return nullptr;
+    return &s;
+}
+
+std::string SymbolTable::describe(uint32_t address) const {
+    const FunctionSymbol* s = functionAt(address);
+    if (!s) return {};
+    const uint32_t offset = address - s->address;
+    if (offset == 0) return s->name;
+    char text[16];
+    std::snprintf(text, sizeof text, "+0x%x", offset);
+    return s->name + text;
+}
+
+} // namespace emu
