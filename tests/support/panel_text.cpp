@@ -1,7 +1,10 @@
 #include "panel_text.hpp"
 
+#include <limits>
+
 #include "display/font.hpp"
 #include "display/tic80_font.hpp"
+#include "text_rules.hpp"
 
 namespace panel_text {
 
@@ -15,13 +18,11 @@ const up_nivra::up_font::FontTable font(up_nivra::up_font::uc_TIC80::font());
 
 std::vector<std::pair<int, int>> pixels(const std::string& text, int x, int y) {
     std::vector<std::pair<int, int>> set;
-    for (char c : text) {
-        const uint8_t* glyph = font.glyph(uint8_t(c));
-        for (int column = 0; column < glyph[0]; ++column)
-            for (int row = 0; row < font.height(); ++row)
-                if (glyph[1 + column] >> row & 1) set.push_back({x + column, y + row});
-        x += glyph[0] + 1;
-    }
+    text_rules::place([](uint8_t code) { return font.glyph(code); }, font.height(), x, y, text, x,
+                      std::numeric_limits<long>::max(),
+                      [&](long px, long py) {
+                          set.push_back({int(px), int(py)});
+                      });
     return set;
 }
 

@@ -11,7 +11,8 @@
 namespace panel_text {
 
 // The set pixels of `text` with its top-left at (x, y), one character after
-// the other with one column of spacing.
+// the other with one column of spacing, on one line; columns off the screen
+// are left out.
 std::vector<std::pair<int, int>> pixels(const std::string& text, int x, int y);
 
 // Its glyph widths plus one column of spacing each.
