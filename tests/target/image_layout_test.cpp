@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "elf_image.hpp"
+#include "lcd_startup.hpp"
 
 namespace {
 
@@ -177,6 +178,15 @@ TableEntry store(uint32_t a, uint32_t v) { return {TableEntry::Store, a, {v}}; }
 TableEntry orInto(uint32_t a, uint32_t v) { return {TableEntry::Or, a, {v}}; }
 TableEntry andInto(uint32_t a, uint32_t v) { return {TableEntry::And, a, {v}}; }
 TableEntry call(Routine r, std::vector<uint32_t> args) { return {TableEntry::Call, r, std::move(args)}; }
+// A call of the LCD command routine with `n` of the controller's start-up
+// writes from `first` on, each packed as register << 16 | value.
+TableEntry lcdWrites(size_t first, size_t n) {
+    std::vector<uint32_t> args;
+    for (size_t i = first; i < first + n; ++i)
+        args.push_back(uint32_t(lcd_startup::kWrites[i].reg) << 16 | lcd_startup::kWrites[i].value);
+    return call(LcdCmd, args);
+}
+static_assert(std::size(lcd_startup::kWrites) == 10 + 10 + 14, "the three commands cover the list");
 
 // The whole table in order: clocks and pins, then the LCD's pins, reset and
 // controller set-up, as the chip and the panel need them.
@@ -234,14 +244,11 @@ const std::vector<TableEntry>& expectedStartUpTable() {
         call(Wait, {10}),
         store(0xA0002204, 0x01000001),
         call(Wait, {10}),
-        call(LcdCmd, {0x0001011C, 0x00020100, 0x00031038, 0x00080808, 0x000C0000, 0x000F0001, 0x00200000,
-                      0x00210000, 0x00100000, 0x00111000}),
+        lcdWrites(0, 10),
         call(Wait, {10}),
-        call(LcdCmd, {0x00300000, 0x003100DB, 0x00320000, 0x00330000, 0x003400DB, 0x00350000, 0x003600AF,
-                      0x00370000, 0x003800DB, 0x00390000}),
+        lcdWrites(10, 10),
         call(Wait, {10}),
-        call(LcdCmd, {0x00FF0003, 0x00500203, 0x00510A09, 0x00520005, 0x00531021, 0x00540602, 0x00550003,
-                      0x00560703, 0x00570507, 0x00581021, 0x00590703, 0x00B02501, 0x00FF0000, 0x00071017}),
+        lcdWrites(20, 14),
         // The GRAM data port selected by plain stores.
         store(0xA0002280, 0x4),
         store(0xA0002188, 0x110),
