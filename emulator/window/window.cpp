@@ -50,12 +50,21 @@ std::string sdlFailure(const std::string& what) { return what + ": " + SDL_GetEr
 
 Window::Window(const WindowSettings& settings, WindowMachine& machine, std::ostream& err)
     : settings_(settings), machine_(machine), err_(err), pacer_(settings.speed) {
+    try {
+        open();
+    } catch (const std::runtime_error&) {
+        close();
+        throw;
+    }
+}
+
+void Window::open() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
         throw std::runtime_error(sdlFailure("cannot open a window (no display?)"));
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     const int w = LcdController::kWidth, h = LcdController::kHeight;
-    window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                               w * int(settings.scale), h * int(settings.scale), SDL_WINDOW_RESIZABLE);
+    window_ = SDL_CreateWindow(settings_.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               w * int(settings_.scale), h * int(settings_.scale), SDL_WINDOW_RESIZABLE);
     if (!window_) throw std::runtime_error(sdlFailure("cannot open a window"));
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) throw std::runtime_error(sdlFailure("cannot draw in the window"));
@@ -64,11 +73,11 @@ Window::Window(const WindowSettings& settings, WindowMachine& machine, std::ostr
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, w, h);
     if (!texture_) throw std::runtime_error(sdlFailure("cannot draw in the window"));
 
-    if (settings.speed > 0) {
+    if (settings_.speed > 0) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             throw std::runtime_error(sdlFailure("cannot open the audio output"));
         audio_ = std::make_unique<AudioOutput>();
-        machine_.followSound(unsigned(double(audio_->samplesPerSecond()) / settings.speed + 0.5));
+        machine_.followSound(unsigned(double(audio_->samplesPerSecond()) / settings_.speed + 0.5));
     }
     for (const ButtonKey& k : kButtonKeys) buttonKeys_[SDL_GetKeyFromName(k.sdlName)] = k.button;
     for (const ControlKey& k : kControlKeys) controlKeys_[SDL_GetKeyFromName(k.sdlName)] = k.control;
@@ -81,7 +90,9 @@ Window::Window(const WindowSettings& settings, WindowMachine& machine, std::ostr
     present();
 }
 
-Window::~Window() {
+Window::~Window() { close(); }
+
+void Window::close() {
     audio_.reset();
     for (auto& [id, controller] : controllers_) SDL_GameControllerClose(controller);
     if (texture_) SDL_DestroyTexture(texture_);

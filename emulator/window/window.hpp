@@ -36,6 +36,9 @@ public:
     std::string title() const;
 
 private:
+    void open();
+    // Gives back what open() got, also when it got only part of it.
+    void close();
     void handle(const SDL_Event& event);
     void key(const SDL_KeyboardEvent& event);
     void control(Control control);
