@@ -57,10 +57,14 @@ void DebugTools::atWindowEdge(uint64_t ns) {
 
 Board::Stop DebugTools::runUntil(uint64_t ns) {
     if (debugging()) {
-        if (options_.window)
-            gdb_->service(ns, 0);
-        else
+        if (options_.window) {
+            // One pass of the window: slices towards ns while the program
+            // runs, GDB's packets between them; at once while it is halted.
+            do gdb_->service(ns, 0);
+            while (debugging() && !gdb_->halted() && board_.nanos() < ns);
+        } else {
             gdb_->runUntil(ns);
+        }
     }
     if (over() || debugging()) return board_.stopReason();
     return board_.runUntil(ns);

@@ -1,0 +1,116 @@
+// The window with the GDB server: while GDB holds the chip at a breakpoint,
+// the window goes on taking passes (events, the last panel), and buttons
+// still reach the pins.
+#include "frontend/run_session.hpp"
+#include "frontend/window_host.hpp"
+#include "window/window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace emu {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+uint16_t freePort() {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(s);
+    return ntohs(address.sin_port);
+}
+
+TEST(WindowWithGdb, StaysResponsiveWhileGdbHoldsTheChip) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Options options;
+    options.image = PROGRAM_IMAGE;
+    options.window = true;
+    options.runNs = Options::kForever;
+    options.speed = 0;
+    options.gdbPort = freePort();
+    std::ostringstream out, err;
+    RunSession session(options, out, err);
+    SessionMachine machine(session);
+    Window window(windowSettings(options), machine, err);
+
+    const fs::path log = fs::temp_directory_path() / ("window-gdb-" + std::to_string(::getpid()) + ".txt");
+    const std::string remote = "target remote 127.0.0.1:" + std::to_string(*options.gdbPort);
+    std::vector<std::string> args = {
+        "gdb-multiarch",     "-nx", "-batch",   "-ex",        remote,          "-ex",
+        "break main",        "-ex", "continue", "-ex",        "shell sleep 1", "-ex",
+        "info registers pc", "-ex", "detach",   PROGRAM_IMAGE};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t gdb = 0;
+    ASSERT_EQ(posix_spawnp(&gdb, "gdb-multiarch", &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    // Passes until GDB is done, noting the longest and how long the time
+    // stood still after start-up; halfway through the hold, X holds B.
+    Clock::duration longest{}, held{};
+    uint64_t heldAt = 0;
+    Clock::time_point heldSince{};
+    bool pinWhileHeld = false, pressed = false;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+    int status = 0;
+    while (::waitpid(gdb, &status, WNOHANG) == 0 && Clock::now() < deadline) {
+        const Clock::time_point start = Clock::now();
+        const bool on = window.pass();
+        longest = std::max(longest, Clock::now() - start);
+        if (!on) break;
+        const uint64_t ns = machine.nanos();
+        if (ns == 0 || ns != heldAt) {
+            heldAt = ns;
+            heldSince = Clock::now();
+            continue;
+        }
+        held = std::max(held, Clock::now() - heldSince);
+        if (held > std::chrono::milliseconds(300) && !pressed) {
+            SDL_Event event{};
+            event.type = SDL_KEYDOWN;
+            event.key.keysym.sym = SDL_GetKeyFromName("X");
+            SDL_PushEvent(&event);
+            pressed = true;
+        } else if (pressed && !pinWhileHeld) {
+            pinWhileHeld = session.board().pins().level(1, 4); // B drives PIO1_4 high
+        }
+    }
+    if (Clock::now() >= deadline) ::kill(gdb, SIGKILL);
+    ::waitpid(gdb, &status, 0);
+    std::ifstream file(log);
+    const std::string gdbOutput((std::istreambuf_iterator<char>(file)), {});
+    fs::remove(log);
+
+    EXPECT_NE(gdbOutput.find("Breakpoint 1, "), std::string::npos) << gdbOutput;
+    EXPECT_GE(held, std::chrono::milliseconds(500)) << gdbOutput;
+    EXPECT_LT(longest, std::chrono::milliseconds(500));
+    EXPECT_TRUE(pinWhileHeld);
+}
+
+} // namespace
+} // namespace emu
