@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,27 @@ TEST(Sound, TheSquareWaveAtItsFrequencyAndLevel) {
     const auto wave = between(wav, 100, 1000);
     EXPECT_EQ(dominantHz(wave), 500);
     EXPECT_NEAR(rms(wave), (192 - 128) * 256, kLevelTolerance * (192 - 128) * 256);
+}
+
+// In the window the same wave goes to the audio device: SDL's disk driver
+// writes what the device plays, 16-bit mono at 44.1 kHz.
+TEST(Sound, TheWindowPlaysTheWaveOnTheAudioDevice) {
+    const auto played =
+        std::filesystem::temp_directory_path() / ("played-" + std::to_string(::getpid()) + ".raw");
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
+    emulator_run::Result run = emulator_run::run({.image = SOUND_IMAGE, .ms = 1000, .options = {"--window"}});
+    for (const char* name : {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE"}) ::unsetenv(name);
+    EXPECT_EQ(run.exitCode, 0);
+    std::ifstream file(played, std::ios::binary);
+    std::vector<int16_t> samples(kRate / 2);
+    file.seekg(kRate / 4 * 2); // from 0.25 s into the playing
+    file.read(reinterpret_cast<char*>(samples.data()), std::streamsize(samples.size() * 2));
+    std::filesystem::remove(played);
+    ASSERT_TRUE(file) << "less than 0.75 s played";
+    EXPECT_EQ(dominantHz(samples), 500);
+    EXPECT_NEAR(rms(samples), (192 - 128) * 256, kLevelTolerance * (192 - 128) * 256);
 }
 
 // The menu: Reset opens it, Down twice and A choose Volume; the list opens
