@@ -191,8 +191,11 @@ class PageTest(unittest.TestCase):
         self.browser.key("KeyQ", "q", 81, down=False)
         self.wait_for("p.sound.context.state === 'running'")
         self.open_file("square.bin", square_wave_image())
+        self.wait_for("p.image === 'square.bin'")
+        self.page("played.length = 0; return true;")
         self.wait_for("played.length > 0.2 * p.sound.context.sampleRate")
-        self.assertEqual(self.page("return [Math.min(...played), Math.max(...played)];"), [-1, 32512 / 32768])
+        self.assertEqual(self.page("return played.reduce(([low, high], s) => [Math.min(low, s), "
+                                   "Math.max(high, s)], [0, 0]);"), [-1, 32512 / 32768])
 
         # The samples the machine makes, at the WAV file's rate, from power-on.
         self.page("""
