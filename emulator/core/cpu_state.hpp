@@ -85,7 +85,7 @@ struct Cpu::State {
     StopReason loop();
     bool enterCode(uint32_t pc);
     Op decodeAt(uint32_t pc);
-    bool branchExchange(uint32_t target, uint32_t& next, bool mayReturn);
+    bool branchExchange(uint32_t target, uint32_t& next, bool mayReturn, uint64_t& clock);
     bool callSupervisor();
 
     // run_control.cpp
@@ -112,62 +112,103 @@ struct Cpu::State {
 
     // Memory, then the system control space, then the bus. read/write:
     // false on a bus fault; they add the access's wait states to the cycle
-    // counter.
+    // count `clock`. The instruction loop keeps its count in a local, which
+    // it stores to `cycles` before anything outside the loop may look at the
+    // count, and takes back after; the other callers pass `cycles` itself.
     template <unsigned Size>
-    bool read(uint32_t address, uint32_t& value) {
+    bool read(uint32_t address, uint32_t& value, uint64_t& clock) {
         if (Region* region = memory.find(address)) {
             value = readLittle<Size>(region->bytes + (address - region->base));
-            cycles += region->waitStates;
+            clock += region->waitStates;
             return true;
         }
-        if (address >> 12 == systemControlPage) return Size == 4 && readSystemControl(address & 0xFFF, value);
-        const BusResult result = bus.read(address, Size, value);
-        cycles += result.waitCycles;
-        return !result.fault;
+        return readOutside<Size>(address, value, clock);
     }
     template <unsigned Size>
-    bool write(uint32_t address, uint32_t value) {
+    bool write(uint32_t address, uint32_t value, uint64_t& clock) {
         if (Region* region = memory.find(address)) {
             if (!region->writable) return false;
             const uint32_t offset = address - region->base;
             writeLittle<Size>(region->bytes + offset, value);
             if (region->storeMayHitCode(offset, Size)) memory.invalidate(*region, address, Size);
-            cycles += region->waitStates;
+            clock += region->waitStates;
             return true;
         }
-        if (address >> 12 == systemControlPage)
-            return Size == 4 && writeSystemControl(address & 0xFFF, value);
-        const BusResult result = bus.write(address, Size, value);
-        cycles += result.waitCycles;
-        return !result.fault;
+        return writeOutside<Size>(address, value, clock);
+    }
+    template <unsigned Size>
+    bool read(uint32_t address, uint32_t& value) {
+        return read<Size>(address, value, cycles);
+    }
+    template <unsigned Size>
+    bool write(uint32_t address, uint32_t value) {
+        return write<Size>(address, value, cycles);
+    }
+    // The system control space and the bus, which see the cycle count. Apart
+    // from the memories, so that a memory load's value stays in a register.
+    template <unsigned Size>
+    bool readOutside(uint32_t address, uint32_t& value, uint64_t& clock) {
+        cycles = clock;
+        uint32_t word = 0;
+        bool done;
+        if (address >> 12 == systemControlPage) {
+            done = Size == 4 && readSystemControl(address & 0xFFF, word);
+        } else {
+            const BusResult result = bus.read(address, Size, word);
+            cycles += result.waitCycles;
+            done = !result.fault;
+        }
+        clock = cycles;
+        if (done) value = word;
+        return done;
+    }
+    template <unsigned Size>
+    bool writeOutside(uint32_t address, uint32_t value, uint64_t& clock) {
+        cycles = clock;
+        bool done;
+        if (address >> 12 == systemControlPage) {
+            done = Size == 4 && writeSystemControl(address & 0xFFF, value);
+        } else {
+            const BusResult result = bus.write(address, Size, value);
+            cycles += result.waitCycles;
+            done = !result.fault;
+        }
+        clock = cycles;
+        return done;
     }
 
     // Data accesses of instructions: alignment checked, faults raised, and
     // in the observed loop reported to the observer.
     template <unsigned Size, bool Observed>
-    bool load(uint32_t address, uint32_t& value) {
+    bool load(uint32_t address, uint32_t& value, uint64_t& clock) {
         if (address & (Size - 1)) {
             raiseFault(FaultKind::UnalignedLoad, address);
             return false;
         }
-        if (!read<Size>(address, value)) {
+        if (!read<Size>(address, value, clock)) {
             raiseFault(FaultKind::LoadBusFault, address);
             return false;
         }
-        if constexpr (Observed) observer->afterAccess(address, Size, false);
+        if constexpr (Observed) {
+            cycles = clock;
+            observer->afterAccess(address, Size, false);
+        }
         return true;
     }
     template <unsigned Size, bool Observed>
-    bool store(uint32_t address, uint32_t value) {
+    bool store(uint32_t address, uint32_t value, uint64_t& clock) {
         if (address & (Size - 1)) {
             raiseFault(FaultKind::UnalignedStore, address);
             return false;
         }
-        if (!write<Size>(address, value)) {
+        if (!write<Size>(address, value, clock)) {
             raiseFault(FaultKind::StoreBusFault, address);
             return false;
         }
-        if constexpr (Observed) observer->afterAccess(address, Size, true);
+        if constexpr (Observed) {
+            cycles = clock;
+            observer->afterAccess(address, Size, true);
+        }
         return true;
     }
 
@@ -250,11 +291,11 @@ struct Cpu::State {
     void selectStack(bool psp);
 
     // The second halfword of a 32-bit instruction may start a new line.
-    void fetchSecondHalf(uint32_t pc) {
+    void fetchSecondHalf(uint32_t pc, uint64_t& clock) {
         const uint32_t line = (pc + 2) & lineMask;
         if (line != fetchLine) {
             fetchLine = line;
-            cycles += code.waitStates;
+            clock += code.waitStates;
         }
     }
 

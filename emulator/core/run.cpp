@@ -83,7 +83,7 @@ Op Cpu::State::decodeAt(uint32_t pc) {
 // event check, then the checks of the code window and the fetch line, then
 // a jump through the handler table to the next instruction's handler.
 #define JUMP_TO_HANDLER                                                                                      \
-    cycles += op->cycles;                                                                                    \
+    clock += op->cycles;                                                                                     \
     a = op->a;                                                                                               \
     b = op->b;                                                                                               \
     goto* handlers[size_t(op->kind)]
@@ -92,15 +92,15 @@ Op Cpu::State::decodeAt(uint32_t pc) {
 // states) and may stop the run there.
 #define OBSERVE                                                                                              \
     if constexpr (Observed)                                                                                  \
-        if (!observer->beforeInstruction(pc)) return StopReason::Halted
+        if (cycles = clock; !observer->beforeInstruction(pc)) return StopReason::Halted
 #define FETCH                                                                                                \
     do {                                                                                                     \
-        if (cycles >= nextEvent) goto events;                                                                \
+        if (clock >= nextEvent) goto events;                                                                 \
         if (pc - code.base >= code.size) goto enter;                                                         \
         OBSERVE;                                                                                             \
         if ((pc & lineMask) != fetchLine) {                                                                  \
             fetchLine = pc & lineMask;                                                                       \
-            cycles += code.waitStates;                                                                       \
+            clock += code.waitStates;                                                                        \
         }                                                                                                    \
         op = &code.decoded[(pc - code.base) >> 1];                                                           \
         JUMP_TO_HANDLER;                                                                                     \
@@ -125,7 +125,7 @@ Op Cpu::State::decodeAt(uint32_t pc) {
         pc += 2;                                                                                             \
         r[15] = pc;                                                                                          \
         ++instructions;                                                                                      \
-        if (cycles >= nextEvent) goto events;                                                                \
+        if (clock >= nextEvent) goto events;                                                                 \
         OBSERVE;                                                                                             \
         ++op;                                                                                                \
         JUMP_TO_HANDLER;                                                                                     \
@@ -155,12 +155,15 @@ StopReason Cpu::State::loop() {
     uint32_t pc = 0;
     Op* op = nullptr; // the instruction's slot in the decode cache
     unsigned a = 0, b = 0;
+    uint64_t clock = cycles; // the cycle count while the loop runs (see read())
 
 dispatch:
     pc = r[15];
     FETCH;
 events:
+    cycles = clock;
     if (const auto reason = serviceEvents()) return *reason;
+    clock = cycles;
     goto dispatch;
 enter:
     enterCode(pc);
@@ -289,14 +292,14 @@ op_MovPc:
     RETIRE_AT(readHigh(b, pc) & ~1u);
 op_Bx : {
     uint32_t next;
-    if (!branchExchange(readHigh(b, pc), next, true)) ABANDON;
+    if (!branchExchange(readHigh(b, pc), next, true, clock)) ABANDON;
     RETIRE_AT(next);
 }
 op_Blx : {
     const uint32_t target = readHigh(b, pc);
     r[14] = (pc + 2) | 1;
     uint32_t next;
-    if (!branchExchange(target, next, false)) ABANDON;
+    if (!branchExchange(target, next, false, clock)) ABANDON;
     RETIRE_AT(next);
 }
 
@@ -333,126 +336,126 @@ op_Revsh:
 
 op_LdrReg : {
     uint32_t x;
-    if (!load<4, Observed>(r[b] + r[op->c], x)) ABANDON;
+    if (!load<4, Observed>(r[b] + r[op->c], x, clock)) ABANDON;
     r[a] = x;
     RETIRE;
 }
 op_LdrhReg : {
     uint32_t x;
-    if (!load<2, Observed>(r[b] + r[op->c], x)) ABANDON;
+    if (!load<2, Observed>(r[b] + r[op->c], x, clock)) ABANDON;
     r[a] = x;
     RETIRE;
 }
 op_LdrbReg : {
     uint32_t x;
-    if (!load<1, Observed>(r[b] + r[op->c], x)) ABANDON;
+    if (!load<1, Observed>(r[b] + r[op->c], x, clock)) ABANDON;
     r[a] = x;
     RETIRE;
 }
 op_LdrsbReg : {
     uint32_t x;
-    if (!load<1, Observed>(r[b] + r[op->c], x)) ABANDON;
+    if (!load<1, Observed>(r[b] + r[op->c], x, clock)) ABANDON;
     r[a] = uint32_t(int32_t(int8_t(x)));
     RETIRE;
 }
 op_LdrshReg : {
     uint32_t x;
-    if (!load<2, Observed>(r[b] + r[op->c], x)) ABANDON;
+    if (!load<2, Observed>(r[b] + r[op->c], x, clock)) ABANDON;
     r[a] = uint32_t(int32_t(int16_t(x)));
     RETIRE;
 }
 op_StrReg:
-    if (!store<4, Observed>(r[b] + r[op->c], r[a])) ABANDON;
+    if (!store<4, Observed>(r[b] + r[op->c], r[a], clock)) ABANDON;
     RETIRE;
 op_StrhReg:
-    if (!store<2, Observed>(r[b] + r[op->c], r[a])) ABANDON;
+    if (!store<2, Observed>(r[b] + r[op->c], r[a], clock)) ABANDON;
     RETIRE;
 op_StrbReg:
-    if (!store<1, Observed>(r[b] + r[op->c], r[a])) ABANDON;
+    if (!store<1, Observed>(r[b] + r[op->c], r[a], clock)) ABANDON;
     RETIRE;
 op_LdrImm : {
     uint32_t x;
-    if (!load<4, Observed>(r[b] + op->imm, x)) ABANDON;
+    if (!load<4, Observed>(r[b] + op->imm, x, clock)) ABANDON;
     r[a] = x;
     RETIRE;
 }
 op_LdrhImm : {
     uint32_t x;
-    if (!load<2, Observed>(r[b] + op->imm, x)) ABANDON;
+    if (!load<2, Observed>(r[b] + op->imm, x, clock)) ABANDON;
     r[a] = x;
     RETIRE;
 }
 op_LdrbImm : {
     uint32_t x;
-    if (!load<1, Observed>(r[b] + op->imm, x)) ABANDON;
+    if (!load<1, Observed>(r[b] + op->imm, x, clock)) ABANDON;
     r[a] = x;
     RETIRE;
 }
 op_StrImm:
-    if (!store<4, Observed>(r[b] + op->imm, r[a])) ABANDON;
+    if (!store<4, Observed>(r[b] + op->imm, r[a], clock)) ABANDON;
     RETIRE;
 op_StrhImm:
-    if (!store<2, Observed>(r[b] + op->imm, r[a])) ABANDON;
+    if (!store<2, Observed>(r[b] + op->imm, r[a], clock)) ABANDON;
     RETIRE;
 op_StrbImm:
-    if (!store<1, Observed>(r[b] + op->imm, r[a])) ABANDON;
+    if (!store<1, Observed>(r[b] + op->imm, r[a], clock)) ABANDON;
     RETIRE;
 op_LdrLit : {
     uint32_t x;
-    if (!load<4, Observed>(op->imm, x)) ABANDON;
+    if (!load<4, Observed>(op->imm, x, clock)) ABANDON;
     r[a] = x;
     RETIRE;
 }
 
 op_Push : {
-    cycles += b;
+    clock += b;
     const uint32_t base = r[13] - 4 * b;
     uint32_t address = base;
     for (uint32_t list = op->imm; list; list &= list - 1, address += 4)
-        if (!store<4, Observed>(address, r[std::countr_zero(list)])) ABANDON;
+        if (!store<4, Observed>(address, r[std::countr_zero(list)], clock)) ABANDON;
     setSp(base);
     RETIRE;
 }
 op_Pop : {
-    cycles += b;
+    clock += b;
     uint32_t address = r[13];
     for (uint32_t list = op->imm; list; list &= list - 1, address += 4) {
         uint32_t x;
-        if (!load<4, Observed>(address, x)) ABANDON;
+        if (!load<4, Observed>(address, x, clock)) ABANDON;
         r[std::countr_zero(list)] = x;
     }
     r[13] = address;
     RETIRE;
 }
 op_PopPc : {
-    cycles += b;
+    clock += b;
     uint32_t address = r[13];
     for (uint32_t list = op->imm & 0xFF; list; list &= list - 1, address += 4) {
         uint32_t x;
-        if (!load<4, Observed>(address, x)) ABANDON;
+        if (!load<4, Observed>(address, x, clock)) ABANDON;
         r[std::countr_zero(list)] = x;
     }
     uint32_t target;
-    if (!load<4, Observed>(address, target)) ABANDON;
+    if (!load<4, Observed>(address, target, clock)) ABANDON;
     r[13] = address + 4;
     uint32_t next;
-    if (!branchExchange(target, next, true)) ABANDON;
+    if (!branchExchange(target, next, true, clock)) ABANDON;
     RETIRE_AT(next);
 }
 op_Stm : {
-    cycles += b;
+    clock += b;
     uint32_t address = r[a];
     for (uint32_t list = op->imm; list; list &= list - 1, address += 4)
-        if (!store<4, Observed>(address, r[std::countr_zero(list)])) ABANDON;
+        if (!store<4, Observed>(address, r[std::countr_zero(list)], clock)) ABANDON;
     r[a] = address;
     RETIRE;
 }
 op_Ldm : {
-    cycles += b;
+    clock += b;
     uint32_t address = r[a];
     for (uint32_t list = op->imm; list; list &= list - 1, address += 4) {
         uint32_t x;
-        if (!load<4, Observed>(address, x)) ABANDON;
+        if (!load<4, Observed>(address, x, clock)) ABANDON;
         r[std::countr_zero(list)] = x;
     }
     if (op->c) r[a] = address;
@@ -463,20 +466,22 @@ op_B:
     RETIRE_AT(op->imm);
 op_BCond:
     if (!conditionPassed(a)) RETIRE;
-    cycles += 1;
+    clock += 1;
     RETIRE_AT(op->imm);
 op_Bl:
-    fetchSecondHalf(pc);
+    fetchSecondHalf(pc, clock);
     r[14] = (pc + 4) | 1;
     RETIRE_AT(op->imm);
 op_Svc:
     if (!callSupervisor()) ABANDON;
     RETIRE;
 op_Bkpt:
+    cycles = clock; // a debugger or semihosting may read the count
     if (!breakpoints || !breakpoints->onBreakpoint(owner, uint8_t(op->imm))) {
         raiseFault(FaultKind::BreakpointWithoutDebugger);
         ABANDON;
     }
+    clock = cycles;
     RETIRE_AT(r[15] != pc ? r[15] : pc + 2); // the handler may move the PC
 
 op_Cpsie:
@@ -501,15 +506,15 @@ op_Sev:
     eventRegister = true;
     RETIRE;
 op_Msr:
-    fetchSecondHalf(pc);
+    fetchSecondHalf(pc, clock);
     writeSpecial(b, r[a]);
     RETIRE_AT(pc + 4);
 op_Mrs:
-    fetchSecondHalf(pc);
+    fetchSecondHalf(pc, clock);
     r[a] = readSpecial(b);
     RETIRE_AT(pc + 4);
 op_Barrier:
-    fetchSecondHalf(pc);
+    fetchSecondHalf(pc, clock);
     RETIRE_AT(pc + 4);
 }
 
@@ -522,9 +527,12 @@ op_Barrier:
 
 // BX and POP {..., PC}: interworking, and in Handler mode an EXC_RETURN
 // value returns from the exception. BLX passes mayReturn = false.
-bool Cpu::State::branchExchange(uint32_t target, uint32_t& next, bool mayReturn) {
+bool Cpu::State::branchExchange(uint32_t target, uint32_t& next, bool mayReturn, uint64_t& clock) {
     if (mayReturn && ipsr != 0 && target >= 0xF0000000) {
-        if (!exceptionReturn(target)) return false;
+        cycles = clock;
+        const bool returned = exceptionReturn(target);
+        clock = cycles;
+        if (!returned) return false;
         next = r[15];
         return true;
     }

@@ -41,8 +41,9 @@ private:
     static constexpr uint32_t kPortGroupBytes = 0x80;
 
     static bool decodePortRegister(uint32_t offset, PortRegister& reg, unsigned& port) {
-        const uint32_t group = (offset - kPortRegisters) / kPortGroupBytes;
-        port = (offset % kPortGroupBytes) / 4;
+        const uint32_t word = (offset - kPortRegisters) / 4;
+        const uint32_t group = word / (kPortGroupBytes / 4);
+        port = word % (kPortGroupBytes / 4);
         if (port >= Pins::kPorts || group > static_cast<uint32_t>(PortRegister::Toggle)) return false;
         reg = static_cast<PortRegister>(group);
         return true;
@@ -73,6 +74,7 @@ private:
             pins_.setOutput(port, out ^ value);
             return;
         }
+        __builtin_unreachable(); // the callers decode only the registers above
     }
     // The byte and word pins, and stores that are not word stores.
     bool writePins(uint32_t offset, unsigned size, uint32_t value);

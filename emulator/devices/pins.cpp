@@ -39,15 +39,32 @@ void Pins::reset() {
     }
 }
 
-void Pins::setWatchMask(PinObserver& observer, unsigned port, uint32_t mask) {
+void Pins::setWatchMask(PinObserver& observer, unsigned port, uint32_t mask, uint32_t risingOnly) {
     auto& list = watches_[port];
     auto it = std::find_if(list.begin(), list.end(), [&](const Watch& w) { return w.observer == &observer; });
-    if (it == list.end())
-        list.push_back({&observer, mask});
-    else
-        it->mask = mask;
+    if (it == list.end() && mask != 0)
+        list.push_back({&observer, mask, risingOnly & mask});
+    else if (it != list.end() && mask != 0)
+        *it = {&observer, mask, risingOnly & mask};
+    else if (it != list.end())
+        list.erase(it); // an observer of nothing is not asked
     watched_[port] = 0;
-    for (const Watch& w : list) watched_[port] |= w.mask;
+    watchedRising_[port] = ~0u;
+    for (const Watch& w : list) {
+        watched_[port] |= w.mask;
+        watchedRising_[port] &= w.risingOnly | ~w.mask;
+    }
+    watchedRising_[port] &= watched_[port];
+}
+
+void Pins::notify(unsigned port, uint32_t before, uint32_t after) {
+    const std::vector<Watch>& list = watches_[port];
+    // One observer on the port (the LCD's strobe, say) hears exactly what
+    // the port's own masks let through.
+    if (list.size() == 1) return list.front().observer->pinsChanged(port, before, after);
+    for (const Watch& w : list) {
+        if (heard(before ^ after, after, w.mask, w.risingOnly)) w.observer->pinsChanged(port, before, after);
+    }
 }
 
 void Pins::updateInput(unsigned port) {

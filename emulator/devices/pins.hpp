@@ -46,8 +46,9 @@ public:
     void reset();
 
     // From now on the observer hears of changes of the pins in `mask` on
-    // `port` (and no others there).
-    void setWatchMask(PinObserver& observer, unsigned port, uint32_t mask);
+    // `port` (and no others there); of those in `risingOnly` too, only when
+    // they go high (a strobe taken on its rising edge).
+    void setWatchMask(PinObserver& observer, unsigned port, uint32_t mask, uint32_t risingOnly = 0);
 
 private:
     void updateInput(unsigned port);
@@ -55,17 +56,20 @@ private:
         uint32_t after = (output_[port] & direction_[port]) | (input_[port] & ~direction_[port]);
         uint32_t before = level_[port];
         level_[port] = after;
-        if ((before ^ after) & watched_[port]) notify(port, before, after);
+        if (heard(before ^ after, after, watched_[port], watchedRising_[port])) notify(port, before, after);
     }
-    void notify(unsigned port, uint32_t before, uint32_t after) {
-        for (const Watch& w : watches_[port]) {
-            if ((before ^ after) & w.mask) w.observer->pinsChanged(port, before, after);
-        }
+    // Of the pins that changed, those an observer of `mask` and `risingOnly` hears.
+    static bool heard(uint32_t changed, uint32_t after, uint32_t mask, uint32_t risingOnly) {
+        return changed & mask & (after | ~risingOnly);
     }
+    // Out of line: the callers' common path, a change nobody hears, then
+    // needs few registers.
+    void notify(unsigned port, uint32_t before, uint32_t after);
 
     struct Watch {
         PinObserver* observer;
         uint32_t mask;
+        uint32_t risingOnly;
     };
     std::array<uint32_t, kPorts> output_{};
     std::array<uint32_t, kPorts> direction_{};
@@ -75,7 +79,10 @@ private:
     std::array<uint32_t, kPorts> input_{}; // what the inputs read
     std::array<uint32_t, kPorts> level_{};
     std::array<std::vector<Watch>, kPorts> watches_;
-    std::array<uint32_t, kPorts> watched_{}; // union of the watch masks
+    // The union of the watch masks, and of the pins that every observer of
+    // them hears on their rising edge only.
+    std::array<uint32_t, kPorts> watched_{};
+    std::array<uint32_t, kPorts> watchedRising_{};
 };
 
 } // namespace emu

@@ -9,7 +9,7 @@ constexpr uint32_t kRd = 1u << LcdBus::kRdPin;
 } // namespace
 
 LcdBus::LcdBus(Pins& pins, LcdController& lcd) : pins_(pins), lcd_(lcd) {
-    pins_.setWatchMask(*this, kControlPort, kRes | kWr);
+    pins_.setWatchMask(*this, kControlPort, kRes | kWr, kWr);
     lcd_.setReset(!(pins_.level(kControlPort) & kRes));
 }
 
