@@ -12,14 +12,14 @@ namespace emu {
 // values the output passes through up to seven values nobody meant. Changes
 // closer together than kSettleNs form one write, and the signal steps once,
 // at the write's last change, to the value it leaves (a write lasts at most
-// kMaxWriteNs, so sample rates up to ~100 kHz still come through). Each
+// kMaxWriteNs, so a signal that never rests still comes through). Each
 // output sample is the signal's mean over its period (a box filter), so a
 // step falls between two samples without a click. 128 is silence and is the
 // level until the first write.
 class SoundSignal {
 public:
-    static constexpr uint64_t kSettleNs = 2'000;
-    static constexpr uint64_t kMaxWriteNs = 8'000;
+    static constexpr uint64_t kSettleNs = 10'000;
+    static constexpr uint64_t kMaxWriteNs = 20'000;
     static constexpr uint8_t kSilence = 128;
 
     // `samplesPerSecond`: output samples per emulated second.

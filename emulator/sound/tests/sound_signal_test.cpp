@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace emu {
 namespace {
@@ -52,47 +53,55 @@ TEST(SoundSignal, StepsAtTheWriteAndAveragesTheSampleItFallsIn) {
     }
 }
 
-// A square wave between 0x0F and 0xF0 written bit by bit passes through 0x00
-// and 0xFF on the way; none of that may be heard: the output is the same as
-// that of the wave written whole at each write's last store.
+// A square wave written bit by bit passes through values nobody meant on the
+// way (0x0F to 0xF0 through 0x00 and 0xFF; 0x01 to 0x80 through 0x00 for
+// seven stores); none of that may be heard: the output is the same as that of
+// the wave written whole at each write's last store. The mixer's stores come
+// 0.3 µs apart at 48 MHz, 1.1 µs at 12 MHz.
 TEST(SoundSignal, BitByBitWritesAreNotHeard) {
-    SoundSignal bitByBit(44100), whole(44100);
-    uint8_t pins = SoundSignal::kSilence;
-    std::vector<int16_t> out, expected;
-    uint64_t ns = 0;
-    for (int half = 0; half < 200; ++half) {
-        uint8_t value = half % 2 ? 0xF0 : 0x0F;
-        for (int sample = 0; sample < 8; ++sample) { // 8 kHz sample rate, 500 Hz square
-            uint64_t last = writeBitByBit(bitByBit, ns, pins, value) - 150;
-            whole.change(last, value);
-            ns += 125'000;
+    const std::pair<uint8_t, uint8_t> waves[] = {{0x0F, 0xF0}, {0x01, 0x80}};
+    for (uint64_t gapNs : {300, 1100}) {
+        for (auto [low, high] : waves) {
+            SoundSignal bitByBit(44100), whole(44100);
+            uint8_t pins = SoundSignal::kSilence;
+            std::vector<int16_t> out, expected;
+            uint64_t ns = 0;
+            for (int half = 0; half < 200; ++half) {
+                uint8_t value = half % 2 ? high : low;
+                for (int sample = 0; sample < 8; ++sample) { // 8 kHz sample rate, 500 Hz square
+                    uint64_t last = writeBitByBit(bitByBit, ns, pins, value, gapNs) - gapNs;
+                    whole.change(last, value);
+                    ns += 125'000;
+                }
+                bitByBit.render(ns, out);
+            }
+            bitByBit.finish(ns, out);
+            whole.finish(ns, expected);
+            ASSERT_EQ(out.size(), ns * 44100 / 1'000'000'000);
+            EXPECT_EQ(out, expected) << gapNs << " ns between stores, wave " << int(low) << "/" << int(high);
+            EXPECT_EQ(out[44100 / 1000 * 3 + 10], (high - 128) * 256); // inside the fourth half period
         }
-        bitByBit.render(ns, out);
     }
-    bitByBit.finish(ns, out);
-    whole.finish(ns, expected);
-    ASSERT_EQ(out.size(), ns * 44100 / 1'000'000'000);
-    EXPECT_EQ(out, expected);
-    EXPECT_EQ(out[44100 / 1000 * 3 + 10], (0xF0 - 128) * 256); // inside the fourth half period
 }
 
 // render() holds back what a write still in progress may change; finish()
 // gives every sample up to the end.
 TEST(SoundSignal, RenderWaitsForTheWriteToSettle) {
+    constexpr uint64_t kUs = 1'000;
     SoundSignal signal(1'000'000); // one sample per µs
     std::vector<int16_t> out;
-    signal.change(10'000, 200);
-    signal.change(10'500, 201);
-    signal.render(11'000, out);
-    EXPECT_EQ(out.size(), 9u); // final up to 11 µs - the settle time
-    signal.render(20'000, out);
-    ASSERT_EQ(out.size(), 18u);
-    // The step lands at the write's last change, 10.5 µs, inside sample 10.
-    EXPECT_EQ(out[9], 0);
-    EXPECT_EQ(out[10], 73 * 128);
-    EXPECT_EQ(out[11], 73 * 256);
-    signal.finish(20'000, out);
-    EXPECT_EQ(out.size(), 20u);
+    signal.change(50 * kUs, 200);
+    signal.change(50 * kUs + 500, 201);
+    signal.render(51 * kUs, out);
+    EXPECT_EQ(out.size(), (51 * kUs - SoundSignal::kSettleNs) / kUs); // final up to the settle time ago
+    signal.render(56 * kUs + SoundSignal::kSettleNs, out);
+    ASSERT_EQ(out.size(), 56u);
+    // The step lands at the write's last change, 50.5 µs, inside sample 50.
+    EXPECT_EQ(out[49], 0);
+    EXPECT_EQ(out[50], 73 * 128);
+    EXPECT_EQ(out[51], 73 * 256);
+    signal.finish(70 * kUs, out);
+    EXPECT_EQ(out.size(), 70u);
     EXPECT_EQ(out.back(), 73 * 256);
 }
 
