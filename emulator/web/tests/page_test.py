@@ -127,17 +127,37 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.message(), "")
         self.assertIsNone(self.page("return p.sound.context;"), "no audio before a user gesture")
 
+        # Paced by the wall clock: emulated time never runs ahead of it by
+        # more than the step of one browser frame.
+        self.page("p.probe = [performance.now(), p.m._machine_nanos()]; return true;")
+        time.sleep(1)
+        emulated_ms, wall_ms = self.page("return [(p.m._machine_nanos() - p.probe[1]) / 1e6, "
+                                         "performance.now() - p.probe[0]];")
+        self.assertGreater(emulated_ms, 0)
+        self.assertLessEqual(emulated_ms, wall_ms + self.page("return MAX_STEP_MS;"))
+
     def test_2_a_press_of_b_changes_the_scene_exactly_as_the_command_line(self):
         code = self.page("return Object.entries(p.buttonKeys).find(([code, b]) => BUTTONS[b] === 'B')[0];")
-        self.page("p.setPaused(true); p.restart(); p.runTo(1000e6); return true;")
         key = (code, code[-1].lower(), ord(code[-1]))
-        self.browser.key(*key, down=True)
-        self.page("p.runTo(1100e6); return true;")
-        self.browser.key(*key, down=False)
-        self.page("p.runTo(1500e6); return true;")
-        canvas = self.canvas()
-        self.assertNotEqual(canvas, self.shot("still.png"), "B changed the scene")
-        self.assertEqual(canvas, self.shot("pressed.png", "--press", "B@1000-1100"))
+        box = self.page("const r = document.querySelector('#pad [data-button=\"B\"]').getBoundingClientRect();"
+                        "return [r.x + r.width / 2, r.y + r.height / 2];")
+        touch = [{"x": box[0], "y": box[1]}]
+        presses = {
+            "key": (lambda: self.browser.key(*key, down=True), lambda: self.browser.key(*key, down=False)),
+            "touch": (lambda: self.browser.page("Input.dispatchTouchEvent", type="touchStart", touchPoints=touch),
+                      lambda: self.browser.page("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])),
+        }
+        still = self.shot("still.png")
+        pressed = self.shot("pressed.png", "--press", "B@1000-1100")
+        self.assertNotEqual(still, pressed, "B changes the scene")
+        for name, (down, up) in presses.items():
+            with self.subTest(name):
+                self.page("p.setPaused(true); p.restart(); p.runTo(1000e6); return true;")
+                down()
+                self.page("p.runTo(1100e6); return true;")
+                up()
+                self.page("p.runTo(1500e6); return true;")
+                self.assertEqual(self.canvas(), pressed)
 
     def test_3_a_file_the_command_line_refuses_gets_its_message(self):
         cases = [
