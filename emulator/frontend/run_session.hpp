@@ -51,7 +51,6 @@ private:
         size_t index;                                          // into Options::presses or Options::shots
     };
     bool scriptHolds(Button button, uint64_t ns) const;
-    void take(const Event& event);
     uint64_t nextEventNs() const;
     void takeEventsAt(uint64_t ns);
     void pumpSound(bool end);

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 
 namespace emu {
 namespace {
@@ -252,6 +254,36 @@ TEST_F(WindowTest, GameControllerHotPlugHoldsAndLetsGo) {
     ASSERT_TRUE(window->pass());
     EXPECT_FALSE(session.board().pins().level(1, 9));
     EXPECT_NE(err.str().find("warning: the game controller"), std::string::npos) << err.str();
+}
+
+} // namespace
+} // namespace emu
+
+namespace emu {
+namespace {
+
+// The module as console-emu loads it: its entry runs the window until the
+// close button, then returns 0; the run is there to finish.
+TEST(WindowModule, EntryRunsUntilTheCloseButtonAndReturns0) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    void* module = dlopen(WINDOW_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    auto entry = reinterpret_cast<ConsoleEmuWindowEntry>(dlsym(module, "consoleEmuWindow"));
+    ASSERT_NE(entry, nullptr);
+    Options options = demoOptions();
+    std::ostringstream out, err;
+    RunSession session(options, out, err);
+    SessionMachine machine(session);
+    std::thread closer([] {
+        SDL_Event event{};
+        event.type = SDL_QUIT;
+        SDL_Delay(100);
+        while (SDL_PushEvent(&event) != 1) SDL_Delay(5); // until the window's SDL is up
+    });
+    EXPECT_EQ(entry(windowSettings(options), machine, err), 0) << err.str();
+    closer.join();
+    dlclose(module);
+    EXPECT_EQ(session.finish(), 0);
 }
 
 } // namespace
