@@ -43,7 +43,10 @@ struct Cpu::State {
     uint32_t inactiveSp = 0; // PSP while MSP is active and the other way round
     // APSR flags, each in the form its instructions produce most cheaply:
     // N is bit 31 of nBits, Z is set while zResult is 0, V is bit 31 of vBits.
-    uint32_t nBits = 0, zResult = 1, vBits = 0;
+    // (nBits and zResult apart: as neighbours the compiler stores the two
+    // copies of a result through a vector register, which takes more
+    // instructions than two stores.)
+    uint32_t nBits = 0, vBits = 0, zResult = 1;
     bool c = false;
     bool thumb = true; // EPSR.T; clear after a branch to an even address
     uint32_t ipsr = 0; // the active exception's number, 0 in Thread mode
