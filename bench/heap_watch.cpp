@@ -29,7 +29,7 @@ public:
     CollectionWatch(emu::Cpu& cpu, uint32_t entry, uint32_t allocatedAt, uint32_t breakAt)
         : cpu_(cpu), entry_(entry), allocatedAt_(allocatedAt), breakAt_(breakAt) {}
 
-    bool beforeInstruction(uint32_t pc) override {
+    bool beforeInstruction(uint32_t pc, uint64_t) override {
         if (!inside_ && pc == entry_) {
             inside_ = true;
             began_ = cpu_.cycles();

@@ -40,10 +40,10 @@ public:
 class ExecutionObserver {
 public:
     virtual ~ExecutionObserver() = default;
-    // The instruction at pc is about to execute; cycles() does not count it
-    // yet. Returning false stops the run before it: run() returns Halted
+    // The instruction at pc is about to execute at cycle `cycle` (cycles(),
+    // which does not count it yet). Returning false stops the run before it: run() returns Halted
     // with the PC at pc, and the next run() starts by asking again.
-    virtual bool beforeInstruction(uint32_t pc) = 0;
+    virtual bool beforeInstruction(uint32_t pc, uint64_t cycle) = 0;
     // A load or store of an instruction has been done.
     virtual void afterAccess(uint32_t address, unsigned size, bool write) = 0;
     // The handler of exception `number` starts next; the entry (or the tail

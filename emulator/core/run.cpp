@@ -92,7 +92,7 @@ Op Cpu::State::decodeAt(uint32_t pc) {
 // states) and may stop the run there.
 #define OBSERVE                                                                                              \
     if constexpr (Observed)                                                                                  \
-        if (cycles = clock; !observer->beforeInstruction(pc)) return StopReason::Halted
+        if (cycles = clock; !observer->beforeInstruction(pc, clock)) return StopReason::Halted
 #define FETCH                                                                                                \
     do {                                                                                                     \
         if (clock >= nextEvent) goto events;                                                                 \

@@ -256,7 +256,7 @@ std::string BoardTarget::monitor(std::string_view command) {
     return "monitor commands: reset, cycles, press BUTTON MS\n";
 }
 
-bool BoardTarget::beforeInstruction(uint32_t pc) {
+bool BoardTarget::beforeInstruction(uint32_t pc, uint64_t) {
     if (firstInstruction_) { // the instruction the debugger resumed at
         firstInstruction_ = false;
         return true;

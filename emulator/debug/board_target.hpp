@@ -46,7 +46,7 @@ public:
     void kill() override { killed_ = true; }
 
     // ExecutionObserver
-    bool beforeInstruction(uint32_t pc) override;
+    bool beforeInstruction(uint32_t pc, uint64_t cycle) override;
     void afterAccess(uint32_t address, unsigned size, bool write) override;
     void exceptionEntered(unsigned, uint64_t) override {}
     void exceptionReturned() override {}

@@ -67,8 +67,7 @@ void InstructionTrace::finish() {
     out_ << line << '\n';
 }
 
-bool InstructionTrace::beforeInstruction(uint32_t pc) {
-    const uint64_t cycle = cpu_.cycles();
+bool InstructionTrace::beforeInstruction(uint32_t pc, uint64_t cycle) {
     if (pending_ && pc == pendingPc_ && cycle == pendingCycle_)
         return true; // the same boundary, after a halt
     finish();

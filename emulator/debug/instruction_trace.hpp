@@ -25,7 +25,7 @@ public:
     // off the core).
     void finish();
 
-    bool beforeInstruction(uint32_t pc) override;
+    bool beforeInstruction(uint32_t pc, uint64_t cycle) override;
     void afterAccess(uint32_t, unsigned, bool) override {}
     void exceptionEntered(unsigned number, uint64_t fromCycle) override;
     void exceptionReturned() override;

@@ -25,9 +25,9 @@ public:
         install();
     }
 
-    bool beforeInstruction(uint32_t pc) override {
+    bool beforeInstruction(uint32_t pc, uint64_t cycle) override {
         return std::all_of(observers_.begin(), observers_.end(),
-                           [pc](ExecutionObserver* o) { return o->beforeInstruction(pc); });
+                           [=](ExecutionObserver* o) { return o->beforeInstruction(pc, cycle); });
     }
     void afterAccess(uint32_t address, unsigned size, bool write) override {
         for (ExecutionObserver* o : observers_) o->afterAccess(address, size, write);

@@ -34,6 +34,7 @@ Profiler::Profiler(Cpu& cpu, const SymbolTable& symbols)
     const uint32_t pc = cpu.reg(15);
     const PcInfo here = info(pc);
     stack_.push_back({child(0, here.function ? here.function : functionFor(0, pc)), kNoReturn, false, {}});
+    followTop();
     previous_ = {pc, Flow::Plain, 2};
     boundaryPc_ = kNoReturn;
 }
@@ -116,14 +117,20 @@ uint32_t Profiler::child(uint32_t parent, uint32_t function) {
 }
 
 void Profiler::charge(uint64_t now) {
-    if (counting_) nodes_[stack_.back().node].cycles += now - lastCycles_;
+    if (counting_) nodes_[top_].cycles += now - lastCycles_;
     lastCycles_ = now;
 }
 
-void Profiler::call(uint32_t function, uint32_t returnAddress) {
-    const uint32_t node = child(stack_.back().node, function);
+void Profiler::followTop() {
+    top_ = stack_.back().node;
+    topFunction_ = nodes_[top_].function;
+}
+
+void Profiler::call(uint32_t function, uint32_t returnAddress, bool exception) {
+    const uint32_t node = child(top_, function);
     if (counting_) ++nodes_[node].calls;
-    stack_.push_back({node, returnAddress, false, {}});
+    stack_.push_back({node, returnAddress, exception, previous_});
+    followTop();
 }
 
 // Pops the frames down to the one that returns to pc, without going past
@@ -132,40 +139,45 @@ bool Profiler::returnTo(uint32_t pc) {
     for (size_t i = stack_.size(); i-- > 1 && !stack_[i].exception;) {
         if (stack_[i].returnAddress == pc) {
             stack_.resize(i);
+            followTop();
             return true;
         }
     }
     return false;
 }
 
-bool Profiler::beforeInstruction(uint32_t pc) {
-    const uint64_t now = cpu_.cycles();
+bool Profiler::beforeInstruction(uint32_t pc, uint64_t now) {
     if (pc == boundaryPc_ && now == boundaryCycles_) return true; // the same boundary, after a halt
     boundaryPc_ = pc;
     boundaryCycles_ = now;
     charge(now);
     const PcInfo here = info(pc);
-    if (previous_.flow == Flow::Call) {
-        call(here.function ? here.function : functionFor(0, pc), previous_.pc + previous_.size);
-    } else if ((previous_.flow != Flow::Return || !returnTo(pc)) && here.function &&
-               here.function != nodes_[stack_.back().node].function) {
-        // A branch into another function: it takes the place of the frame's.
-        Frame& top = stack_.back();
-        top.node = child(nodes_[top.node].parent, here.function);
-        if (counting_) ++nodes_[top.node].calls;
-    }
-    if (counting_) ++nodes_[stack_.back().node].instructions;
+    if (previous_.flow != Flow::Plain || (here.function && here.function != topFunction_)) follow(pc, here);
+    if (counting_) ++nodes_[top_].instructions;
     previous_ = {pc, here.flow, here.size};
     return true;
+}
+
+// The stack after the previous instruction: a call, a return, or a branch
+// into another function, which takes the place of the frame's.
+void Profiler::follow(uint32_t pc, const PcInfo& here) {
+    if (previous_.flow == Flow::Call) {
+        call(here.function ? here.function : functionFor(0, pc), previous_.pc + previous_.size, false);
+        return;
+    }
+    if (previous_.flow == Flow::Return && returnTo(pc)) return;
+    if (!here.function || here.function == topFunction_) return;
+    Frame& top = stack_.back();
+    top.node = child(nodes_[top.node].parent, here.function);
+    if (counting_) ++nodes_[top.node].calls;
+    followTop();
 }
 
 void Profiler::exceptionEntered(unsigned, uint64_t fromCycle) {
     charge(fromCycle);
     const uint32_t handler = cpu_.reg(15);
     const PcInfo here = info(handler);
-    const uint32_t node = child(stack_.back().node, here.function ? here.function : functionFor(0, handler));
-    if (counting_) ++nodes_[node].calls;
-    stack_.push_back({node, kNoReturn, true, previous_});
+    call(here.function ? here.function : functionFor(0, handler), kNoReturn, true);
     previous_ = {handler, Flow::Plain, 2};
 }
 
@@ -175,6 +187,7 @@ void Profiler::exceptionReturned() {
         if (stack_[i].exception) {
             previous_ = stack_[i].interrupted;
             stack_.resize(i);
+            followTop();
             return;
         }
     }

@@ -32,7 +32,7 @@ public:
     void writeCallgrind(std::ostream& out) const;
     void writeFolded(std::ostream& out) const;
 
-    bool beforeInstruction(uint32_t pc) override;
+    bool beforeInstruction(uint32_t pc, uint64_t cycle) override;
     void afterAccess(uint32_t address, unsigned size, bool write) override;
     void exceptionEntered(unsigned number, uint64_t fromCycle) override;
     void exceptionReturned() override;
@@ -59,7 +59,7 @@ private:
         uint32_t node;
         uint32_t returnAddress;
         bool exception;
-        Previous interrupted; // for an exception frame
+        Previous interrupted; // restored when an exception frame returns
     };
 
     PcInfo info(uint32_t pc);
@@ -67,7 +67,9 @@ private:
     uint32_t functionFor(uint32_t symbol, uint32_t entry);
     uint32_t child(uint32_t parent, uint32_t function);
     void charge(uint64_t now);
-    void call(uint32_t function, uint32_t returnAddress);
+    void call(uint32_t function, uint32_t returnAddress, bool exception);
+    void follow(uint32_t pc, const PcInfo& here);
+    void followTop();
     bool returnTo(uint32_t pc);
     std::vector<uint64_t> inclusive(uint64_t Node::*cost) const;
 
@@ -79,6 +81,7 @@ private:
     std::vector<Node> nodes_; // node 0: the root
     std::unordered_map<uint64_t, uint32_t> children_;
     std::vector<Frame> stack_;
+    uint32_t top_ = 0, topFunction_ = 0; // the innermost frame's node and function
     Previous previous_;
     uint32_t boundaryPc_ = 0;
     uint64_t boundaryCycles_ = 0;

@@ -40,7 +40,7 @@ uint32_t loadProgram(Machine& m) {
 struct Recorder : ExecutionObserver {
     std::vector<std::string> events;
     uint32_t haltAt = 0xFFFFFFFF;
-    bool beforeInstruction(uint32_t pc) override {
+    bool beforeInstruction(uint32_t pc, uint64_t) override {
         if (pc == haltAt) {
             haltAt = 0xFFFFFFFF;
             events.push_back("halt " + std::to_string(pc));
