@@ -121,7 +121,15 @@ void Cpu::setIrqLine(unsigned irq, bool asserted) {
 }
 
 void Cpu::setBreakpointHandler(BreakpointHandler* handler) { s_->breakpoints = handler; }
-void Cpu::setObserver(ExecutionObserver* observer) { s_->observer = observer; }
+void Cpu::setObserver(ExecutionObserver* observer) {
+    s_->observer = observer;
+    s_->observeAccesses = observer && observer->watchesAccesses();
+}
+
+void Cpu::State::codeStored(Region& region, uint32_t address, unsigned size) {
+    memory.invalidate(region, address, size);
+    if (observer) observer->codeChanged(address, size);
+}
 void Cpu::requestStop(StopReason reason, int exitCode) { s_->requestStop(reason, exitCode); }
 
 uint32_t Cpu::reg(unsigned n) const { return n < 16 ? s_->r[n] : 0; }
@@ -155,7 +163,7 @@ bool Cpu::poke(uint32_t address, unsigned size, uint32_t value) {
     Region* region = s_->regionHolding(address, size);
     if (!region) return false;
     for (unsigned i = 0; i < size; ++i) region->bytes[address - region->base + i] = uint8_t(value >> (8 * i));
-    s_->memory.invalidate(*region, address, size);
+    s_->codeStored(*region, address, size);
     return true;
 }
 

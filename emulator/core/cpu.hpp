@@ -44,8 +44,13 @@ public:
     // which does not count it yet). Returning false stops the run before it: run() returns Halted
     // with the PC at pc, and the next run() starts by asking again.
     virtual bool beforeInstruction(uint32_t pc, uint64_t cycle) = 0;
-    // A load or store of an instruction has been done.
+    // A load or store of an instruction has been done; asked only of an
+    // observer that watches accesses (as it says when it is set).
     virtual void afterAccess(uint32_t address, unsigned size, bool write) = 0;
+    virtual bool watchesAccesses() const { return true; }
+    // A store or a poke has changed bytes [address, address + size) among
+    // instructions the core has decoded (code in RAM, a debugger's load).
+    virtual void codeChanged(uint32_t, unsigned) {}
     // The handler of exception `number` starts next; the entry (or the tail
     // chain into it) began at cycle fromCycle.
     virtual void exceptionEntered(unsigned number, uint64_t fromCycle) = 0;

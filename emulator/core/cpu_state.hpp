@@ -36,6 +36,7 @@ struct Cpu::State {
     MemoryMap memory;
     BreakpointHandler* breakpoints = nullptr;
     ExecutionObserver* observer = nullptr;
+    bool observeAccesses = false; // the observer watches loads and stores
 
     // Registers. r[13] is the active SP, r[15] the address of the
     // instruction about to execute.
@@ -77,6 +78,8 @@ struct Cpu::State {
     std::array<uint8_t, size_t(Kind::Count)> baseCycles;
 
     // cpu.cpp
+    void codeStored(Region& region, uint32_t address,
+                    unsigned size); // drops decoded code, tells the observer
     void reset();
     void requestStop(StopReason reason, int code);
     bool peek(uint32_t address, unsigned size, uint32_t& value);
@@ -133,7 +136,7 @@ struct Cpu::State {
             if (!region->writable) return false;
             const uint32_t offset = address - region->base;
             writeLittle<Size>(region->bytes + offset, value);
-            if (region->storeMayHitCode(offset, Size)) memory.invalidate(*region, address, Size);
+            if (region->storeMayHitCode(offset, Size)) codeStored(*region, address, Size);
             clock += region->waitStates;
             return true;
         }
@@ -193,8 +196,10 @@ struct Cpu::State {
             return false;
         }
         if constexpr (Observed) {
-            cycles = clock;
-            observer->afterAccess(address, Size, false);
+            if (observeAccesses) {
+                cycles = clock;
+                observer->afterAccess(address, Size, false);
+            }
         }
         return true;
     }
@@ -209,8 +214,10 @@ struct Cpu::State {
             return false;
         }
         if constexpr (Observed) {
-            cycles = clock;
-            observer->afterAccess(address, Size, true);
+            if (observeAccesses) {
+                cycles = clock;
+                observer->afterAccess(address, Size, true);
+            }
         }
         return true;
     }

@@ -27,6 +27,7 @@ public:
 
     bool beforeInstruction(uint32_t pc, uint64_t cycle) override;
     void afterAccess(uint32_t, unsigned, bool) override {}
+    bool watchesAccesses() const override { return false; }
     void exceptionEntered(unsigned number, uint64_t fromCycle) override;
     void exceptionReturned() override;
 

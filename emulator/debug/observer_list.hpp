@@ -30,13 +30,21 @@ public:
                            [=](ExecutionObserver* o) { return o->beforeInstruction(pc, cycle); });
     }
     void afterAccess(uint32_t address, unsigned size, bool write) override {
-        for (ExecutionObserver* o : observers_) o->afterAccess(address, size, write);
+        for (ExecutionObserver* o : observers_)
+            if (o->watchesAccesses()) o->afterAccess(address, size, write);
+    }
+    bool watchesAccesses() const override {
+        return std::any_of(observers_.begin(), observers_.end(),
+                           [](ExecutionObserver* o) { return o->watchesAccesses(); });
     }
     void exceptionEntered(unsigned number, uint64_t fromCycle) override {
         for (ExecutionObserver* o : observers_) o->exceptionEntered(number, fromCycle);
     }
     void exceptionReturned() override {
         for (ExecutionObserver* o : observers_) o->exceptionReturned();
+    }
+    void codeChanged(uint32_t address, unsigned size) override {
+        for (ExecutionObserver* o : observers_) o->codeChanged(address, size);
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "devices/board.hpp"
 #include "devices/boot_rom.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -99,14 +100,22 @@ Profiler::PcInfo Profiler::info(uint32_t pc) {
     return slot;
 }
 
-// Code in RAM may be changed by the program: a store forgets what it covers
-// (and the 32-bit instruction that may start just before it).
-void Profiler::afterAccess(uint32_t address, unsigned size, bool write) {
-    const uint32_t offset = address - Board::kRamBase;
-    if (!write || offset >= Board::kRamSize) return;
-    for (uint32_t at = offset & ~1u; at < offset + size && at < Board::kRamSize; at += 2)
-        ramInfo_[at / 2] = {};
-    if (offset >= 2) ramInfo_[(offset & ~1u) / 2 - 1] = {};
+// Code may change (in RAM, or a debugger's load): a change forgets what it
+// covers, and the 32-bit instruction that may start just before it.
+void Profiler::codeChanged(uint32_t address, unsigned size) {
+    std::vector<PcInfo>* table = nullptr;
+    uint32_t offset = 0;
+    if (address < Board::kFlashSize) {
+        table = &flashInfo_;
+        offset = address;
+    } else if (address - Board::kRamBase < Board::kRamSize) {
+        table = &ramInfo_;
+        offset = address - Board::kRamBase;
+    } else {
+        return;
+    }
+    const uint32_t end = std::min<uint32_t>(offset + size, uint32_t(table->size() * 2));
+    for (uint32_t at = (offset & ~1u) >= 2 ? (offset & ~1u) - 2 : 0; at < end; at += 2) (*table)[at / 2] = {};
 }
 
 uint32_t Profiler::child(uint32_t parent, uint32_t function) {

@@ -33,7 +33,9 @@ public:
     void writeFolded(std::ostream& out) const;
 
     bool beforeInstruction(uint32_t pc, uint64_t cycle) override;
-    void afterAccess(uint32_t address, unsigned size, bool write) override;
+    void afterAccess(uint32_t, unsigned, bool) override {}
+    bool watchesAccesses() const override { return false; }
+    void codeChanged(uint32_t address, unsigned size) override;
     void exceptionEntered(unsigned number, uint64_t fromCycle) override;
     void exceptionReturned() override;
 

@@ -116,5 +116,33 @@ TEST(ExecutionObserver, HaltsBeforeTheInstructionAndResumesThere) {
               recorder.events.end());
 }
 
+// An observer that does not watch accesses is not asked about them; a
+// store over decoded code in RAM, and a poke, are reported as code changes.
+TEST(ExecutionObserver, HearsOfAccessesOnlyWhenItWatchesThemAndOfChangedCode) {
+    struct CodeWatch : Recorder {
+        bool watchesAccesses() const override { return false; }
+        void codeChanged(uint32_t address, unsigned size) override {
+            events.push_back("code " + std::to_string(address) + "/" + std::to_string(size));
+        }
+    };
+    Machine m;
+    constexpr uint32_t ramCode = Machine::ramBase + 0x200;
+    m.put(ramCode, {nop, nop, str(0, 1, 0), b(ramCode + 6, ramCode + 6)}); // stores over the NOPs run
+    m.boot(ramCode);
+    m.cpu.setReg(0, thumb::nop | thumb::nop << 16);
+    m.cpu.setReg(1, ramCode);
+    CodeWatch watch;
+    m.cpu.setObserver(&watch);
+    m.cpu.run(50);
+    EXPECT_EQ(
+        std::count_if(watch.events.begin(), watch.events.end(),
+                      [](const std::string& e) { return e.starts_with("store") || e.starts_with("load"); }),
+        0);
+    const std::string stored = "code " + std::to_string(ramCode) + "/4";
+    EXPECT_NE(std::find(watch.events.begin(), watch.events.end(), stored), watch.events.end());
+    m.cpu.poke(ramCode, 2, thumb::nop);
+    EXPECT_EQ(watch.events.back(), "code " + std::to_string(ramCode) + "/2");
+}
+
 } // namespace
 } // namespace emu::test
