@@ -4,8 +4,9 @@
 #include "frontend/window_host.hpp"
 #include "window/window.hpp"
 
+#include "emulator_run.hpp"
+
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -116,16 +117,7 @@ TEST_F(WindowTest, PauseHoldsTimeAndStepRunsOneFrame) {
 }
 
 std::vector<uint16_t> readPng(const fs::path& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
-    std::vector<uint16_t> panel(image.width * image.height);
-    for (size_t i = 0; i < panel.size(); ++i)
-        panel[i] = uint16_t((rgb[3 * i] >> 3) << 11 | (rgb[3 * i + 1] >> 2) << 5 | rgb[3 * i + 2] >> 3);
-    return panel;
+    return fs::exists(path) ? emulator_run::readPanel(path.string()) : std::vector<uint16_t>{};
 }
 
 TEST_F(WindowTest, ScreenshotKeySavesThePanelNamedByTheTime) {
