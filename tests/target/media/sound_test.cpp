@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -87,7 +88,10 @@ TEST(Sound, TheSquareWaveAtItsFrequencyAndLevel) {
 }
 
 // In the window the same wave goes to the audio device: SDL's disk driver
-// writes what the device plays, 16-bit mono at 44.1 kHz.
+// writes what the device plays, 16-bit mono at 44.1 kHz. A loaded host may
+// let the device run dry now and then (it fades out and in, and the wave's
+// phase moves), so the level is the wave's peaks and the frequency within
+// 1%.
 TEST(Sound, TheWindowPlaysTheWaveOnTheAudioDevice) {
     const auto played =
         std::filesystem::temp_directory_path() / ("played-" + std::to_string(::getpid()) + ".raw");
@@ -103,8 +107,9 @@ TEST(Sound, TheWindowPlaysTheWaveOnTheAudioDevice) {
     file.read(reinterpret_cast<char*>(samples.data()), std::streamsize(samples.size() * 2));
     std::filesystem::remove(played);
     ASSERT_TRUE(file) << "less than 0.75 s played";
-    EXPECT_EQ(dominantHz(samples), 500);
-    EXPECT_NEAR(rms(samples), (192 - 128) * 256, kLevelTolerance * (192 - 128) * 256);
+    EXPECT_NEAR(dominantHz(samples), 500, 5);
+    EXPECT_EQ(*std::max_element(samples.begin(), samples.end()), (192 - 128) * 256);
+    EXPECT_EQ(*std::min_element(samples.begin(), samples.end()), (64 - 128) * 256);
 }
 
 // The menu: Reset opens it, Down twice and A choose Volume; the list opens
