@@ -56,7 +56,10 @@ def gdb_session(image, commands, options=(), interrupt_after=None):
     for command in commands:
         args += ["-ex", command]
     gdb = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if interrupt_after is not None:
+    if interrupt_after is not None:  # Ctrl-C once GDB has let the program run that long
+        marker = os.path.join(OUT, "continuing")
+        while not os.path.exists(marker) and gdb.poll() is None:
+            time.sleep(0.01)
         time.sleep(interrupt_after)
         gdb.send_signal(signal.SIGINT)
     output, _ = gdb.communicate(timeout=TIMEOUT)
@@ -120,7 +123,8 @@ def check_session():
 
 
 def check_interrupt():
-    output, _, code = gdb_session(DEMO, ["continue", "bt 1", "monitor cycles", "detach"], interrupt_after=1.0)
+    commands = [f"shell touch {os.path.join(OUT, 'continuing')}", "continue", "bt 1", "monitor cycles", "detach"]
+    output, _, code = gdb_session(DEMO, commands, interrupt_after=0.5)
     expect_in_order(output, [r"^Program received signal SIGINT, Interrupt\.", r"^#0  ",
                              r"^cycles [1-9]\d+, emulated time", r"Remote target\) detached"])
     if code != 0:

@@ -1,0 +1,20 @@
+// libFuzzer target: any bytes from a debugger, in any pieces, give replies
+// and never a crash, a hang or an out-of-bounds access.
+#include "debug/gdb_protocol.hpp"
+#include "fake_target.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    emu::gdb::test::FakeTarget target;
+    emu::gdb::Session session(target);
+    // The first byte cuts the input in two, as TCP may.
+    const size_t cut = size ? data[0] % (size + 1) : 0;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    session.receive(bytes.substr(0, cut));
+    session.receive(bytes.substr(cut));
+    if (session.running()) session.stopped({});
+    return 0;
+}
