@@ -151,18 +151,22 @@ void RunSession::pumpSound(bool end) {
         wavSignal_->finish(board_->nanos(), samples_);
     else
         wavSignal_->render(board_->nanos(), samples_);
-    wav_->write(samples_);
+    try {
+        wav_->write(samples_);
+    } catch (const std::runtime_error& e) {
+        throw UsageError(e.what());
+    }
 }
 
 int RunSession::finish() {
     for (; nextEvent_ < events_.size(); ++nextEvent_)
         if (events_[nextEvent_].kind == Event::Kind::Shot && events_[nextEvent_].ns <= options_.runNs)
             err_ << "console-emu: " << options_.shots[events_[nextEvent_].index].file
-                 << " not saved: the program stopped before its time\n";
+                 << " not saved: the run ended before its time\n";
     if (trace_) trace_->finish();
     tools_->finish();
+    pumpSound(true);
     try {
-        pumpSound(true);
         if (wav_) wav_->close();
         for (const auto& recorder : recorders_) {
             if (recorder->nextFrameNs() != UINT64_MAX)
