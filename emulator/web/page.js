@@ -302,3 +302,11 @@ window.emulator = createMachine().then(async (module) => {
   requestAnimationFrame((t) => page.frame(t));
   return page;
 });
+// Opened from a file:// address, for one, the browser refuses to fetch the
+// module and the image.
+window.emulator.catch((error) => {
+  $('status').textContent = '';
+  $('message').textContent = `The emulator could not start (${error}). Serve this folder ` +
+      'from a web server, for example with scripts/web.';
+  $('message').hidden = false;
+});
