@@ -26,9 +26,8 @@ public:
     void atWindowEdge(uint64_t ns);
 
     // Runs the board to emulated time ns, under the debugger while its
-    // session lasts. With a window it takes one turn of the debugger's
-    // loop and returns, so the window stays responsive while the debugger
-    // holds the chip.
+    // session lasts. With a window it returns at ns, or at once while the
+    // debugger holds the chip, so that the window stays responsive.
     Board::Stop runUntil(uint64_t ns);
     bool debugging() const { return gdb_ && !gdb_->ended(); }
     // The run ends here: the debugger killed the program, or its session
