@@ -108,6 +108,13 @@ SESSIONS = {
         f"load {SEMIHOST}", "monitor reset", "continue"], [
         r"^Loading section \.text", r"^chip reset, halted at the reset entry 0x000000c2",
         r"\[Inferior 1 \(Remote target\) exited with code 07\]"]),
+    # B is PIO1_4: bit 4 of GPIO port 1's PIN register; released, its pull-down holds it low.
+    "gdb_monitor_press": (DEMO, [], [
+        "break SysTick_Handler", "continue", "print (*(unsigned *)0xa0002104 >> 4) & 1",
+        "monitor press Start 5", "monitor press B 50", "print (*(unsigned *)0xa0002104 >> 4) & 1",
+        "continue", "print (*(unsigned *)0xa0002104 >> 4) & 1", "kill"], [
+        r"^Breakpoint 1, .*SysTick_Handler", r"^\$1 = 0$", r"^usage: monitor press BUTTON MS",
+        r"^\$2 = 1$", r"^Breakpoint 1, .*SysTick_Handler", r"^\$3 = 0$"]),
     "gdb_fault": (FAULT, [], ["continue", "bt", "print/x $pc", "kill"], [
         r"^Program received signal SIGSEGV", r"^0x000000ca in crash \(\)",
         r"^#0  0x000000ca in crash \(\)", r"^\$1 = 0xca"]),
@@ -179,6 +186,12 @@ def check_profile():
         fail(f"the profile's cycles {total} are not the run's {cycles}", annotated)
     if not rows or not rows[0][1].startswith("drawFieldRows"):
         fail("the row loop is not the hottest function", annotated)
+    # A raw image has no symbols: its functions are named by their entry addresses.
+    raw_profile = os.path.join(OUT, "raw.callgrind")
+    run_emulator(DEMO.replace(".elf", ".bin"), "--ms", "500", "--profile", raw_profile)
+    raw_total, raw_rows, raw_annotated = callgrind_totals(raw_profile)
+    if raw_total != cycles or not all(re.fullmatch(r"0x[0-9a-f]{8}", name) for _, name in raw_rows):
+        fail("the raw image's profile", raw_annotated)
     inclusive = subprocess.run(["callgrind_annotate", "--inclusive=yes", profile], capture_output=True, text=True,
                                check=True).stdout
     expect_in_order(inclusive, [r"^[\d,]+ \(100\.0%\)\s+[\d,]+ \(100\.0%\)\s+PROGRAM TOTALS",
