@@ -115,6 +115,11 @@ SESSIONS = {
         "continue", "print (*(unsigned *)0xa0002104 >> 4) & 1", "kill"], [
         r"^Breakpoint 1, .*SysTick_Handler", r"^\$1 = 0$", r"^usage: monitor press BUTTON MS",
         r"^\$2 = 1$", r"^Breakpoint 1, .*SysTick_Handler", r"^\$3 = 0$"]),
+    "gdb_read_watch": (DEMO, [], ["rwatch __timer", "continue", "bt 1", "kill"], [
+        r"^Hardware read watchpoint 1: __timer", r"^Value = 0$", r"^#0  .*uc_System::millis \(\)"]),
+    # Without --semihosting a BKPT is a breakpoint of the program's own.
+    "gdb_bkpt": (SEMIHOST, [], ["continue", "print/x $pc", "x/i $pc", "kill"], [
+        r"^Program received signal SIGTRAP", r"^\$1 = 0xc6$", r"^=> 0xc6 <_start\+4>:\s+bkpt\s+0x00ab"]),
     "gdb_fault": (FAULT, [], ["continue", "bt", "print/x $pc", "kill"], [
         r"^Program received signal SIGSEGV", r"^0x000000ca in crash \(\)",
         r"^#0  0x000000ca in crash \(\)", r"^\$1 = 0xca"]),
@@ -136,6 +141,15 @@ def check_interrupt():
                              r"^cycles [1-9]\d+, emulated time", r"Remote target\) detached"])
     if code != 0:
         fail(f"console-emu exited with {code} after the detach")
+
+
+def check_deterministic():
+    """Two sessions of the same commands stop at the same cycle."""
+    commands = ["break uc_Main::moveVimbles", "continue", "next", "continue", "monitor cycles", "kill"]
+    first, second = (gdb_session(DEMO, commands)[0] for _ in range(2))
+    cycles = [re.search(r"^cycles (\d+), ", output, re.M) for output in (first, second)]
+    if not all(cycles) or cycles[0].group(1) != cycles[1].group(1):
+        fail("the sessions differ", first + "\n----\n" + second)
 
 
 def check_bad_port():
@@ -232,7 +246,7 @@ def check_trace():
         fail("the cycles do not go up", text[:2000])
 
 
-CHECKS = {"gdb_interrupt": check_interrupt, "gdb_bad_port": check_bad_port,
+CHECKS = {"gdb_interrupt": check_interrupt, "gdb_deterministic": check_deterministic, "gdb_bad_port": check_bad_port,
           "gdb_debugger_gone": check_debugger_gone, "profile_callgrind": check_profile,
           "profile_window_folded": check_profile_window, "trace_window": check_trace}
 CHECKS.update({name: check_session for name in SESSIONS})
