@@ -239,6 +239,29 @@ class PageTest(unittest.TestCase):
         self.assertGreater(len(taken), len(expected) - 10)  # the last ones are not final yet
         self.assertEqual(taken, list(expected[:len(taken)]))
 
+    def test_7_step_runs_to_the_next_frame_and_the_panel_keeps_a_whole_scale(self):
+        with open(DEMO_ELF, "rb") as demo:
+            self.open_file("vimbles.elf", demo.read())
+        self.wait_for("p.image === 'vimbles.elf' && p.m._machine_frames() >= 1")
+        self.page("p.setPaused(true); return true;")
+        before = self.page("return p.m._machine_frames();")
+        self.page("document.getElementById('step').click(); return true;")
+        self.assertEqual(self.page("return p.m._machine_frames();"), before + 1)
+
+        scales = []
+        for width, height in ((500, 500), (1200, 1100)):
+            self.browser.page("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                              deviceScaleFactor=1, mobile=False)
+            self.wait_for(f"innerWidth === {width}")
+            self.page("p.fitScale(); return true;")  # as the resize event does
+            shown = self.page("return [p.canvas.offsetWidth, p.canvas.offsetHeight];")
+            scale = shown[0] // WIDTH
+            self.assertEqual(shown, [WIDTH * scale, HEIGHT * scale])
+            self.assertLessEqual(shown[0], width)
+            scales.append(scale)
+        self.assertLess(scales[0], scales[1])
+        self.browser.page("Emulation.clearDeviceMetricsOverride")
+
 
 if __name__ == "__main__":
     WEB_DIR, CONSOLE_EMU, DEMO_ELF = (os.path.abspath(a) for a in sys.argv[1:4])
