@@ -45,12 +45,6 @@ void Profiler::setCounting(bool counting) {
     counting_ = counting;
 }
 
-uint64_t Profiler::countedCycles() const {
-    uint64_t total = 0;
-    for (const Node& node : nodes_) total += node.cycles;
-    return total;
-}
-
 // A function for a symbol's entry address, or (symbol 0) for code without
 // one, named by the address it was entered at.
 uint32_t Profiler::functionFor(uint32_t symbolAddress, uint32_t entry) {

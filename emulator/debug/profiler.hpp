@@ -24,7 +24,6 @@ public:
     // Cycles count only while counting (the time window); the stack is
     // followed all the time.
     void setCounting(bool counting);
-    uint64_t countedCycles() const;
 
     // The callgrind format (events Cycles and Instructions, self costs and
     // call edges with their inclusive costs) and folded stacks

@@ -22,7 +22,6 @@ public:
     // "name+0x1a" for an address inside a known function; empty when none
     // is known.
     std::string describe(uint32_t address) const;
-    bool empty() const { return symbols_.empty(); }
 
 private:
     std::vector<FunctionSymbol> symbols_; // sorted by address
