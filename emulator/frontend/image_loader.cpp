@@ -1,11 +1,13 @@
 #include "frontend/image_loader.hpp"
 
+#include "devices/board.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace emu {
 
@@ -14,12 +16,12 @@ constexpr uint16_t kMachineArm = 40;
 constexpr uint32_t kLoadSegment = 1; // PT_LOAD
 constexpr uint32_t kSymbolTable = 2; // SHT_SYMTAB
 constexpr uint8_t kFunction = 2;     // STT_FUNC
-
-std::vector<uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw LoadError("cannot open " + path + ": " + std::strerror(errno));
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+constexpr uint64_t kProgramHeaderBytes = 32, kSectionHeaderBytes = 40, kSymbolBytes = 16;
+// An image fills at most 256 KiB; an ELF file's symbols and debug sections
+// make it larger, but never by this much.
+constexpr size_t kMaxFileBytes = 256u << 20;
+// Symbol names are for reports; longer ones are cut.
+constexpr size_t kLongestName = 512;
 
 std::string hex(uint32_t value) {
     char text[16];
@@ -30,18 +32,21 @@ std::string hex(uint32_t value) {
 // Little-endian fields of a file, bounds checked.
 class Reader {
 public:
-    Reader(const std::vector<uint8_t>& bytes, const std::string& path) : bytes_(bytes), path_(path) {}
+    Reader(std::span<const uint8_t> bytes, const std::string& path) : bytes_(bytes), path_(path) {}
     uint32_t u32(uint64_t at) const { return field(at, 4); }
     uint16_t u16(uint64_t at) const { return static_cast<uint16_t>(field(at, 2)); }
     uint8_t u8(uint64_t at) const { return static_cast<uint8_t>(field(at, 1)); }
     void require(uint64_t at, uint64_t size) const {
-        if (at + size > bytes_.size()) throw LoadError(path_ + ": truncated ELF file");
+        if (at > bytes_.size() || size > bytes_.size() - at) throw LoadError(path_ + ": truncated ELF file");
     }
-    std::string string(uint64_t at) const {
+    // The NUL-terminated text at `at`, inside [at, limit) and cut at
+    // `longest` bytes.
+    std::string string(uint64_t at, uint64_t limit, size_t longest) const {
         require(at, 1);
-        auto begin = bytes_.begin() + static_cast<long>(at);
-        auto end = std::find(begin, bytes_.end(), 0);
-        return {begin, end};
+        limit = std::min<uint64_t>({limit, bytes_.size(), at + longest});
+        auto begin = bytes_.begin() + static_cast<std::ptrdiff_t>(at);
+        return {begin,
+                std::find(begin, bytes_.begin() + static_cast<std::ptrdiff_t>(std::max(at, limit)), 0)};
     }
 
 private:
@@ -51,7 +56,7 @@ private:
         for (unsigned i = 0; i < size; ++i) value |= uint32_t(bytes_[at + i]) << (8 * i);
         return value;
     }
-    const std::vector<uint8_t>& bytes_;
+    std::span<const uint8_t> bytes_;
     const std::string& path_;
 };
 
@@ -63,7 +68,44 @@ void place(std::span<uint8_t> flash, uint32_t address, const uint8_t* data, uint
     std::copy(data, data + size, flash.begin() + address);
 }
 
-SymbolTable loadElf(const std::vector<uint8_t>& file, const std::string& path, std::span<uint8_t> flash) {
+// A table of `count` entries of `entrySize` bytes at `offset`, each at least
+// `minimum` bytes, inside the file.
+void requireTable(const Reader& r, const std::string& path, const char* what, uint64_t offset, uint64_t count,
+                  uint64_t entrySize, uint64_t minimum) {
+    if (count == 0) return;
+    if (entrySize < minimum)
+        throw LoadError(path + ": the ELF file's " + what + " entries are " + std::to_string(entrySize) +
+                        " bytes, fewer than " + std::to_string(minimum));
+    r.require(offset, count * entrySize);
+}
+
+// The function symbols of the first symbol table (an ELF file has at most one).
+std::vector<FunctionSymbol> functionSymbols(const Reader& r, const std::string& path) {
+    uint32_t shoff = r.u32(32);
+    uint16_t shentsize = r.u16(46), shnum = r.u16(48);
+    requireTable(r, path, "section header", shoff, shnum, shentsize, kSectionHeaderBytes);
+    std::vector<FunctionSymbol> symbols;
+    for (unsigned i = 0; i < shnum; ++i) {
+        uint64_t sh = uint64_t(shoff) + uint64_t(i) * shentsize;
+        if (r.u32(sh + 4) != kSymbolTable) continue;
+        uint32_t offset = r.u32(sh + 16), size = r.u32(sh + 20), link = r.u32(sh + 24);
+        uint32_t entsize = r.u32(sh + 36);
+        if (link >= shnum) throw LoadError(path + ": the ELF symbol table names no string table");
+        uint64_t stringTable = uint64_t(shoff) + uint64_t(link) * shentsize;
+        uint64_t strings = r.u32(stringTable + 16), stringsEnd = strings + r.u32(stringTable + 20);
+        requireTable(r, path, "symbol", offset, size / std::max<uint32_t>(entsize, 1), entsize, kSymbolBytes);
+        for (uint64_t s = offset; s + kSymbolBytes <= uint64_t(offset) + size; s += entsize) {
+            if ((r.u8(s + 12) & 0xF) != kFunction) continue;
+            symbols.push_back(
+                {r.u32(s + 4) & ~1u, r.u32(s + 8), r.string(strings + r.u32(s), stringsEnd, kLongestName)});
+        }
+        break;
+    }
+    return symbols;
+}
+
+SymbolTable loadElf(std::span<const uint8_t> file, const std::string& path, std::span<uint8_t> flash,
+                    uint32_t& entry) {
     Reader r(file, path);
     if (r.u8(4) != 1 || r.u8(5) != 1)
         throw LoadError("not an ARM image: " + path + " is not a 32-bit little-endian ELF file");
@@ -71,8 +113,10 @@ SymbolTable loadElf(const std::vector<uint8_t>& file, const std::string& path, s
         throw LoadError("not an ARM image: " + path + " is an ELF file for machine " +
                         std::to_string(r.u16(18)));
 
-    uint32_t phoff = r.u32(28), shoff = r.u32(32);
-    uint16_t phentsize = r.u16(42), phnum = r.u16(44), shentsize = r.u16(46), shnum = r.u16(48);
+    entry = r.u32(24);
+    uint32_t phoff = r.u32(28);
+    uint16_t phentsize = r.u16(42), phnum = r.u16(44);
+    requireTable(r, path, "program header", phoff, phnum, phentsize, kProgramHeaderBytes);
     bool loaded = false;
     for (unsigned i = 0; i < phnum; ++i) {
         uint64_t ph = uint64_t(phoff) + uint64_t(i) * phentsize;
@@ -84,50 +128,87 @@ SymbolTable loadElf(const std::vector<uint8_t>& file, const std::string& path, s
         loaded = true;
     }
     if (!loaded) throw LoadError(path + ": the ELF file has nothing to load");
-
-    SymbolTable symbols;
-    for (unsigned i = 0; i < shnum; ++i) {
-        uint64_t sh = uint64_t(shoff) + uint64_t(i) * shentsize;
-        if (r.u32(sh + 4) != kSymbolTable) continue;
-        uint32_t offset = r.u32(sh + 16), size = r.u32(sh + 20), link = r.u32(sh + 24);
-        uint32_t entsize = std::max<uint32_t>(r.u32(sh + 36), 16);
-        uint32_t strings = r.u32(uint64_t(shoff) + uint64_t(link) * shentsize + 16);
-        for (uint64_t s = offset; s + 16 <= uint64_t(offset) + size; s += entsize) {
-            if ((r.u8(s + 12) & 0xF) != kFunction) continue;
-            symbols.add(r.u32(s + 4) & ~1u, r.u32(s + 8), r.string(uint64_t(strings) + r.u32(s)));
-        }
-    }
-    return symbols;
+    return SymbolTable(functionSymbols(r, path));
 }
 
-void loadRaw(const std::vector<uint8_t>& file, const std::string& path, std::span<uint8_t> flash) {
-    // A raw image starts with the vector table: the initial stack pointer in
-    // RAM, and the reset entry, a Thumb address in flash.
-    bool vectors = file.size() >= 8;
-    if (vectors) {
-        Reader r(file, path);
-        uint32_t sp = r.u32(0), entry = r.u32(4);
-        bool spInRam = (sp > 0x10000000 && sp <= 0x10008000) || (sp > 0x20000000 && sp <= 0x20004800);
-        vectors = spInRam && (entry & 1) && entry < flash.size();
-    }
-    if (!vectors)
+bool stackInRam(uint32_t sp) {
+    // The initial stack pointer is the first address above the stack: inside
+    // a RAM or just past its end.
+    struct Range {
+        uint32_t base, size;
+    };
+    constexpr Range rams[] = {{Board::kRamBase, Board::kRamSize},
+                              {Board::kRam1Base, Board::kRam1Size},
+                              {Board::kUsbRamBase, Board::kUsbRamSize}};
+    return std::any_of(std::begin(rams), std::end(rams),
+                       [sp](const Range& ram) { return sp > ram.base && sp - ram.base <= ram.size; });
+}
+
+struct Vectors {
+    uint32_t sp, reset;
+};
+
+Vectors vectorsOf(std::span<const uint8_t> flash) {
+    auto word = [&](size_t at) {
+        return uint32_t(flash[at]) | uint32_t(flash[at + 1]) << 8 | uint32_t(flash[at + 2]) << 16 |
+               uint32_t(flash[at + 3]) << 24;
+    };
+    return {word(0), word(4)};
+}
+
+bool isVectorTable(Vectors v, size_t flashSize) {
+    return stackInRam(v.sp) && (v.reset & 1) && v.reset < flashSize;
+}
+
+void loadRaw(std::span<const uint8_t> file, const std::string& path, std::span<uint8_t> flash) {
+    if (file.size() < 8 || !isVectorTable(vectorsOf(file), flash.size()))
         throw LoadError("not an ARM image: " + path +
                         " is neither an ELF file nor a binary starting with a vector table");
     place(flash, 0, file.data(), file.size(), path);
 }
+
 } // namespace
 
-SymbolTable loadImage(const std::string& path, std::span<uint8_t> flash) {
-    std::vector<uint8_t> file = readFile(path);
+std::vector<uint8_t> readImageFile(const std::string& path) {
+    std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!in) throw LoadError("cannot open " + path + ": " + std::strerror(errno));
+    std::vector<uint8_t> bytes;
+    uint8_t block[65536];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, in.get())) > 0) {
+        if (bytes.size() + got > kMaxFileBytes)
+            throw LoadError("cannot load " + path + ": larger than " + std::to_string(kMaxFileBytes >> 20) +
+                            " MiB");
+        bytes.insert(bytes.end(), block, block + got);
+    }
+    if (std::ferror(in.get())) throw LoadError("cannot read " + path + ": " + std::strerror(errno));
+    return bytes;
+}
+
+SymbolTable loadImageBytes(std::span<const uint8_t> file, const std::string& name, std::span<uint8_t> flash) {
     static const uint8_t elfMagic[] = {0x7F, 'E', 'L', 'F'};
-    if (file.size() >= 4 && std::equal(std::begin(elfMagic), std::end(elfMagic), file.begin()))
-        return loadElf(file, path, flash);
-    loadRaw(file, path, flash);
-    return {};
+    if (file.size() < 4 || !std::equal(std::begin(elfMagic), std::end(elfMagic), file.begin())) {
+        loadRaw(file, name, flash);
+        return {};
+    }
+    uint32_t entry = 0;
+    SymbolTable symbols = loadElf(file, name, flash, entry);
+    Vectors v = vectorsOf(flash);
+    if (!isVectorTable(v, flash.size()))
+        throw LoadError(name + ": flash does not start with a vector table (stack pointer " + hex(v.sp) +
+                        ", reset " + hex(v.reset) + ")");
+    if (entry != 0 && (entry | 1) != v.reset)
+        throw LoadError(name + ": the ELF entry point " + hex(entry) + " is not the reset vector's " +
+                        hex(v.reset));
+    return symbols;
+}
+
+SymbolTable loadImage(const std::string& path, std::span<uint8_t> flash) {
+    return loadImageBytes(readImageFile(path), path, flash);
 }
 
 void loadRawAt(const std::string& path, uint32_t address, std::span<uint8_t> flash) {
-    std::vector<uint8_t> file = readFile(path);
+    std::vector<uint8_t> file = readImageFile(path);
     place(flash, address, file.data(), file.size(), path);
 }
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdlib>
 #include <limits>
 
 namespace emu {
@@ -42,14 +40,23 @@ Shot parseShot(const std::string& arg) {
     return {arg.substr(0, at), parseMillis(arg.substr(at + 1), "--shot " + arg)};
 }
 
+// Decimal, or hexadecimal after 0x; a leading zero does not mean octal.
 uint32_t parseUnsigned32(const std::string& text, const std::string& what) {
-    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])))
-        throw UsageError(what + ": expected a number");
-    char* end = nullptr;
-    errno = 0;
-    unsigned long long value = std::strtoull(text.c_str(), &end, 0);
-    if (*end != '\0' || errno != 0 || value > std::numeric_limits<uint32_t>::max())
-        throw UsageError(what + ": expected a number from 0 to 4294967295");
+    bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    unsigned base = hex ? 16 : 10;
+    uint64_t value = 0;
+    size_t i = hex ? 2 : 0;
+    if (i == text.size()) throw UsageError(what + ": expected a number");
+    for (; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        unsigned digit = std::isdigit(c)           ? c - '0'
+                         : hex && std::isxdigit(c) ? std::tolower(c) - 'a' + 10
+                                                   : base;
+        if (digit >= base) throw UsageError(what + ": expected a decimal or 0x-hexadecimal number");
+        value = value * base + digit;
+        if (value > std::numeric_limits<uint32_t>::max())
+            throw UsageError(what + ": expected a number from 0 to 4294967295");
+    }
     return static_cast<uint32_t>(value);
 }
 

@@ -12,9 +12,9 @@ constexpr auto startsAfter = [](uint32_t address, const FunctionSymbol& symbol) 
 };
 } // namespace
 
-void SymbolTable::add(uint32_t address, uint32_t size, std::string name) {
-    auto at = std::upper_bound(symbols_.begin(), symbols_.end(), address, startsAfter);
-    symbols_.insert(at, FunctionSymbol{address, size, std::move(name)});
+SymbolTable::SymbolTable(std::vector<FunctionSymbol> symbols) : symbols_(std::move(symbols)) {
+    std::stable_sort(symbols_.begin(), symbols_.end(),
+                     [](const FunctionSymbol& a, const FunctionSymbol& b) { return a.address < b.address; });
 }
 
 const FunctionSymbol* SymbolTable::functionAt(uint32_t address) const {

@@ -15,7 +15,9 @@ struct FunctionSymbol {
 // in the debugging tools.
 class SymbolTable {
 public:
-    void add(uint32_t address, uint32_t size, std::string name);
+    SymbolTable() = default;
+    // The symbols in any order.
+    explicit SymbolTable(std::vector<FunctionSymbol> symbols);
     // The function holding address (or the last one before it, when its size
     // is unknown); null when none is known.
     const FunctionSymbol* functionAt(uint32_t address) const;

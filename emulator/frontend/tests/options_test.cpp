@@ -58,6 +58,21 @@ TEST(OptionsTest, ParsesTheWindowSoundAndRecordingOptions) {
     EXPECT_EQ(parse({"--speed", "max", "x.elf"}).speed, 0);
 }
 
+TEST(OptionsTest, NumbersAreDecimalOrHexadecimalNeverOctal) {
+    const struct {
+        const char* text;
+        uint32_t value;
+    } cases[] = {
+        {"010", 10}, {"09", 9}, {"0", 0}, {"0x1F", 31}, {"0X3e000", 0x3E000}, {"4294967295", 0xFFFFFFFF}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse({"--rtc", c.text, "x.elf"}).rtcStart, c.value) << c.text;
+        EXPECT_EQ(parse({"--load", std::string("f.bin@") + c.text, "x.elf"}).loads[0].address, c.value)
+            << c.text;
+    }
+    for (const char* bad : {"0x", "0x1G", "1e3", "+5", " 5", "08.5", "0x100000000"})
+        EXPECT_THROW(parse({"--rtc", bad, "x.elf"}), UsageError) << bad;
+}
+
 TEST(OptionsTest, BadInputIsOneLineAndExitCode2) {
     const std::vector<std::vector<std::string>> cases = {
         {},
