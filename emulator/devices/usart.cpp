@@ -70,6 +70,13 @@ bool Usart::read(uint32_t offset, uint32_t& value) {
     return true;
 }
 
+void Usart::capture(char byte) {
+    if (transmitted_.size() < kCaptureLimit)
+        transmitted_.push_back(byte);
+    else
+        ++cut_;
+}
+
 bool Usart::write(uint32_t offset, uint32_t value) {
     if (!isRegister(offset)) return false;
     switch (offset) {
@@ -77,7 +84,7 @@ bool Usart::write(uint32_t offset, uint32_t value) {
         if (divisorLatch())
             dll_ = value & 0xFF;
         else if (regs_[TER / 4] & kTransmitEnable)
-            transmitted_.push_back(static_cast<char>(value & 0xFF));
+            capture(static_cast<char>(value & 0xFF));
         break;
     case IER:
         if (divisorLatch())

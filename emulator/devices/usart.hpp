@@ -8,12 +8,14 @@
 namespace emu {
 
 // USART0 (0x40008000) as the program sees it: every byte written to THR
-// (with the divisor latch not selected) is sent at once and captured. The
+// (with the divisor latch not selected) is sent at once and captured, the
+// first kCaptureLimit bytes of them; the rest are counted as cut. The
 // transmitter is always ready (LSR reads THRE and TEMT), nothing is ever
 // received, and no interrupt is raised. The other registers are stored.
 class Usart final : public WordDevice {
 public:
     static constexpr uint32_t kBase = 0x40008000;
+    static constexpr size_t kCaptureLimit = 64 * 1024;
 
     // Register offsets from the block's base.
     enum Register : uint32_t {
@@ -47,16 +49,20 @@ public:
     void reset();
 
     const std::string& transmitted() const { return transmitted_; }
+    // Bytes sent after the capture was full.
+    uint64_t cutBytes() const { return cut_; }
 
 private:
     static constexpr unsigned kWords = 0x5C / 4;
     static constexpr uint32_t kDivisorLatchAccess = 1u << 7; // LCR.DLAB
     bool divisorLatch() const { return regs_[LCR / 4] & kDivisorLatchAccess; }
+    void capture(char byte);
 
     std::array<uint32_t, kWords> regs_{};
     uint32_t dll_ = 1;
     uint32_t dlm_ = 0;
     std::string transmitted_;
+    uint64_t cut_ = 0;
 };
 
 } // namespace emu

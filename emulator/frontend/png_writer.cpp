@@ -9,20 +9,39 @@
 
 namespace emu {
 
+namespace {
+// libpng reports through these instead of printing: the first error's text
+// is kept (with the system's reason, when there is one) and the write is
+// abandoned; warnings do not stop a write and are dropped.
+struct PngErrors {
+    std::string message;
+};
+
+[[noreturn]] void onPngError(png_structp png, png_const_charp message) {
+    auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
+    errors->message = errno ? std::strerror(errno) : message;
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+} // namespace
+
 std::string writePng(const std::string& path, const std::vector<uint16_t>& rgb565, unsigned width,
                      unsigned height) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
     if (!file) return "cannot write " + path + ": " + std::strerror(errno);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    PngErrors errors;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, onPngError, onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
         return "cannot write " + path + ": out of memory";
     }
     std::vector<png_byte> row(width * 3);
+    errno = 0;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        return "cannot write " + path + ": PNG encoding failed";
+        return "cannot write " + path + ": " + errors.message;
     }
     png_init_io(png, file.get());
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -39,7 +58,7 @@ std::string writePng(const std::string& path, const std::vector<uint16_t>& rgb56
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fflush(file.get()) != 0) return "cannot write " + path + ": " + std::strerror(errno);
+    if (std::fclose(file.release()) != 0) return "cannot write " + path + ": " + std::strerror(errno);
     return {};
 }
 

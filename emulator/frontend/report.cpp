@@ -65,6 +65,7 @@ void writeJson(std::ostream& out, const RunReport& report) {
     for (size_t i = 0; i < report.frames.size(); ++i) out << (i ? ", " : "") << report.frames[i];
     out << "],\n";
     out << "  \"uart\": " << jsonString(report.uart) << ",\n";
+    out << "  \"uart_cut\": " << (report.uartCut ? "true" : "false") << ",\n";
     out << "  \"stack_min\": " << report.stackMin << ",\n";
     out << "  \"resets\": " << report.resets << ",\n";
     out << "  \"fault\": ";
@@ -86,6 +87,12 @@ void writeJson(std::ostream& out, const RunReport& report) {
         for (unsigned n = 0; n < 16; ++n) out << '"' << kRegisterNames[n] << "\": " << f.r[n] << ", ";
         out << "\"xpsr\": " << f.xpsr << "}}";
     }
+    out << ",\n";
+    out << "  \"exit_status\": ";
+    if (report.exitStatus)
+        out << *report.exitStatus;
+    else
+        out << "null";
     out << ",\n";
     out << "  \"exit_code\": " << report.exitCode << "\n";
     out << "}\n";

@@ -16,17 +16,19 @@ struct RunReport {
     uint64_t emulatedNs = 0;
     std::vector<uint64_t> frames; // cycle at which each frame ended
     std::string uart;
+    bool uartCut = false; // the program sent more than the capture keeps
     uint32_t stackMin = 0;
     unsigned resets = 0;
     std::optional<FaultInfo> fault;
-    std::string faultSymbol; // the function at the fault's pc, when known
+    std::string faultSymbol;       // the function at the fault's pc, when known
+    std::optional<int> exitStatus; // the program's semihosting exit status
     int exitCode = 0;
 };
 
 // The summary as one JSON object:
-// {"cycles", "instructions", "emulated_ms", "frames", "uart", "stack_min",
-//  "resets", "fault": null | {"cause", "pc", "address", "symbol",
-//  "registers"}, "exit_code"}
+// {"cycles", "instructions", "emulated_ms", "frames", "uart", "uart_cut",
+//  "stack_min", "resets", "fault": null | {"cause", "pc", "address",
+//  "symbol", "registers"}, "exit_status": null | status, "exit_code"}
 void writeJson(std::ostream& out, const RunReport& report);
 
 // The register dump of a fault, for the error stream.

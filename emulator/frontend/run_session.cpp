@@ -5,6 +5,8 @@
 #include "frontend/report.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace emu {
 
@@ -19,6 +21,7 @@ RunReport makeReport(Board& board, const SymbolTable& symbols) {
     report.emulatedNs = board.nanos();
     report.frames = board.lcd().frameEnds();
     report.uart = board.usart().transmitted();
+    report.uartCut = board.usart().cutBytes() != 0;
     report.stackMin = cpu.lowestSp();
     report.resets = board.resets();
     switch (board.stopReason()) {
@@ -28,7 +31,8 @@ RunReport makeReport(Board& board, const SymbolTable& symbols) {
         report.exitCode = kExitFault;
         break;
     case Board::Stop::Exit:
-        report.exitCode = cpu.exitCode();
+        report.exitStatus = cpu.exitCode();
+        report.exitCode = exitCodeOfStatus(cpu.exitCode());
         break;
     case Board::Stop::Reached:
     case Board::Stop::Halted:
@@ -36,6 +40,13 @@ RunReport makeReport(Board& board, const SymbolTable& symbols) {
         break;
     }
     return report;
+}
+
+// An output whose writing, flushing or closing failed is lost: bad input,
+// like any place that cannot be written. Clear errno before the last step.
+void requireWritten(const std::ostream& stream, const std::string& what) {
+    if (!stream)
+        throw UsageError("cannot write " + what + (errno ? std::string(": ") + std::strerror(errno) : ""));
 }
 } // namespace
 
@@ -181,7 +192,17 @@ int RunSession::finish() {
     RunReport report = makeReport(*board_, symbols_);
     if (report.fault) writeFaultDump(err_, *report.fault, report.faultSymbol);
     if (options_.json) writeJson(*options_.json == "-" ? out_ : jsonFile_, report);
+    errno = 0;
+    if (trace_) {
+        traceFile_.close();
+        requireWritten(traceFile_, "the LCD trace to " + *options_.traceLcd);
+    }
+    if (jsonFile_.is_open()) {
+        jsonFile_.close();
+        requireWritten(jsonFile_, "the JSON summary to " + *options_.json);
+    }
     out_.flush();
+    requireWritten(out_, "the standard output");
     return report.exitCode;
 }
 

@@ -23,5 +23,13 @@ TEST(UsartTest, CapturesTransmittedBytesButNotDivisorWrites) {
     EXPECT_FALSE(usart.read(0x34, v));
 }
 
+TEST(UsartTest, CaptureIsBoundedAndCountsWhatItCuts) {
+    Usart usart;
+    for (size_t i = 0; i < Usart::kCaptureLimit + 3; ++i) ASSERT_TRUE(usart.write(0x00, 'a' + i % 26));
+    EXPECT_EQ(usart.transmitted().size(), Usart::kCaptureLimit);
+    EXPECT_EQ(usart.transmitted().substr(0, 3), "abc");
+    EXPECT_EQ(usart.cutBytes(), 3u);
+}
+
 } // namespace
 } // namespace emu

@@ -1,3 +1,4 @@
+#include "devices/usart.hpp"
 #include "frontend/console_emu.hpp"
 
 #include <gtest/gtest.h>
@@ -50,8 +51,8 @@ TEST(ConsoleEmuTest, SummaryShotAndTraceOfAFrameStream) {
 
     // Every field, in order.
     size_t at = 0;
-    for (const char* key : {"cycles", "instructions", "emulated_ms", "frames", "uart", "stack_min", "resets",
-                            "fault", "exit_code"}) {
+    for (const char* key : {"cycles", "instructions", "emulated_ms", "frames", "uart", "uart_cut",
+                            "stack_min", "resets", "fault", "exit_status", "exit_code"}) {
         size_t found = r.out.find(std::string("\"") + key + "\":");
         ASSERT_NE(found, std::string::npos) << key;
         EXPECT_GT(found, at) << key;
@@ -113,6 +114,55 @@ TEST(ConsoleEmuTest, SemihostingOutputAndExitStatus) {
     EXPECT_EQ(r.out, "hello\n");
 }
 
+std::string fileWithWord(const std::string& name, uint32_t word) {
+    std::string path = temp(name);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(&word), 4);
+    return path;
+}
+
+TEST(ConsoleEmuTest, ExitStatusNeverLooksLikeSuccessBadInputOrAFault) {
+    const struct {
+        uint32_t status;
+        int code;
+    } cases[] = {{0, 0},     {1, 1},   {2, 1},   {3, 1},          {4, 4},
+                 {255, 255}, {256, 1}, {512, 1}, {0xFFFFFFFF, 1}, {0x80000000, 1}};
+    for (const auto& c : cases) {
+        std::string status = fileWithWord("status.bin", c.status);
+        Result r =
+            run({"--semihosting", "--load", status + "@0x1000", image("exit_status.elf"), "--json", "-"});
+        EXPECT_EQ(r.code, c.code) << c.status;
+        EXPECT_EQ(field(r.out, "exit_status"), std::to_string(int32_t(c.status))) << c.status;
+        EXPECT_EQ(field(r.out, "exit_code"), std::to_string(c.code)) << c.status;
+    }
+    EXPECT_EQ(field(run({image("frame.elf"), "--ms", "1", "--json", "-"}).out, "exit_status"), "null");
+}
+
+TEST(ConsoleEmuTest, OutputsThatCannotBeWrittenAreOneErrorLine) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--json", "/dev/full"}, "cannot write the JSON summary to /dev/full: No space left on device"},
+        {{"--trace-lcd", "/dev/full"}, "cannot write the LCD trace to /dev/full: No space left on device"},
+        {{"--shot", "/dev/full@20"}, "cannot write /dev/full: No space left on device"},
+        {{"--json", temp("")}, "cannot write the JSON summary to " + temp("")},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--ms", "20", image("frame.elf")});
+        Result r = run(args);
+        EXPECT_EQ(r.code, kExitBadInput) << c.message;
+        EXPECT_EQ(r.err, "console-emu: " + c.message + "\n");
+    }
+    // The summary on a standard output that is full.
+    std::ofstream full("/dev/full");
+    std::ostringstream err;
+    std::vector<std::string> args{"--json", "-", "--ms", "20", image("frame.elf")};
+    EXPECT_EQ(runConsoleEmu(args, full, err), kExitBadInput);
+    EXPECT_EQ(err.str(), "console-emu: cannot write the standard output: No space left on device\n");
+}
+
 TEST(ConsoleEmuTest, FaultGivesRegisterDumpAndExitCode3) {
     Result r = run({image("fault.elf"), "--json", "-"});
     EXPECT_EQ(r.code, kExitFault);
@@ -134,6 +184,7 @@ TEST(ConsoleEmuTest, UartTextAndResetsInTheSummary) {
     std::ifstream in(json);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(field(text, "uart"), "\"BBB\"");
+    EXPECT_EQ(field(text, "uart_cut"), "false");
     EXPECT_EQ(field(text, "resets"), "2");
 }
 
@@ -164,6 +215,14 @@ TEST(ConsoleEmuTest, ImageWithoutValidChecksumDoesNotStart) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         std::filesystem::remove(path);
     }
+}
+
+TEST(ConsoleEmuTest, AFloodOfSerialOutputIsCutAndSaysSo) {
+    Result r = run({image("uart_flood.elf"), "--ms", "100", "--json", "-"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    // (std::regex, as field() uses, cannot take a line this long.)
+    std::string kept = "\n  \"uart\": \"" + std::string(Usart::kCaptureLimit, 'u') + "\",\n";
+    EXPECT_NE(r.out.find(kept + "  \"uart_cut\": true,\n"), std::string::npos);
 }
 
 TEST(ConsoleEmuTest, SameInputsSameOutputs) {
