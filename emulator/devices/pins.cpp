@@ -55,14 +55,11 @@ void Pins::setWatchMask(PinObserver& observer, unsigned port, uint32_t mask, uin
         watchedRising_[port] &= w.risingOnly | ~w.mask;
     }
     watchedRising_[port] &= watched_[port];
+    soleObserver_[port] = list.size() == 1 ? list.front().observer : nullptr;
 }
 
 void Pins::notify(unsigned port, uint32_t before, uint32_t after) {
-    const std::vector<Watch>& list = watches_[port];
-    // One observer on the port (the LCD's strobe, say) hears exactly what
-    // the port's own masks let through.
-    if (list.size() == 1) return list.front().observer->pinsChanged(port, before, after);
-    for (const Watch& w : list) {
+    for (const Watch& w : watches_[port]) {
         if (heard(before ^ after, after, w.mask, w.risingOnly)) w.observer->pinsChanged(port, before, after);
     }
 }

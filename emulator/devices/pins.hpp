@@ -56,14 +56,19 @@ private:
         uint32_t after = (output_[port] & direction_[port]) | (input_[port] & ~direction_[port]);
         uint32_t before = level_[port];
         level_[port] = after;
-        if (heard(before ^ after, after, watched_[port], watchedRising_[port])) notify(port, before, after);
+        if (!heard(before ^ after, after, watched_[port], watchedRising_[port])) return;
+        // One observer on the port (the LCD's strobe, say) hears exactly what
+        // the port's own masks let through, and is called from here.
+        if (PinObserver* observer = soleObserver_[port])
+            observer->pinsChanged(port, before, after);
+        else
+            notify(port, before, after);
     }
     // Of the pins that changed, those an observer of `mask` and `risingOnly` hears.
     static bool heard(uint32_t changed, uint32_t after, uint32_t mask, uint32_t risingOnly) {
         return changed & mask & (after | ~risingOnly);
     }
-    // Out of line: the callers' common path, a change nobody hears, then
-    // needs few registers.
+    // Several observers: each hears the changes of its own masks.
     void notify(unsigned port, uint32_t before, uint32_t after);
 
     struct Watch {
@@ -83,6 +88,7 @@ private:
     // them hears on their rising edge only.
     std::array<uint32_t, kPorts> watched_{};
     std::array<uint32_t, kPorts> watchedRising_{};
+    std::array<PinObserver*, kPorts> soleObserver_{}; // null unless one observer watches the port
 };
 
 } // namespace emu
