@@ -48,7 +48,7 @@ Cpu::State::State(Cpu& owner, Bus& bus, std::span<const MemoryRegion> regions, c
 }
 
 void Cpu::State::reset() {
-    memory.clearDecoded();
+    memory.forgetWritableCode();
     code = {};
     fetchLine = noLine;
     exceptions.reset();

@@ -113,8 +113,10 @@ public:
     // Debug access to memory (no side effects on timing); false where nothing
     // is mapped. poke also writes read-only regions (flash, ROM). The core
     // keeps the instructions it has decoded, in every region: program stores
-    // and poke update them, but any other change of region contents behind
-    // the core's back is seen only after reset().
+    // and poke update them. Any other change of RAM contents behind the
+    // core's back is seen only after reset(); flash and ROM change only
+    // through poke (or before the first reset), so a reset keeps their
+    // decoded code and costs nothing for it.
     bool peek(uint32_t address, unsigned size, uint32_t& value);
     bool poke(uint32_t address, unsigned size, uint32_t value);
 

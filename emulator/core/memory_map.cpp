@@ -39,9 +39,11 @@ void MemoryMap::noteDecoded(Region& region, uint32_t offset) {
     region.codeTo = std::max(region.codeTo, offset + 4); // a 32-bit instruction at most
 }
 
-void MemoryMap::clearDecoded() {
+void MemoryMap::forgetWritableCode() {
     for (Region& region : regions_) {
-        std::fill(region.decoded.begin(), region.decoded.end(), Op{});
+        if (!region.writable || region.codeFrom >= region.codeTo) continue;
+        const uint32_t to = std::min<uint32_t>((region.codeTo + 1) / 2, uint32_t(region.decoded.size()));
+        std::fill(region.decoded.begin() + region.codeFrom / 2, region.decoded.begin() + to, Op{});
         region.codeFrom = UINT32_MAX;
         region.codeTo = 0;
     }

@@ -47,7 +47,10 @@ public:
 
     // The instruction at byte offset of region has been decoded into its slot.
     void noteDecoded(Region& region, uint32_t offset);
-    void clearDecoded();
+    // Forgets the decoded instructions of the writable regions (their bytes
+    // may have changed behind the core's back); flash and ROM change only
+    // through poke, which updates them, so theirs are kept.
+    void forgetWritableCode();
     // Drops the decoded instructions that a change of bytes [address,
     // address + size) invalidates, a 32-bit one just before included.
     void invalidate(Region& region, uint32_t address, unsigned size);

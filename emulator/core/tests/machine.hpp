@@ -80,6 +80,12 @@ public:
         return value;
     }
 
+    // The byte at address (flash or RAM) as something other than the core
+    // would change it, behind the core's back.
+    uint8_t& byteBehindTheCore(uint32_t address) {
+        return address >= ramBase ? ram_[address - ramBase] : flash_[address];
+    }
+
     void setVector(unsigned number, uint32_t handler) { putWord(4 * number, handler | 1); }
     void boot(uint32_t entry) {
         putWord(0, stackTop);

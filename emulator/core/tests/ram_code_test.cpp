@@ -110,5 +110,24 @@ TEST(RamCodePoke, ChangedInstructionRunsOnTheNextRun) {
     EXPECT_EQ(m.cpu.reg(7), 2u);
 }
 
+// A reset forgets the decoded code of RAM, whose bytes may have changed
+// behind the core's back, and keeps that of flash, which changes only
+// through poke: a program that resets itself all the time stays fast.
+TEST(ResetAndDecodedCode, RamCodeIsDecodedAfreshAndFlashCodeIsKept) {
+    for (uint32_t at : {code, uint32_t(0x100)}) {
+        Machine m;
+        m.put(at, {movs(0, 1), b(at + 2, at + 2)});
+        m.boot(at);
+        ASSERT_TRUE(m.runTo(at + 2));
+        EXPECT_EQ(m.cpu.reg(0), 1u);
+        const uint16_t changed = movs(0, 2);
+        m.byteBehindTheCore(at) = uint8_t(changed);
+        m.byteBehindTheCore(at + 1) = uint8_t(changed >> 8);
+        m.cpu.reset();
+        ASSERT_TRUE(m.runTo(at + 2));
+        EXPECT_EQ(m.cpu.reg(0), at == code ? 2u : 1u) << (at == code ? "RAM" : "flash");
+    }
+}
+
 } // namespace
 } // namespace emu::test
