@@ -154,6 +154,9 @@ void Board::resetFromDebugger() {
 
 void Board::releaseReset() {
     held_ = false;
+    // The pin-interrupt block was held in reset with the chip: the edges its
+    // pins made meanwhile, the Reset pin's release included, left no record.
+    pint_.reset();
     timeBase_.restart(cycles(), heldNs_, syscon_.coreClockHz());
     cpu_->reset();
 }
