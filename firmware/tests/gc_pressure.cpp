@@ -28,8 +28,8 @@ extern "C" void __real__ZN7up_core7up_lang9uc_Object6__gc__Ev();
 namespace {
 
 // Heap left to the rounds once the rest is taken.
-constexpr long kFreeHeapBytes = 3072;
-constexpr long kRounds = 1500;
+constexpr long kFreeHeapBytes = 2048;
+constexpr long kRounds = 2000;
 // The largest block a round makes before its owner exists: a string's text.
 constexpr long kLargestUnownedBlock = 40;
 
@@ -65,7 +65,8 @@ void checkBookkeeping() {
     CHECK(HeapCensus::allWhite());
     const long unowned = __allocated_memory__ - census->expectedAllocated();
     if (unowned > largestUnowned) largestUnowned = unowned;
-    if (unowned < 0 || unowned > kLargestUnownedBlock) CHECK_EQUAL(__allocated_memory__, census->expectedAllocated());
+    if (unowned < 0 || unowned > kLargestUnownedBlock)
+        CHECK_EQUAL(__allocated_memory__, census->expectedAllocated());
 }
 
 // Takes all of the heap but kFreeHeapBytes, outside the allocation loop's

@@ -23,10 +23,13 @@
 #include "runtime/string.hpp"
 #include "runtime/type_ids.hpp"
 #include "tests/support/check.hpp"
+#include "tests/support/heap_census.hpp"
 
 namespace type_id = up_core::up_lang::type_id;
 
 using namespace up_core::up_lang;
+using test_support::HeapCensus;
+using test_support::usable;
 
 extern "C" void* __real_malloc(std::size_t size);
 extern "C" char _pvHeapStart[];
@@ -60,76 +63,26 @@ using LongArray = uc_Array<long, false>;
 using ProbeArray = uc_Array<Probe, true>;
 using StringArray = uc_Array<uc_String, true>;
 
-constexpr std::size_t ExceptionReserveBytes = 2528;
-
 volatile uintptr_t recorded[16];
 uc_StaticRef<uc_Object> held[8];
-long exceptionReserveUsable = 0;
+HeapCensus* census = nullptr;
 long peakAllocated = 0;
 long deepestCollectionStack = 0;
 long lastCollectionCycles = 0;
 
-long usable(const void* block) { return long(malloc_usable_size(const_cast<void*>(block))); }
+// The four array classes, registered by instances made here, out of main's
+// frame.
+__attribute__((noinline)) void countArrayElements(HeapCensus& heap) {
+    heap.countElementsOf(new ShortArray(1));
+    heap.countElementsOf(new LongArray(1));
+    heap.countElementsOf(new ProbeArray(0));
+    heap.countElementsOf(new StringArray(0));
+}
+
+bool inList(uintptr_t address) { return HeapCensus::inList(reinterpret_cast<const void*>(address)); }
 
 void notePeak() {
     if (__allocated_memory__ > peakAllocated) peakAllocated = __allocated_memory__;
-}
-
-__attribute__((noinline)) bool inList(uintptr_t address) {
-    for (uc_Object* o = uc_Object::fromShortRef(uc_Object::__first__); o != nullptr; o = o->next()) {
-        if (reinterpret_cast<uintptr_t>(o) == address) return true;
-    }
-    return false;
-}
-
-__attribute__((noinline)) bool allWhite() {
-    for (uc_Object* o = uc_Object::fromShortRef(uc_Object::__first__); o != nullptr; o = o->next()) {
-        if (o->colour() != uc_Object::WHITE) return false;
-    }
-    return true;
-}
-
-const void* operationTable(const uc_Object* o) { return *reinterpret_cast<const void* const*>(o); }
-
-// The operation tables of the four array classes, taken from live instances.
-const void* arrayTables[4];
-
-__attribute__((noinline)) void learnArrayTables() {
-    arrayTables[0] = operationTable(new ShortArray(1));
-    arrayTables[1] = operationTable(new LongArray(1));
-    arrayTables[2] = operationTable(new ProbeArray(0));
-    arrayTables[3] = operationTable(new StringArray(0));
-}
-
-// The byte count the heap should show: the exception reserve, every listed
-// object, and the buffers that strings and arrays own.
-__attribute__((noinline)) long expectedAllocated() {
-    long sum = exceptionReserveUsable;
-    for (uc_Object* o = uc_Object::fromShortRef(uc_Object::__first__); o != nullptr; o = o->next()) {
-        sum += usable(o);
-        const void* table = operationTable(o);
-        if (o->__instanceof__(type_id::String)) {
-            const char* text = static_cast<uc_String*>(o)->data;
-            if (reinterpret_cast<uintptr_t>(text) >= RAM_BASE) sum += usable(text);
-        } else if (table == arrayTables[0]) {
-            sum += usable(static_cast<ShortArray*>(o)->data);
-        } else if (table == arrayTables[1]) {
-            sum += usable(static_cast<LongArray*>(o)->data);
-        } else if (table == arrayTables[2]) {
-            if (static_cast<ProbeArray*>(o)->data != nullptr)
-                sum += usable(static_cast<ProbeArray*>(o)->data);
-        } else if (table == arrayTables[3]) {
-            if (static_cast<StringArray*>(o)->data != nullptr)
-                sum += usable(static_cast<StringArray*>(o)->data);
-        }
-    }
-    return sum;
-}
-
-__attribute__((noinline)) long listLength() {
-    long n = 0;
-    for (uc_Object* o = uc_Object::fromShortRef(uc_Object::__first__); o != nullptr; o = o->next()) ++n;
-    return n;
 }
 
 // One collection, with r5 holding `value` and r0-r3 and r12 cleared, so that
@@ -306,7 +259,7 @@ void aChainOlderThanItsReferrerIsKept() {
     makeChainAgainstListOrder();
     collect();
     for (int i = 0; i < ChainLength; ++i) CHECK(inList(recorded[ChainSlot + i]));
-    CHECK(allWhite());
+    CHECK(HeapCensus::allWhite());
     const int destroyed = Probe::destroyed;
     held[1] = nullptr;
     collect();
@@ -336,16 +289,16 @@ __attribute__((noinline)) void makeMixedPopulation() {
 }
 
 void aCollectionLeavesSurvivorsWhiteAndCounted() {
-    const long before = listLength();
+    const long before = HeapCensus::listLength();
     makeMixedPopulation();
     collect();
-    CHECK(allWhite());
-    CHECK_EQUAL(listLength() - before, 7);
-    CHECK_EQUAL(__allocated_memory__, expectedAllocated());
+    CHECK(HeapCensus::allWhite());
+    CHECK_EQUAL(HeapCensus::listLength() - before, 7);
+    CHECK_EQUAL(__allocated_memory__, census->expectedAllocated());
     for (auto& h : held) h = nullptr;
     collect();
-    CHECK_EQUAL(listLength(), before);
-    CHECK_EQUAL(__allocated_memory__, expectedAllocated());
+    CHECK_EQUAL(HeapCensus::listLength(), before);
+    CHECK_EQUAL(__allocated_memory__, census->expectedAllocated());
 }
 
 // --- Strings --------------------------------------------------------------
@@ -552,10 +505,10 @@ __attribute__((noinline)) void fillHeapWithSmallObjects() {
 // garbage objects: the root pass scans the stack once for each of them.
 void timeACollectionOfAFullHeap() {
     fillHeapWithSmallObjects();
-    fullHeapObjects = listLength();
+    fullHeapObjects = HeapCensus::listLength();
     collect();
     fullHeapCollectionCycles = lastCollectionCycles;
-    CHECK_EQUAL(__allocated_memory__, expectedAllocated());
+    CHECK_EQUAL(__allocated_memory__, census->expectedAllocated());
 }
 
 void printFigures() {
@@ -581,12 +534,13 @@ void printFigures() {
 } // namespace
 
 int main() {
-    void* reserve = __real_malloc(ExceptionReserveBytes);
-    exceptionReserveUsable = usable(reserve);
+    void* reserve = __real_malloc(test_support::kExceptionReserveBytes);
+    HeapCensus heapCensus(usable(reserve));
     free(reserve);
-    learnArrayTables();
+    countArrayElements(heapCensus);
+    census = &heapCensus;
     collect();
-    CHECK_EQUAL(__allocated_memory__, expectedAllocated());
+    CHECK_EQUAL(__allocated_memory__, census->expectedAllocated());
 
     handlesKeepAnObject();
     aStackWordPointingIntoAnObjectKeepsIt();
@@ -601,8 +555,8 @@ int main() {
     timeACollectionOfAFullHeap();
 
     collect();
-    CHECK(allWhite());
-    CHECK_EQUAL(__allocated_memory__, expectedAllocated());
+    CHECK(HeapCensus::allWhite());
+    CHECK_EQUAL(__allocated_memory__, census->expectedAllocated());
     printFigures();
     test_support::finish();
 }
