@@ -120,7 +120,9 @@ struct Cpu::State {
     // false on a bus fault; they add the access's wait states to the cycle
     // count `clock`. The instruction loop keeps its count in a local, which
     // it stores to `cycles` before anything outside the loop may look at the
-    // count, and takes back after; the other callers pass `cycles` itself.
+    // count, and takes back after what may change it (an exception entry or
+    // return; a device or the system control space only looks); the other
+    // callers pass `cycles` itself.
     template <unsigned Size>
     bool read(uint32_t address, uint32_t& value, uint64_t& clock) {
         if (Region* region = memory.find(address)) {
@@ -161,10 +163,9 @@ struct Cpu::State {
             done = Size == 4 && readSystemControl(address & 0xFFF, word);
         } else {
             const BusResult result = bus.read(address, Size, word);
-            cycles += result.waitCycles;
+            clock += result.waitCycles;
             done = !result.fault;
         }
-        clock = cycles;
         if (done) value = word;
         return done;
     }
@@ -176,10 +177,9 @@ struct Cpu::State {
             done = Size == 4 && writeSystemControl(address & 0xFFF, value);
         } else {
             const BusResult result = bus.write(address, Size, value);
-            cycles += result.waitCycles;
+            clock += result.waitCycles;
             done = !result.fault;
         }
-        clock = cycles;
         return done;
     }
 
