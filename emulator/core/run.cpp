@@ -3,7 +3,9 @@
 // events.
 #include "cpu_state.hpp"
 
+#include <algorithm>
 #include <bit>
+#include <iterator>
 
 namespace emu {
 namespace {
@@ -145,12 +147,16 @@ StopReason Cpu::State::run(uint64_t stop) {
 
 template <bool Observed>
 StopReason Cpu::State::loop() {
-    static void* const handlers[] = {
+    static void* const table[] = {
 #define EMU_KIND_HANDLER(name) &&op_##name,
         EMU_INSTRUCTION_KINDS(EMU_KIND_HANDLER)
 #undef EMU_KIND_HANDLER
     };
-    static_assert(sizeof handlers / sizeof handlers[0] == size_t(Kind::Count));
+    static_assert(sizeof table / sizeof table[0] == size_t(Kind::Count));
+    // A copy in the state, which the dispatch addresses from the state's own
+    // pointer (a position-independent static table takes one more
+    // instruction per dispatch to address).
+    std::copy(std::begin(table), std::end(table), handlers.begin());
 
     uint32_t pc = 0;
     Op* op = nullptr; // the instruction's slot in the decode cache
