@@ -56,14 +56,20 @@ def gdb_session(image, commands, options=(), interrupt_after=None):
     for command in commands:
         args += ["-ex", command]
     gdb = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if interrupt_after is not None:  # Ctrl-C once GDB has let the program run that long
-        marker = os.path.join(OUT, "continuing")
-        while not os.path.exists(marker) and gdb.poll() is None:
-            time.sleep(0.01)
-        time.sleep(interrupt_after)
-        gdb.send_signal(signal.SIGINT)
-    output, _ = gdb.communicate(timeout=TIMEOUT)
-    out, err = emulator.communicate(timeout=TIMEOUT)
+    try:
+        if interrupt_after is not None:  # Ctrl-C once GDB has let the program run that long
+            marker = os.path.join(OUT, "continuing")
+            while not os.path.exists(marker) and gdb.poll() is None:
+                time.sleep(0.01)
+            time.sleep(interrupt_after)
+            gdb.send_signal(signal.SIGINT)
+        output, _ = gdb.communicate(timeout=TIMEOUT)
+        out, err = emulator.communicate(timeout=TIMEOUT)
+    finally:  # nothing left running when a step times out
+        for process in (gdb, emulator):
+            if process.poll() is None:
+                process.kill()
+                process.wait()
     return output, out + err, emulator.returncode
 
 
@@ -173,7 +179,11 @@ def check_debugger_gone():
             link.sendall(packet)
         time.sleep(0.3)
         replies = link.recv(1 << 16)
-    out, err = emulator.communicate(timeout=TIMEOUT)
+    try:
+        out, err = emulator.communicate(timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        emulator.kill()
+        fail("the run did not end when the debugger went away")
     if emulator.returncode != 0 or b"$S05#b8" not in replies:
         fail(f"exit {emulator.returncode}, replies {replies[:200]!r}", err)
     if json.loads(out)["cycles"] == 0:
