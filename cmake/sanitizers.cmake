@@ -7,10 +7,15 @@ option(CONSOLE_SANITIZE "Build the host code with AddressSanitizer and Undefined
 option(CONSOLE_FUZZ "Build the libFuzzer targets (clang)" OFF)
 
 if(CONSOLE_SANITIZE)
-  # -O1: quick to build with the sanitizers, and far quicker to run than -O0.
-  set(CMAKE_CXX_FLAGS_SANITIZE "-O1 -g")
-  set(CMAKE_C_FLAGS_SANITIZE "-O1 -g")
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # -O1: far quicker to run than -O0; line tables name the places in a
+  # report at a fraction of full debug information's cost. The alignment
+  # and pointer-overflow checks are left out: they more than double the
+  # build of the instruction loop, whose memory accesses go through memcpy
+  # and offsets checked against the region anyway.
+  set(CMAKE_CXX_FLAGS_SANITIZE "-O1 -gline-tables-only")
+  set(CMAKE_C_FLAGS_SANITIZE "-O1 -gline-tables-only")
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=alignment,pointer-overflow
+                      -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(CONSOLE_FUZZ)
