@@ -255,7 +255,7 @@ const char* usageText() {
            "\n"
            "Times are in emulated ms since power-on, with up to six decimals.\n"
            "Exit code: 0 when the run ends, the program's status with --semihosting\n"
-           "(1 for a status that is not 0 but 2, 3 or beyond 255), 2 for bad input,\n"
+           "(1 for a status of 2, 3, below 0 or above 255), 2 for bad input,\n"
            "3 when the program faults.\n";
 }
 
