@@ -71,10 +71,10 @@ void release(void* block) {
 namespace {
 
 // What a generated heap is made of, in the order of creation.
-struct Spec {
+struct Layout {
     uint32_t gap;          // free bytes before the object's block
     uint32_t size;         // what its __sizeof__ answers
-    uint16_t handles;      //
+    uint16_t handles;      // its handles count
     std::vector<int> refs; // ids of up to three objects it refers to, -1 for null
     bool scansElements;    // an array of references: scans its elements
 };
@@ -82,7 +82,7 @@ struct Spec {
 // A managed object that notes its __mark__ calls and its destruction.
 class Node : public uc_Object {
 public:
-    Node(int id, const Spec& spec) : id(id), size(spec.size), scansElements(spec.scansElements) {}
+    Node(int id, const Layout& layout) : id(id), size(layout.size), scansElements(layout.scansElements) {}
     ~Node() override { destroyed.push_back(id); }
     long __sizeof__() override { return long(size); }
     void __mark__(int mode) override {
@@ -107,7 +107,7 @@ public:
 struct Model {
     struct Object {
         uint32_t address;
-        Spec spec;
+        Layout layout;
         int colour = 0;
     };
     std::vector<Object> objects; // by id
@@ -124,17 +124,17 @@ struct Model {
         }
         if (o.colour == 3) return;
         o.colour = 3;
-        for (int ref : o.spec.refs)
-            if (ref >= 0) mark(ref, o.spec.scansElements ? mode : 2);
+        for (int ref : o.layout.refs)
+            if (ref >= 0) mark(ref, o.layout.scansElements ? mode : 2);
     }
 
     void collect(const std::vector<uint32_t>& range) {
         if (list.empty()) return;
         for (int id : list) {
             Object& o = objects[id];
-            if (o.colour == 0 && o.spec.handles == 0) {
+            if (o.colour == 0 && o.layout.handles == 0) {
                 for (uint32_t w : range) {
-                    if (w >= o.address && w <= o.address + o.spec.size) {
+                    if (w >= o.address && w <= o.address + o.layout.size) {
                         mark(id, 3);
                         break;
                     }
@@ -166,7 +166,7 @@ struct Model {
 };
 
 struct Case {
-    std::vector<Spec> specs;
+    std::vector<Layout> layouts;
     std::vector<uint32_t> range;
     uint32_t arenaLow = RAM_BASE, arenaHigh = RAM_BASE + ArenaBytes - 1;
 };
@@ -191,17 +191,17 @@ void expectSameCollection(const Case& c) {
 
     Model model;
     std::vector<Node*> nodes;
-    for (std::size_t id = 0; id < c.specs.size(); ++id) {
-        a.gap = c.specs[id].gap;
-        Node* node = new Node(int(id), c.specs[id]);
-        node->handles = c.specs[id].handles;
+    for (std::size_t id = 0; id < c.layouts.size(); ++id) {
+        a.gap = c.layouts[id].gap;
+        Node* node = new Node(int(id), c.layouts[id]);
+        node->handles = c.layouts[id].handles;
         nodes.push_back(node);
-        model.objects.push_back({uint32_t(reinterpret_cast<uintptr_t>(node)), c.specs[id]});
+        model.objects.push_back({uint32_t(reinterpret_cast<uintptr_t>(node)), c.layouts[id]});
         model.list.insert(model.list.begin(), int(id));
     }
-    for (std::size_t id = 0; id < c.specs.size(); ++id)
-        for (std::size_t r = 0; r < c.specs[id].refs.size(); ++r)
-            if (const int ref = c.specs[id].refs[r]; ref >= 0) nodes[id]->refs[r] = nodes[std::size_t(ref)];
+    for (std::size_t id = 0; id < c.layouts.size(); ++id)
+        for (std::size_t r = 0; r < c.layouts[id].refs.size(); ++r)
+            if (const int ref = c.layouts[id].refs[r]; ref >= 0) nodes[id]->refs[r] = nodes[std::size_t(ref)];
 
     std::vector<uint32_t> range = c.range;
     up_core::up_lang::collect(range.data(), range.data() + range.size(), c.arenaLow, c.arenaHigh);
@@ -225,7 +225,7 @@ Case generatedCase(std::mt19937& random, int most) {
     Case c;
     const int count = int(below(uint32_t(most) + 1));
     for (int id = 0; id < count; ++id) {
-        Spec s;
+        Layout s;
         s.gap = below(4) == 0 ? below(200) : 0;
         static constexpr uint32_t sizes[] = {8, 12, 16, 20, 36, 56};
         s.size = sizes[below(6)];
@@ -236,13 +236,13 @@ Case generatedCase(std::mt19937& random, int most) {
         const uint32_t refs = below(4);
         for (uint32_t r = 0; r < refs && count > 0; ++r)
             s.refs.push_back(below(5) == 0 ? -1 : int(below(uint32_t(count))));
-        c.specs.push_back(s);
+        c.layouts.push_back(s);
     }
     // The objects' addresses are known once the heap is laid out; lay it out
     // the way allocate() will.
     std::vector<std::pair<uint32_t, uint32_t>> extents; // address, size
     uint32_t next = RAM_BASE + 16;
-    for (const Spec& s : c.specs) {
+    for (const Layout& s : c.layouts) {
         const uint32_t at = (next + s.gap + 7) & ~7u;
         extents.emplace_back(at, s.size);
         next = at + uint32_t(sizeof(Node));
@@ -282,7 +282,7 @@ TEST(Collector, AWordKeepsTheObjectItPointsIntoUpToOnePastItsEnd) {
         for (uint32_t offset : {0u, 5u, 12u, 13u, 0xFFFFFFFFu}) {
             SCOPED_TRACE(offset);
             expectSameCollection(
-                Case{{Spec{0, 12, 0, {}, false}}, {0, first + offset, 7}, arenaHigh - 0x2000, arenaHigh});
+                Case{{Layout{0, 12, 0, {}, false}}, {0, first + offset, 7}, arenaHigh - 0x2000, arenaHigh});
             EXPECT_EQ(destroyed.empty(), offset <= 12);
         }
     }
@@ -293,9 +293,9 @@ TEST(Collector, HandlesChainsAgainstListOrderAndCycles) {
     // every link points back up the list. 4 and 5 refer to each other; 6, an
     // array of references, refers to 0 and 4; neither is reachable.
     Case c;
-    c.specs = {Spec{0, 16, 1, {1}, false},     Spec{0, 16, 0, {2}, false}, Spec{0, 16, 0, {3}, false},
-               Spec{0, 16, 0, {}, false},      Spec{0, 16, 0, {5}, false}, Spec{0, 16, 0, {4}, false},
-               Spec{0, 8, 0, {0, 4, -1}, true}};
+    c.layouts = {Layout{0, 16, 1, {1}, false},     Layout{0, 16, 0, {2}, false}, Layout{0, 16, 0, {3}, false},
+                 Layout{0, 16, 0, {}, false},      Layout{0, 16, 0, {5}, false}, Layout{0, 16, 0, {4}, false},
+                 Layout{0, 8, 0, {0, 4, -1}, true}};
     expectSameCollection(c);
     EXPECT_EQ(listedIds(), (std::vector<int>{3, 2, 1, 0}));
     EXPECT_EQ(destroyed, (std::vector<int>{6, 5, 4}));
