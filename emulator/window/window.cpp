@@ -61,6 +61,11 @@ Window::Window(const WindowSettings& settings, WindowMachine& machine, std::ostr
 void Window::open() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
         throw std::runtime_error(sdlFailure("cannot open a window (no display?)"));
+    // Without a display SDL falls back to drawing nowhere; only a run that
+    // asks for such a driver by name (SDL_VIDEODRIVER, as the tests do) gets one.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER"))
+        throw std::runtime_error("cannot open a window: no display (set DISPLAY or WAYLAND_DISPLAY)");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     const int w = LcdController::kWidth, h = LcdController::kHeight;
     window_ = SDL_CreateWindow(settings_.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,

@@ -210,6 +210,9 @@ TEST(ConsoleEmuWindow, NoDisplayOrNoAudioIsOneLineAndExit2) {
     };
     const Case cases[] = {
         {"SDL_VIDEODRIVER=none-such SDL_AUDIODRIVER=dummy", "console-emu: cannot open a window"},
+        // No display at all: SDL would fall back to drawing nowhere.
+        {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=/tmp SDL_AUDIODRIVER=dummy",
+         "console-emu: cannot open a window: no display"},
         {"SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=none-such", "console-emu: cannot open the audio output"},
     };
     for (const Case& c : cases) {
