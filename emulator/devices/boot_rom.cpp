@@ -49,10 +49,14 @@ std::string noValidCodeText(uint32_t found, uint32_t expected) {
 }
 } // namespace
 
-void BootRom::checkValidCode(std::span<const uint8_t> flash) {
+uint32_t BootRom::validCodeChecksum(std::span<const uint8_t> flash) {
     uint32_t sum = 0;
     for (unsigned w = 0; w < kChecksumWord; ++w) sum += flashWord(flash, w);
-    uint32_t found = flashWord(flash, kChecksumWord), expected = 0u - sum;
+    return 0u - sum;
+}
+
+void BootRom::checkValidCode(std::span<const uint8_t> flash) {
+    const uint32_t found = flashWord(flash, kChecksumWord), expected = validCodeChecksum(flash);
     if (found != expected) throw NoValidCode(noValidCodeText(found, expected));
 }
 

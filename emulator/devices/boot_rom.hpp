@@ -32,6 +32,8 @@ public:
     // The ROM's check of the vector table at the start of `flash`; throws
     // NoValidCode when it fails.
     static void checkValidCode(std::span<const uint8_t> flash);
+    // The word 7 that makes the vector table at the start of `flash` pass it.
+    static uint32_t validCodeChecksum(std::span<const uint8_t> flash);
 
     uint8_t* bytes() { return image_.data(); }
 

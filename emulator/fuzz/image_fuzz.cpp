@@ -8,24 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-
-namespace {
-void makeChecksumValid(std::span<uint8_t> flash) {
-    uint32_t words[8];
-    std::memcpy(words, flash.data(), sizeof words);
-    uint32_t sum = 0;
-    for (unsigned i = 0; i < 7; ++i) sum += words[i];
-    words[7] = 0 - sum;
-    std::memcpy(flash.data(), words, sizeof words);
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     emu::Board board;
     try {
         emu::SymbolTable symbols = emu::loadImageBytes({data, size}, "input", board.flash());
-        makeChecksumValid(board.flash());
+        const uint32_t checksum = emu::BootRom::validCodeChecksum(board.flash());
+        for (unsigned i = 0; i < 4; ++i) board.flash()[28 + i] = uint8_t(checksum >> (8 * i));
         board.powerOn();
         board.runUntil(50'000);
         symbols.describe(board.cpu().reg(15));
