@@ -7,7 +7,7 @@ namespace up_core::up_lang {
 
 uint16_t uc_Object::__first__ = 0;
 
-uc_Object::uc_Object() : link(__first__), handles(0) { __first__ = shortRef(this); }
+uc_Object::uc_Object() noexcept : link(__first__), handles(0) { __first__ = shortRef(this); }
 
 long uc_Object::__sizeof__() { return 8; }
 

@@ -28,7 +28,9 @@ public:
     // Enters the object at the head of the all-objects list, white and without
     // handles. Runs before every derived constructor body, so a collection
     // started by an allocation inside a constructor already finds the object.
-    uc_Object();
+    // It cannot throw, so a creation site needs no handler that would free a
+    // block the list still holds.
+    uc_Object() noexcept;
     uc_Object(const uc_Object&) = delete;
     uc_Object& operator=(const uc_Object&) = delete;
 
