@@ -1,12 +1,14 @@
 #include "runtime/allocation.hpp"
 
 #include <malloc.h>
+#include <reent.h>
 
 #include <cstdint>
 #include <new>
 
 #include "runtime/fault.hpp"
 #include "runtime/object.hpp"
+#include "runtime/release.hpp"
 
 extern "C" void* __real_malloc(std::size_t size);
 
@@ -24,7 +26,7 @@ void* allocate(std::size_t size) {
     for (;;) {
         void* block = __real_malloc(size);
         if (reinterpret_cast<uintptr_t>(block) >= RAM_BASE) {
-            __allocated_memory__ += long(malloc_usable_size(block));
+            __allocated_memory__ += long(_malloc_usable_size_r(_REENT, block));
             return block;
         }
         if (collectionFreedNothing) stopWithReport("Out of memory\n");
@@ -34,11 +36,7 @@ void* allocate(std::size_t size) {
     }
 }
 
-void release(void* block) {
-    if (block == nullptr) return;
-    __allocated_memory__ -= long(malloc_usable_size(block));
-    free(block);
-}
+void release(void* block) { releaseInPlace(block); }
 
 } // namespace up_core::up_lang
 

@@ -6,6 +6,7 @@
 #include "runtime/allocation.hpp"
 #include "runtime/number_text.hpp"
 #include "runtime/ref.hpp"
+#include "runtime/release.hpp"
 #include "runtime/type_ids.hpp"
 
 namespace up_core::up_lang {
@@ -22,8 +23,10 @@ char* newTextBuffer(std::size_t bytes) { return static_cast<char*>(allocate(byte
 } // namespace
 
 uc_String::~uc_String() {
-    if (reinterpret_cast<uintptr_t>(data) >= RAM_BASE) release(const_cast<char*>(data));
+    if (reinterpret_cast<uintptr_t>(data) >= RAM_BASE) releaseInPlace(const_cast<char*>(data));
 }
+
+void uc_String::operator delete(void* block, std::size_t) { releaseInPlace(block); }
 
 long uc_String::__sizeof__() { return 12; }
 

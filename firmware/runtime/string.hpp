@@ -13,6 +13,8 @@ public:
     explicit uc_String(const char* text) : data(text) {}
     // Frees an owned buffer; a literal is left alone.
     ~uc_String() override;
+    // Release of the object, inline in the deleting destructor.
+    static void operator delete(void* block, std::size_t);
 
     long __sizeof__() override;
     bool __instanceof__(unsigned long id) override;
