@@ -5,6 +5,8 @@
 // or a saved register points into.
 #include "runtime/collector.hpp"
 
+#include <cstring>
+
 #include "runtime/object.hpp"
 #include "runtime/scan_range.hpp"
 
@@ -13,6 +15,15 @@ namespace up_core::up_lang {
 namespace {
 
 uc_Object* newest() { return uc_Object::fromShortRef(uc_Object::__first__); }
+
+// A white object without handles, told by one load: link and handles make up
+// the header's second word, link in its low half.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "link is the low half of the header's second word");
+bool whiteWithoutHandles(const uc_Object* object) {
+    uint32_t linkAndHandles;
+    std::memcpy(&linkAndHandles, __builtin_assume_aligned(&object->link, 4), sizeof linkAndHandles);
+    return (linkAndHandles & (0xFFFF0000u | uc_Object::COLOUR_BITS)) == 0;
+}
 
 // One walk from the newest object: every root and every object an earlier one
 // shaded is scanned. A white object without handles is a root when a word of
@@ -23,12 +34,14 @@ __attribute__((noinline)) void rootPass(const uint32_t* scanStart, const uint32_
                                         uint32_t arenaHigh) {
     const ScanRange range(scanStart, scanEnd, arenaLow, arenaHigh);
     for (uc_Object* object = newest(); object != nullptr; object = object->next()) {
-        const uint16_t colour = object->colour();
-        if (colour == uc_Object::GRAY ||
-            (colour == uc_Object::WHITE &&
-             (object->handles != 0 || range.pointsInto(uint32_t(reinterpret_cast<uintptr_t>(object)),
-                                                       uint32_t(object->__sizeof__())))))
-            object->__mark__(uc_Object::SCAN);
+        if (whiteWithoutHandles(object)) {
+            if (!range.pointsInto(uint32_t(reinterpret_cast<uintptr_t>(object)),
+                                  uint32_t(object->__sizeof__())))
+                continue;
+        } else if (object->colour() == uc_Object::BLACK) {
+            continue;
+        }
+        object->__mark__(uc_Object::SCAN);
     }
 }
 

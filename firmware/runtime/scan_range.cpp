@@ -2,8 +2,9 @@
 
 namespace up_core::up_lang {
 
-bool ScanRange::anyWordWithin(uint32_t low, uint32_t high) const {
-    for (const volatile uint32_t* word = begin_; word < end_; ++word)
+bool ScanRange::anyWordWithin(const volatile uint32_t* begin, const volatile uint32_t* end, uint32_t low,
+                              uint32_t high) {
+    for (const volatile uint32_t* word = begin; word < end; ++word)
         if (*word >= low && *word <= high) return true;
     return false;
 }

@@ -6,9 +6,10 @@
 //
 // One pass over the range marks, in a bitmap in the collector's frame (nothing
 // is allocated), every page of the heap arena that a word of the range lies in,
-// and the page before it. An object inside the arena smaller than a page lies
-// in its first page and perhaps the next, so an unmarked first page answers
-// for it at once; every other object is answered by looking at the words.
+// and the page before it. An object smaller than a page that ends inside the
+// arena lies in its first page and perhaps the next, so an unmarked first page
+// answers for it at once; every other object is answered by looking at the
+// words.
 #include <cstdint>
 
 namespace up_core::up_lang {
@@ -18,11 +19,16 @@ public:
     // The words [begin, end); the arena [arenaLow, arenaHigh], both ends
     // included.
     ScanRange(const uint32_t* begin, const uint32_t* end, uint32_t arenaLow, uint32_t arenaHigh)
-        : begin_(begin), end_(end), arenaLow_(arenaLow), span_(arenaHigh - arenaLow) {
-        while ((span_ >> pageShift_) >= Pages) ++pageShift_;
+        : begin_(begin), end_(end), arenaLow_(arenaLow) {
+        const uint32_t span = arenaHigh - arenaLow;
+        while ((span >> pageShift_) >= Pages) ++pageShift_;
+        pageBytes_ = 1u << pageShift_;
+        // An object at an offset below this and smaller than a page ends at
+        // least one byte below arenaHigh.
+        quickEnd_ = span - (pageBytes_ - 1);
         for (const volatile uint32_t* word = begin_; word < end_; ++word) {
             const uint32_t offset = *word - arenaLow_;
-            if (offset > span_) continue;
+            if (offset > span) continue;
             const uint32_t page = offset >> pageShift_;
             mark(page);
             if (page > 0) mark(page - 1);
@@ -32,28 +38,31 @@ public:
     // True when a word of the range lies in [address, address + size].
     bool pointsInto(uint32_t address, uint32_t size) const {
         const uint32_t offset = address - arenaLow_;
-        if (offset <= span_ && size >> pageShift_ == 0 && size <= span_ - offset) {
-            const uint32_t page = offset >> pageShift_;
-            if (!(bitmap_[page / 32] >> (page % 32) & 1)) return false;
-        }
-        return anyWordWithin(address, address + size);
+        if (offset < quickEnd_ && size < pageBytes_ && !marked(offset >> pageShift_)) return false;
+        return anyWordWithin(begin_, end_, address, address + size);
     }
 
 private:
     // 512 pages: 64 bytes each for an arena of up to 32 KiB, where a page
-    // holds two or three of the usual small objects.
+    // holds two or three of the usual small objects. Page p is bit p / 16 of
+    // word p % 16, so that a bit is found without masking its number.
     static constexpr unsigned BitmapWords = 16;
     static constexpr unsigned Pages = BitmapWords * 32;
 
-    void mark(uint32_t page) { bitmap_[page / 32] |= 1u << (page % 32); }
-    bool anyWordWithin(uint32_t low, uint32_t high) const;
+    void mark(uint32_t page) { bitmap_[page % BitmapWords] |= 1u << (page / BitmapWords); }
+    bool marked(uint32_t page) const { return bitmap_[page % BitmapWords] >> (page / BitmapWords) & 1; }
+    // Static, so that the range's figures stay in registers across the
+    // root pass's calls.
+    static bool anyWordWithin(const volatile uint32_t* begin, const volatile uint32_t* end, uint32_t low,
+                              uint32_t high);
 
+    uint32_t bitmap_[BitmapWords] = {};
     const volatile uint32_t* begin_;
     const volatile uint32_t* end_;
     uint32_t arenaLow_;
-    uint32_t span_; // arenaHigh - arenaLow
     unsigned pageShift_ = 0;
-    uint32_t bitmap_[BitmapWords] = {};
+    uint32_t pageBytes_;
+    uint32_t quickEnd_;
 };
 
 } // namespace up_core::up_lang

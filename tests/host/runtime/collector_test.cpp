@@ -275,10 +275,11 @@ TEST(Collector, EmptyListTouchesNothing) {
 
 // A word from one byte below an object to one byte past its end: the object
 // survives from its first byte up to and including the address just past its
-// __sizeof__, also when the arena ends right there.
+// __sizeof__, also when the arena ends right there or one byte before, where
+// the word past the end lies outside the arena.
 TEST(Collector, AWordKeepsTheObjectItPointsIntoUpToOnePastItsEnd) {
     const uint32_t first = RAM_BASE + 16; // the only object's address
-    for (uint32_t arenaHigh : {RAM_BASE + ArenaBytes - 1, first + 12}) {
+    for (uint32_t arenaHigh : {RAM_BASE + ArenaBytes - 1, first + 12, first + 11}) {
         for (uint32_t offset : {0u, 5u, 12u, 13u, 0xFFFFFFFFu}) {
             SCOPED_TRACE(offset);
             expectSameCollection(
