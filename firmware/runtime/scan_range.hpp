@@ -6,10 +6,12 @@
 //
 // One pass over the range marks, in a bitmap in the collector's frame (nothing
 // is allocated), every page of the heap arena that a word of the range lies in,
-// and the page before it. An object smaller than a page that ends inside the
-// arena lies in its first page and perhaps the next, so an unmarked first page
-// answers for it at once; every other object is answered by looking at the
-// words.
+// and the page before it, and keeps the words that lie in the arena in a list
+// while they fit. An object smaller than a page that ends inside the arena
+// lies in its first page and perhaps the next, so an unmarked first page
+// answers for it at once, and otherwise the list does, as no word outside the
+// arena can point into it; every other object is answered by looking at all
+// the words.
 #include <cstdint>
 
 namespace up_core::up_lang {
@@ -27,8 +29,11 @@ public:
         // least one byte below arenaHigh.
         quickEnd_ = span - (pageBytes_ - 1);
         for (const volatile uint32_t* word = begin_; word < end_; ++word) {
-            const uint32_t offset = *word - arenaLow_;
+            const uint32_t value = *word;
+            const uint32_t offset = value - arenaLow_;
             if (offset > span) continue;
+            if (arenaWordCount_ < ArenaWords) arenaWords_[arenaWordCount_] = value;
+            ++arenaWordCount_;
             const uint32_t page = offset >> pageShift_;
             mark(page);
             if (page > 0) mark(page - 1);
@@ -38,7 +43,14 @@ public:
     // True when a word of the range lies in [address, address + size].
     bool pointsInto(uint32_t address, uint32_t size) const {
         const uint32_t offset = address - arenaLow_;
-        if (offset < quickEnd_ && size < pageBytes_ && !marked(offset >> pageShift_)) return false;
+        if (offset < quickEnd_ && size < pageBytes_) {
+            if (!marked(offset >> pageShift_)) return false;
+            if (arenaWordCount_ <= ArenaWords) {
+                for (unsigned i = 0; i < arenaWordCount_; ++i)
+                    if (arenaWords_[i] - address <= size) return true;
+                return false;
+            }
+        }
         return anyWordWithin(begin_, end_, address, address + size);
     }
 
@@ -56,7 +68,12 @@ private:
     static bool anyWordWithin(const volatile uint32_t* begin, const volatile uint32_t* end, uint32_t low,
                               uint32_t high);
 
+    // At the demo's collections, 9 to 17 words of the range lie in the arena.
+    static constexpr unsigned ArenaWords = 32;
+
     uint32_t bitmap_[BitmapWords] = {};
+    uint32_t arenaWords_[ArenaWords]; // the first of them, in range order
+    unsigned arenaWordCount_ = 0;     // all of them: above ArenaWords, the list is not used
     const volatile uint32_t* begin_;
     const volatile uint32_t* end_;
     uint32_t arenaLow_;
