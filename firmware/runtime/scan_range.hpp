@@ -24,10 +24,9 @@ public:
         : begin_(begin), end_(end), arenaLow_(arenaLow) {
         const uint32_t span = arenaHigh - arenaLow;
         while ((span >> pageShift_) >= Pages) ++pageShift_;
-        pageBytes_ = 1u << pageShift_;
         // An object at an offset below this and smaller than a page ends at
         // least one byte below arenaHigh.
-        quickEnd_ = span - (pageBytes_ - 1);
+        quickEnd_ = span - ((1u << pageShift_) - 1);
         for (const volatile uint32_t* word = begin_; word < end_; ++word) {
             const uint32_t value = *word;
             const uint32_t offset = value - arenaLow_;
@@ -43,7 +42,7 @@ public:
     // True when a word of the range lies in [address, address + size].
     bool pointsInto(uint32_t address, uint32_t size) const {
         const uint32_t offset = address - arenaLow_;
-        if (offset < quickEnd_ && size < pageBytes_) {
+        if (offset < quickEnd_ && (size >> pageShift_) == 0) {
             if (!marked(offset >> pageShift_)) return false;
             if (arenaWordCount_ <= ArenaWords) {
                 for (unsigned i = 0; i < arenaWordCount_; ++i)
@@ -78,7 +77,6 @@ private:
     const volatile uint32_t* end_;
     uint32_t arenaLow_;
     unsigned pageShift_ = 0;
-    uint32_t pageBytes_;
     uint32_t quickEnd_;
 };
 
