@@ -22,8 +22,10 @@ char* newTextBuffer(std::size_t bytes) { return static_cast<char*>(allocate(byte
 
 } // namespace
 
+// Most strings the sweep frees own their text: that path runs straight.
 uc_String::~uc_String() {
-    if (reinterpret_cast<uintptr_t>(data) >= RAM_BASE) releaseInPlace(const_cast<char*>(data));
+    if (__builtin_expect(reinterpret_cast<uintptr_t>(data) >= RAM_BASE, 1))
+        releaseInPlace(const_cast<char*>(data));
 }
 
 void uc_String::operator delete(void* block, std::size_t) { releaseInPlace(block); }
