@@ -45,17 +45,30 @@ __attribute__((noinline)) void rootPass(const uint32_t* scanStart, const uint32_
     }
 }
 
+// The RAM base in a register for the walks below, each step of which adds it
+// to a short reference; left a constant, it is built anew at every step.
+uint32_t ramBase() {
+    uint32_t base = RAM_BASE;
+    __asm__("" : "+r"(base));
+    return base;
+}
+
 // Walks of the whole list scanning every gray object, until a walk meets none.
-// Objects shaded by a newer one are gray when the walk has passed them.
+// Objects shaded by a newer one are gray when the walk has passed them. Gray
+// objects are few, so a walk's step is eight instructions, one flash line.
 void propagationPasses() {
+    const uint32_t base = ramBase();
     bool metGray;
     do {
         metGray = false;
-        for (uc_Object* object = newest(); object != nullptr; object = object->next()) {
-            if (object->colour() == uc_Object::GRAY) {
+        for (uint32_t ref = uc_Object::__first__ & ~uint32_t(uc_Object::COLOUR_BITS); ref != 0;) {
+            uc_Object* const object = reinterpret_cast<uc_Object*>(uintptr_t(base + ref));
+            const uint32_t link = object->link;
+            if (__builtin_expect((link & uc_Object::COLOUR_BITS) == uc_Object::GRAY, 0)) {
                 object->__mark__(uc_Object::SCAN);
                 metGray = true;
             }
+            ref = link & ~uint32_t(uc_Object::COLOUR_BITS);
         }
     } while (metGray);
 }
