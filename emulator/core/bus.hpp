@@ -30,4 +30,15 @@ public:
     virtual BusResult write(uint32_t address, unsigned size, uint32_t value) = 0;
 };
 
+// The core's single-cycle I/O port: the device on it answers the core's loads
+// and stores in its window at once, without wait states and without Bus.
+class IoPort {
+public:
+    virtual ~IoPort() = default;
+    // offset from the window's base; size is 1, 2 or 4 and offset is aligned
+    // to it. false: nothing there (a bus fault).
+    virtual bool read(uint32_t offset, unsigned size, uint32_t& value) = 0;
+    virtual bool write(uint32_t offset, unsigned size, uint32_t value) = 0;
+};
+
 } // namespace emu

@@ -101,6 +101,7 @@ Cpu::Cpu(Bus& bus, std::span<const MemoryRegion> regions, const CoreTiming& timi
 Cpu::~Cpu() { delete s_; }
 
 const CoreTiming& Cpu::timing() const { return s_->timing; }
+void Cpu::attachIoPort(uint32_t base, uint32_t size, IoPort& device) { s_->ioPort = {base, size, &device}; }
 void Cpu::reset() { s_->reset(); }
 StopReason Cpu::run(uint64_t stopCycle) { return s_->run(stopCycle); }
 

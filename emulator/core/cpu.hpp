@@ -70,6 +70,8 @@ public:
     Cpu& operator=(const Cpu&) = delete;
 
     const CoreTiming& timing() const;
+    // The device on the single-cycle I/O port, answering [base, base + size).
+    void attachIoPort(uint32_t base, uint32_t size, IoPort& device);
 
     // Core reset: SP and PC from the vector table at address 0, VTOR 0,
     // PRIMASK clear, NVIC, SysTick and SCB to their reset state. The cycle

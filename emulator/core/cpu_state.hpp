@@ -36,6 +36,10 @@ struct Cpu::State {
     MemoryMap memory;
     BreakpointHandler* breakpoints = nullptr;
     ExecutionObserver* observer = nullptr;
+    struct {
+        uint32_t base = 0, size = 0;
+        IoPort* device = nullptr;
+    } ioPort;
     bool observeAccesses = false; // the observer watches loads and stores
 
     // Registers. r[13] is the active SP, r[15] the address of the
@@ -153,14 +157,17 @@ struct Cpu::State {
     bool write(uint32_t address, uint32_t value) {
         return write<Size>(address, value, cycles);
     }
-    // The system control space and the bus, which see the cycle count. Apart
-    // from the memories, so that a memory load's value stays in a register.
+    // The I/O port, the system control space and the bus, which see the
+    // cycle count. Apart from the memories, so that a memory load's value
+    // stays in a register.
     template <unsigned Size>
     bool readOutside(uint32_t address, uint32_t& value, uint64_t& clock) {
         cycles = clock;
         uint32_t word = 0;
         bool done;
-        if (address >> 12 == systemControlPage) {
+        if (address - ioPort.base < ioPort.size) {
+            done = ioPort.device->read(address - ioPort.base, Size, word);
+        } else if (address >> 12 == systemControlPage) {
             done = Size == 4 && readSystemControl(address & 0xFFF, word);
         } else {
             const BusResult result = bus.read(address, Size, word);
@@ -173,6 +180,8 @@ struct Cpu::State {
     template <unsigned Size>
     bool writeOutside(uint32_t address, uint32_t value, uint64_t& clock) {
         cycles = clock;
+        if (address - ioPort.base < ioPort.size)
+            return ioPort.device->write(address - ioPort.base, Size, value);
         bool done;
         if (address >> 12 == systemControlPage) {
             done = Size == 4 && writeSystemControl(address & 0xFFF, value);
@@ -184,43 +193,34 @@ struct Cpu::State {
         return done;
     }
 
-    // Data accesses of instructions: alignment checked, faults raised, and
-    // in the observed loop reported to the observer.
+    // Data accesses of the instruction at pc: alignment checked, faults
+    // raised, and in the observed loop reported to the observer. The loop
+    // keeps the PC in a local; these store it where a fault or the observer
+    // looks.
     template <unsigned Size, bool Observed>
-    bool load(uint32_t address, uint32_t& value, uint64_t& clock) {
-        if (address & (Size - 1)) {
-            raiseFault(FaultKind::UnalignedLoad, address);
-            return false;
-        }
-        if (!read<Size>(address, value, clock)) {
-            raiseFault(FaultKind::LoadBusFault, address);
-            return false;
-        }
-        if constexpr (Observed) {
-            if (observeAccesses) {
-                cycles = clock;
-                observer->afterAccess(address, Size, false);
-            }
-        }
+    bool load(uint32_t address, uint32_t& value, uint64_t& clock, uint32_t pc) {
+        if (address & (Size - 1)) return accessFault(FaultKind::UnalignedLoad, address, pc);
+        if (!read<Size>(address, value, clock)) return accessFault(FaultKind::LoadBusFault, address, pc);
+        if constexpr (Observed) observeAccess(address, Size, false, clock, pc);
         return true;
     }
     template <unsigned Size, bool Observed>
-    bool store(uint32_t address, uint32_t value, uint64_t& clock) {
-        if (address & (Size - 1)) {
-            raiseFault(FaultKind::UnalignedStore, address);
-            return false;
-        }
-        if (!write<Size>(address, value, clock)) {
-            raiseFault(FaultKind::StoreBusFault, address);
-            return false;
-        }
-        if constexpr (Observed) {
-            if (observeAccesses) {
-                cycles = clock;
-                observer->afterAccess(address, Size, true);
-            }
-        }
+    bool store(uint32_t address, uint32_t value, uint64_t& clock, uint32_t pc) {
+        if (address & (Size - 1)) return accessFault(FaultKind::UnalignedStore, address, pc);
+        if (!write<Size>(address, value, clock)) return accessFault(FaultKind::StoreBusFault, address, pc);
+        if constexpr (Observed) observeAccess(address, Size, true, clock, pc);
         return true;
+    }
+    bool accessFault(FaultKind cause, uint32_t address, uint32_t pc) {
+        r[15] = pc;
+        raiseFault(cause, address);
+        return false;
+    }
+    void observeAccess(uint32_t address, unsigned size, bool write, uint64_t clock, uint32_t pc) {
+        if (!observeAccesses) return;
+        cycles = clock;
+        r[15] = pc;
+        observer->afterAccess(address, size, write);
     }
 
     // Flags and registers.
@@ -301,13 +301,27 @@ struct Cpu::State {
     uint32_t psp() const { return usingPsp ? r[13] : inactiveSp; }
     void selectStack(bool psp);
 
-    // The second halfword of a 32-bit instruction may start a new line.
-    void fetchSecondHalf(uint32_t pc, uint64_t& clock) {
-        const uint32_t line = (pc + 2) & lineMask;
+    // Fetch timing. A fetch from the line of the halfword fetched before it
+    // is free; one from another line pays the region's wait states. An op
+    // carries the wait states of a line start in its cycles, which is what
+    // a sequential fetch pays; fetchLine is the line of the last halfword
+    // fetched, kept up to date wherever the flow is not sequential.
+    //
+    // The fetch of the halfword at pc after a branch, an exception or a stop,
+    // before its op's cycles are added.
+    void fetchOutOfSequence(uint32_t pc, uint64_t& clock) {
+        const uint32_t line = pc & lineMask;
         if (line != fetchLine) {
             fetchLine = line;
             clock += code.waitStates;
         }
+        if (line == pc) clock -= code.waitStates; // what its op's cycles carry
+    }
+    // The second halfword of a 32-bit instruction at pc may start a new line.
+    void fetchSecondHalf(uint32_t pc, uint64_t& clock) {
+        const uint32_t line = (pc + 2) & lineMask;
+        if (line == pc + 2) clock += code.waitStates;
+        fetchLine = line;
     }
 
     void syncSysTick() {

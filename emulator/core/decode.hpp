@@ -9,11 +9,13 @@ namespace emu {
 // order as the enumeration.
 #define EMU_INSTRUCTION_KINDS(X)                                                                                                                          \
     X(Undecoded)  /* an empty slot of a decode cache */                                                                                                   \
+    X(WindowEnd)  /* the slot after a region's last halfword */                                                                                           \
     X(Undefined)  /* UDF and every encoding that ARMv6-M does not define */                                                                               \
     X(FetchFault) /* the second halfword of a 32-bit instruction is unmapped */                                                                           \
     /* a = rd, b = rm (or rn), imm = shift amount or immediate */                                                                                         \
     X(Movs)                                                                                                                                               \
-    X(LslImm) X(LsrImm) X(AsrImm)               /* a = rd, b = rn, c = rm, or imm = immediate */                                                          \
+    X(LslImm)                                                                                                                                             \
+    X(LsrImm) X(AsrImm)                         /* a = rd, b = rn, c = rm, or imm = immediate */                                                          \
         X(AddReg) X(SubReg) X(AddImm) X(SubImm) /* a = rd (or rn), imm = immediate */                                                                     \
         X(MovImm) X(CmpImm)                     /* a = rdn, b = rm */                                                                                     \
         X(And) X(Eor) X(LslReg) X(LsrReg) X(AsrReg) X(Adc) X(Sbc) X(Ror) X(Tst) X(Neg) X(CmpReg) X(Cmn)                                                   \
@@ -45,11 +47,9 @@ struct Op {
     uint8_t a = 0, b = 0, c = 0;
     uint32_t imm = 0;
     // Filled in by the core when it caches the op: its cycles from the
-    // timing table, and whether the halfword after it lies in the same
-    // fetch line of the same region (a sequential fetch that needs no
-    // checks).
+    // timing table, with the wait states of its fetch when it starts a fetch
+    // line and follows the halfword before it.
     uint8_t cycles = 0;
-    bool nextInLine = false;
 };
 
 // True when the halfword starts a 32-bit instruction.

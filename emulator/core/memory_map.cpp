@@ -19,7 +19,8 @@ MemoryMap::MemoryMap(std::span<const MemoryRegion> regions, unsigned flashWaitSt
         region.bytes = source.bytes;
         region.writable = source.writable;
         region.waitStates = source.flash ? flashWaitStates : 0;
-        region.decoded.resize(source.size / 2);
+        region.decoded.resize(region.slots());
+        region.decoded.push_back(Op{Kind::WindowEnd});
         regions_.push_back(std::move(region));
     }
     for (Region& region : regions_)
@@ -42,7 +43,7 @@ void MemoryMap::noteDecoded(Region& region, uint32_t offset) {
 void MemoryMap::forgetWritableCode() {
     for (Region& region : regions_) {
         if (!region.writable || region.codeFrom >= region.codeTo) continue;
-        const uint32_t to = std::min<uint32_t>((region.codeTo + 1) / 2, uint32_t(region.decoded.size()));
+        const uint32_t to = std::min((region.codeTo + 1) / 2, region.slots());
         std::fill(region.decoded.begin() + region.codeFrom / 2, region.decoded.begin() + to, Op{});
         region.codeFrom = UINT32_MAX;
         region.codeTo = 0;
@@ -52,8 +53,7 @@ void MemoryMap::forgetWritableCode() {
 void MemoryMap::invalidate(Region& region, uint32_t address, unsigned size) {
     const uint32_t first = (address - region.base) / 2;
     const uint32_t from = first > 0 ? first - 1 : 0;
-    const uint32_t to =
-        std::min<uint32_t>((address - region.base + size + 1) / 2, uint32_t(region.decoded.size()));
+    const uint32_t to = std::min((address - region.base + size + 1) / 2, region.slots());
     std::fill(region.decoded.begin() + from, region.decoded.begin() + to, Op{});
 }
 

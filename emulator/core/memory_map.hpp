@@ -17,11 +17,13 @@ struct Region {
     uint8_t* bytes = nullptr;
     bool writable = false;
     unsigned waitStates = 0; // extra clocks of a data access or a fetch from a new line
-    std::vector<Op> decoded; // decode cache, one slot per halfword
+    std::vector<Op> decoded; // decode cache, one slot per halfword, then a WindowEnd
     // Writable memory: the byte offsets [codeFrom, codeTo) cover every
     // decoded instruction, so that a store outside them needs no
     // invalidation. Empty while nothing is decoded.
     uint32_t codeFrom = UINT32_MAX, codeTo = 0;
+
+    uint32_t slots() const { return size / 2; } // of decoded code, without the WindowEnd
 
     // A store to bytes [offset, offset + size) may change decoded code.
     bool storeMayHitCode(uint32_t offset, unsigned size) const {

@@ -75,15 +75,17 @@ Op Cpu::State::decodeAt(uint32_t pc) {
         op = Op{Kind::FetchFault};
     else
         op = decode(pc, first, uint16_t(readLittle<2>(bytes + offset + 2)));
-    op.cycles = baseCycles[size_t(op.kind)];
-    op.nextInLine = !wide && offset + 2 < code.size && ((pc + 2) & lineMask) == (pc & lineMask);
+    op.cycles = uint8_t(baseCycles[size_t(op.kind)] + ((pc & lineMask) == pc ? code.waitStates : 0));
     memory.noteDecoded(*code.region, offset);
     return op;
 }
 
 // Fetch and dispatch, at the end of every handler of the loop below: the
-// event check, then the checks of the code window and the fetch line, then
-// a jump through the handler table to the next instruction's handler.
+// event check, then (unless the fetch follows the halfword before) the checks
+// of the code window and the fetch line, then a jump through the handler
+// table to the next instruction's handler. The PC lives in the local pc while
+// the loop runs; it is stored to r[15] before anything outside the loop may
+// look at it.
 #define JUMP_TO_HANDLER                                                                                      \
     clock += op->cycles;                                                                                     \
     a = op->a;                                                                                               \
@@ -93,46 +95,52 @@ Op Cpu::State::decodeAt(uint32_t pc) {
 // (after the event check and the window check, before its fetch wait
 // states) and may stop the run there.
 #define OBSERVE                                                                                              \
-    if constexpr (Observed)                                                                                  \
-        if (cycles = clock; !observer->beforeInstruction(pc, clock)) return StopReason::Halted
+    if constexpr (Observed) {                                                                                \
+        cycles = clock;                                                                                      \
+        r[15] = pc;                                                                                          \
+        if (!observer->beforeInstruction(pc, clock)) return StopReason::Halted;                              \
+    }
 #define FETCH                                                                                                \
     do {                                                                                                     \
         if (clock >= nextEvent) goto events;                                                                 \
         if (pc - code.base >= code.size) goto enter;                                                         \
         OBSERVE;                                                                                             \
-        if ((pc & lineMask) != fetchLine) {                                                                  \
-            fetchLine = pc & lineMask;                                                                       \
-            clock += code.waitStates;                                                                        \
-        }                                                                                                    \
+        fetchOutOfSequence(pc, clock);                                                                       \
         op = &code.decoded[(pc - code.base) >> 1];                                                           \
         JUMP_TO_HANDLER;                                                                                     \
     } while (0)
 
 // The ends of a handler: the instruction retires with the PC at target, or
-// retires and falls through to the next halfword (whose slot is the next
-// one, and which needs neither window nor line check when the op says it
-// is in the same line), or it faulted (or must stop) and the PC stays for
-// the loop to service the stop.
-#define RETIRE_AT(target)                                                                                    \
+// retires and falls through to the next halfword, whose slot is the next one
+// (the slot after the window's end sends the loop back through enterCode),
+// or it faulted (or must stop) and the PC stays for the loop to service the
+// stop. A 32-bit instruction has fetched its second halfword already.
+#define RETIRE_WIDE_AT(target)                                                                               \
     do {                                                                                                     \
         pc = (target);                                                                                       \
-        r[15] = pc;                                                                                          \
         ++instructions;                                                                                      \
         FETCH;                                                                                               \
     } while (0)
+#define RETIRE_AT(target)                                                                                    \
+    do {                                                                                                     \
+        fetchLine = pc & lineMask;                                                                           \
+        RETIRE_WIDE_AT(target);                                                                              \
+    } while (0)
 #define RETIRE                                                                                               \
     do {                                                                                                     \
-        if (!op->nextInLine) [[unlikely]]                                                                    \
-            RETIRE_AT(pc + 2);                                                                               \
         pc += 2;                                                                                             \
-        r[15] = pc;                                                                                          \
         ++instructions;                                                                                      \
-        if (clock >= nextEvent) goto events;                                                                 \
-        OBSERVE;                                                                                             \
+        if (clock >= nextEvent) goto eventsInSequence;                                                       \
         ++op;                                                                                                \
+        if constexpr (Observed) {                                                                            \
+            if (op->kind != Kind::WindowEnd) { /* observed after enterCode */                                \
+                fetchLine = (pc - 2) & lineMask;                                                             \
+                OBSERVE;                                                                                     \
+            }                                                                                                \
+        }                                                                                                    \
         JUMP_TO_HANDLER;                                                                                     \
     } while (0)
-#define ABANDON goto dispatch
+#define ABANDON goto abandon
 
 // Threaded dispatch: the loop jumps from the fetch straight to the handler of
 // the instruction's kind through a table of label addresses (a GCC
@@ -166,22 +174,34 @@ StopReason Cpu::State::loop() {
 dispatch:
     pc = r[15];
     FETCH;
+eventsInSequence:
+    fetchLine = (pc - 2) & lineMask;
 events:
+    r[15] = pc;
     cycles = clock;
     if (const auto reason = serviceEvents()) return *reason;
     clock = cycles;
     goto dispatch;
+abandon:
+    fetchLine = pc & lineMask;
+    r[15] = pc;
+    goto dispatch;
 enter:
+    r[15] = pc;
     enterCode(pc);
     goto dispatch;
 
 op_Undecoded:
     *op = decodeAt(pc);
     JUMP_TO_HANDLER;
+op_WindowEnd:
+    goto enter;
 op_Undefined:
+    r[15] = pc;
     raiseFault(FaultKind::UndefinedInstruction);
     ABANDON;
 op_FetchFault:
+    r[15] = pc;
     raiseFault(FaultKind::FetchBusFault, pc + 2);
     ABANDON;
 
@@ -297,6 +317,7 @@ op_AddPc:
 op_MovPc:
     RETIRE_AT(readHigh(b, pc) & ~1u);
 op_Bx : {
+    r[15] = pc; // an exception return may fault
     uint32_t next;
     if (!branchExchange(readHigh(b, pc), next, true, clock)) ABANDON;
     RETIRE_AT(next);
@@ -342,73 +363,73 @@ op_Revsh:
 
 op_LdrReg : {
     uint32_t x;
-    if (!load<4, Observed>(r[b] + r[op->c], x, clock)) ABANDON;
+    if (!load<4, Observed>(r[b] + r[op->c], x, clock, pc)) ABANDON;
     r[a] = x;
     RETIRE;
 }
 op_LdrhReg : {
     uint32_t x;
-    if (!load<2, Observed>(r[b] + r[op->c], x, clock)) ABANDON;
+    if (!load<2, Observed>(r[b] + r[op->c], x, clock, pc)) ABANDON;
     r[a] = x;
     RETIRE;
 }
 op_LdrbReg : {
     uint32_t x;
-    if (!load<1, Observed>(r[b] + r[op->c], x, clock)) ABANDON;
+    if (!load<1, Observed>(r[b] + r[op->c], x, clock, pc)) ABANDON;
     r[a] = x;
     RETIRE;
 }
 op_LdrsbReg : {
     uint32_t x;
-    if (!load<1, Observed>(r[b] + r[op->c], x, clock)) ABANDON;
+    if (!load<1, Observed>(r[b] + r[op->c], x, clock, pc)) ABANDON;
     r[a] = uint32_t(int32_t(int8_t(x)));
     RETIRE;
 }
 op_LdrshReg : {
     uint32_t x;
-    if (!load<2, Observed>(r[b] + r[op->c], x, clock)) ABANDON;
+    if (!load<2, Observed>(r[b] + r[op->c], x, clock, pc)) ABANDON;
     r[a] = uint32_t(int32_t(int16_t(x)));
     RETIRE;
 }
 op_StrReg:
-    if (!store<4, Observed>(r[b] + r[op->c], r[a], clock)) ABANDON;
+    if (!store<4, Observed>(r[b] + r[op->c], r[a], clock, pc)) ABANDON;
     RETIRE;
 op_StrhReg:
-    if (!store<2, Observed>(r[b] + r[op->c], r[a], clock)) ABANDON;
+    if (!store<2, Observed>(r[b] + r[op->c], r[a], clock, pc)) ABANDON;
     RETIRE;
 op_StrbReg:
-    if (!store<1, Observed>(r[b] + r[op->c], r[a], clock)) ABANDON;
+    if (!store<1, Observed>(r[b] + r[op->c], r[a], clock, pc)) ABANDON;
     RETIRE;
 op_LdrImm : {
     uint32_t x;
-    if (!load<4, Observed>(r[b] + op->imm, x, clock)) ABANDON;
+    if (!load<4, Observed>(r[b] + op->imm, x, clock, pc)) ABANDON;
     r[a] = x;
     RETIRE;
 }
 op_LdrhImm : {
     uint32_t x;
-    if (!load<2, Observed>(r[b] + op->imm, x, clock)) ABANDON;
+    if (!load<2, Observed>(r[b] + op->imm, x, clock, pc)) ABANDON;
     r[a] = x;
     RETIRE;
 }
 op_LdrbImm : {
     uint32_t x;
-    if (!load<1, Observed>(r[b] + op->imm, x, clock)) ABANDON;
+    if (!load<1, Observed>(r[b] + op->imm, x, clock, pc)) ABANDON;
     r[a] = x;
     RETIRE;
 }
 op_StrImm:
-    if (!store<4, Observed>(r[b] + op->imm, r[a], clock)) ABANDON;
+    if (!store<4, Observed>(r[b] + op->imm, r[a], clock, pc)) ABANDON;
     RETIRE;
 op_StrhImm:
-    if (!store<2, Observed>(r[b] + op->imm, r[a], clock)) ABANDON;
+    if (!store<2, Observed>(r[b] + op->imm, r[a], clock, pc)) ABANDON;
     RETIRE;
 op_StrbImm:
-    if (!store<1, Observed>(r[b] + op->imm, r[a], clock)) ABANDON;
+    if (!store<1, Observed>(r[b] + op->imm, r[a], clock, pc)) ABANDON;
     RETIRE;
 op_LdrLit : {
     uint32_t x;
-    if (!load<4, Observed>(op->imm, x, clock)) ABANDON;
+    if (!load<4, Observed>(op->imm, x, clock, pc)) ABANDON;
     r[a] = x;
     RETIRE;
 }
@@ -418,7 +439,7 @@ op_Push : {
     const uint32_t base = r[13] - 4 * b;
     uint32_t address = base;
     for (uint32_t list = op->imm; list; list &= list - 1, address += 4)
-        if (!store<4, Observed>(address, r[std::countr_zero(list)], clock)) ABANDON;
+        if (!store<4, Observed>(address, r[std::countr_zero(list)], clock, pc)) ABANDON;
     setSp(base);
     RETIRE;
 }
@@ -427,7 +448,7 @@ op_Pop : {
     uint32_t address = r[13];
     for (uint32_t list = op->imm; list; list &= list - 1, address += 4) {
         uint32_t x;
-        if (!load<4, Observed>(address, x, clock)) ABANDON;
+        if (!load<4, Observed>(address, x, clock, pc)) ABANDON;
         r[std::countr_zero(list)] = x;
     }
     r[13] = address;
@@ -438,12 +459,13 @@ op_PopPc : {
     uint32_t address = r[13];
     for (uint32_t list = op->imm & 0xFF; list; list &= list - 1, address += 4) {
         uint32_t x;
-        if (!load<4, Observed>(address, x, clock)) ABANDON;
+        if (!load<4, Observed>(address, x, clock, pc)) ABANDON;
         r[std::countr_zero(list)] = x;
     }
     uint32_t target;
-    if (!load<4, Observed>(address, target, clock)) ABANDON;
+    if (!load<4, Observed>(address, target, clock, pc)) ABANDON;
     r[13] = address + 4;
+    r[15] = pc; // an exception return may fault
     uint32_t next;
     if (!branchExchange(target, next, true, clock)) ABANDON;
     RETIRE_AT(next);
@@ -452,7 +474,7 @@ op_Stm : {
     clock += b;
     uint32_t address = r[a];
     for (uint32_t list = op->imm; list; list &= list - 1, address += 4)
-        if (!store<4, Observed>(address, r[std::countr_zero(list)], clock)) ABANDON;
+        if (!store<4, Observed>(address, r[std::countr_zero(list)], clock, pc)) ABANDON;
     r[a] = address;
     RETIRE;
 }
@@ -461,7 +483,7 @@ op_Ldm : {
     uint32_t address = r[a];
     for (uint32_t list = op->imm; list; list &= list - 1, address += 4) {
         uint32_t x;
-        if (!load<4, Observed>(address, x, clock)) ABANDON;
+        if (!load<4, Observed>(address, x, clock, pc)) ABANDON;
         r[std::countr_zero(list)] = x;
     }
     if (op->c) r[a] = address;
@@ -477,12 +499,14 @@ op_BCond:
 op_Bl:
     fetchSecondHalf(pc, clock);
     r[14] = (pc + 4) | 1;
-    RETIRE_AT(op->imm);
+    RETIRE_WIDE_AT(op->imm);
 op_Svc:
+    r[15] = pc; // for an escalation to a fault
     if (!callSupervisor()) ABANDON;
     RETIRE;
 op_Bkpt:
-    cycles = clock; // a debugger or semihosting may read the count
+    cycles = clock; // a debugger or semihosting may read the count and registers
+    r[15] = pc;
     if (!breakpoints || !breakpoints->onBreakpoint(owner, uint8_t(op->imm))) {
         raiseFault(FaultKind::BreakpointWithoutDebugger);
         ABANDON;
@@ -514,19 +538,20 @@ op_Sev:
 op_Msr:
     fetchSecondHalf(pc, clock);
     writeSpecial(b, r[a]);
-    RETIRE_AT(pc + 4);
+    RETIRE_WIDE_AT(pc + 4);
 op_Mrs:
     fetchSecondHalf(pc, clock);
     r[a] = readSpecial(b);
-    RETIRE_AT(pc + 4);
+    RETIRE_WIDE_AT(pc + 4);
 op_Barrier:
     fetchSecondHalf(pc, clock);
-    RETIRE_AT(pc + 4);
+    RETIRE_WIDE_AT(pc + 4);
 }
 
 #undef JUMP_TO_HANDLER
 #undef OBSERVE
 #undef FETCH
+#undef RETIRE_WIDE_AT
 #undef RETIRE_AT
 #undef RETIRE
 #undef ABANDON

@@ -68,6 +68,7 @@ Board::Board(uint32_t rtcStart)
     CoreTiming timing;
     timing.flashWaitStates = flashConfig_.accessClocks() - 1;
     cpu_ = std::make_unique<Cpu>(*this, regions_, timing);
+    cpu_->attachIoPort(Gpio::kBase, Gpio::kSize, gpio_);
 }
 
 Board::~Board() = default;
@@ -184,6 +185,7 @@ WordDevice* Board::deviceAt(uint32_t address, uint32_t& offset) {
     return nullptr;
 }
 
+// The core reaches the GPIO block through its I/O port; a debugger through here.
 BusResult Board::read(uint32_t address, unsigned size, uint32_t& value) {
     if (address - Gpio::kBase < Gpio::kSize)
         return gpio_.read(address - Gpio::kBase, size, value) ? kDone : kFault;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/bus.hpp"
 #include "devices/pins.hpp"
 
 #include <array>
@@ -8,8 +9,9 @@ namespace emu {
 
 // The GPIO port block (0xA0000000) for ports 0..2: byte pins B, word pins W,
 // and the port registers DIR, MASK, PIN, MPIN, SET, CLR, NOT. Levels and
-// output latches live in the shared pin model.
-class Gpio {
+// output latches live in the shared pin model. It sits on the core's
+// single-cycle I/O port.
+class Gpio final : public IoPort {
 public:
     static constexpr uint32_t kBase = 0xA0000000;
     static constexpr uint32_t kSize = 0x4000;
@@ -17,14 +19,13 @@ public:
     explicit Gpio(Pins& pins) : pins_(pins) {}
 
     // size is 1, 2 or 4 and offset is aligned to it. false: nothing there.
-    bool read(uint32_t offset, unsigned size, uint32_t& value);
+    bool read(uint32_t offset, unsigned size, uint32_t& value) override;
     // A word store to a port register, as every store of a pixel stream is, is
     // decoded here, inline; the other stores in gpio.cpp.
-    bool write(uint32_t offset, unsigned size, uint32_t value) {
-        if (offset < kPortRegisters || size != 4) return writePins(offset, size, value);
+    bool write(uint32_t offset, unsigned size, uint32_t value) override {
         PortRegister reg;
         unsigned port;
-        if (!decodePortRegister(offset, reg, port)) return false;
+        if (size != 4 || !decodePortRegister(offset, reg, port)) return writePins(offset, size, value);
         writePort(reg, port, value);
         return true;
     }
@@ -40,10 +41,10 @@ private:
     static constexpr uint32_t kPortRegisters = 0x2000;
     static constexpr uint32_t kPortGroupBytes = 0x80;
 
+    // false below the port registers too (the offset wraps round).
     static bool decodePortRegister(uint32_t offset, PortRegister& reg, unsigned& port) {
-        const uint32_t word = (offset - kPortRegisters) / 4;
-        const uint32_t group = word / (kPortGroupBytes / 4);
-        port = word % (kPortGroupBytes / 4);
+        const uint32_t group = (offset - kPortRegisters) / kPortGroupBytes;
+        port = offset / 4 % (kPortGroupBytes / 4);
         if (port >= Pins::kPorts || group > static_cast<uint32_t>(PortRegister::Toggle)) return false;
         reg = static_cast<PortRegister>(group);
         return true;
@@ -76,7 +77,8 @@ private:
         }
         __builtin_unreachable(); // the callers decode only the registers above
     }
-    // The byte and word pins, and stores that are not word stores.
+    // The byte and word pins, stores that are not word stores, and stores
+    // to nothing.
     bool writePins(uint32_t offset, unsigned size, uint32_t value);
     bool readWordPin(uint32_t offset, uint32_t& value) const;
     bool writeWordPin(uint32_t offset, uint32_t value);

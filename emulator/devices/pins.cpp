@@ -9,38 +9,41 @@ Pins::Pins() {
 }
 
 void Pins::setDirection(unsigned port, uint32_t value) {
-    direction_[port] = value;
-    update(port);
+    ports_[port].direction = value;
+    updateInput(port);
 }
 
 void Pins::setPullUp(unsigned port, unsigned pin, bool pullUp) {
     uint32_t bit = 1u << pin;
-    pullUp_[port] = pullUp ? (pullUp_[port] | bit) : (pullUp_[port] & ~bit);
+    uint32_t& pullUps = inputs_[port].pullUp;
+    pullUps = pullUp ? (pullUps | bit) : (pullUps & ~bit);
     updateInput(port);
 }
 
 void Pins::drive(unsigned port, unsigned pin, bool high) {
     uint32_t bit = 1u << pin;
-    driven_[port] |= bit;
-    drivenHigh_[port] = high ? (drivenHigh_[port] | bit) : (drivenHigh_[port] & ~bit);
+    PortInputs& p = inputs_[port];
+    p.driven |= bit;
+    p.drivenHigh = high ? (p.drivenHigh | bit) : (p.drivenHigh & ~bit);
     updateInput(port);
 }
 
 void Pins::release(unsigned port, unsigned pin) {
-    driven_[port] &= ~(1u << pin);
+    inputs_[port].driven &= ~(1u << pin);
     updateInput(port);
 }
 
 void Pins::reset() {
     for (unsigned port = 0; port < kPorts; ++port) {
-        output_[port] = 0;
-        direction_[port] = 0;
-        update(port);
+        ports_[port].output = 0;
+        ports_[port].direction = 0;
+        updateInput(port);
     }
 }
 
 void Pins::setWatchMask(PinObserver& observer, unsigned port, uint32_t mask, uint32_t risingOnly) {
-    auto& list = watches_[port];
+    Port& p = ports_[port];
+    auto& list = inputs_[port].watches;
     auto it = std::find_if(list.begin(), list.end(), [&](const Watch& w) { return w.observer == &observer; });
     if (it == list.end() && mask != 0)
         list.push_back({&observer, mask, risingOnly & mask});
@@ -48,24 +51,26 @@ void Pins::setWatchMask(PinObserver& observer, unsigned port, uint32_t mask, uin
         *it = {&observer, mask, risingOnly & mask};
     else if (it != list.end())
         list.erase(it); // an observer of nothing is not asked
-    watched_[port] = 0;
-    watchedRising_[port] = ~0u;
+    p.watched = 0;
+    p.bothEdges = 0;
     for (const Watch& w : list) {
-        watched_[port] |= w.mask;
-        watchedRising_[port] &= w.risingOnly | ~w.mask;
+        p.watched |= w.mask;
+        p.bothEdges |= w.mask & ~w.risingOnly;
     }
-    watchedRising_[port] &= watched_[port];
-    soleObserver_[port] = list.size() == 1 ? list.front().observer : nullptr;
+    p.soleObserver = list.size() == 1 ? list.front().observer : nullptr;
 }
 
 void Pins::notify(unsigned port, uint32_t before, uint32_t after) {
-    for (const Watch& w : watches_[port]) {
-        if (heard(before ^ after, after, w.mask, w.risingOnly)) w.observer->pinsChanged(port, before, after);
+    for (const Watch& w : inputs_[port].watches) {
+        if (heard(before ^ after, after, w.mask, w.mask & ~w.risingOnly))
+            w.observer->pinsChanged(port, before, after);
     }
 }
 
 void Pins::updateInput(unsigned port) {
-    input_[port] = (driven_[port] & drivenHigh_[port]) | (~driven_[port] & pullUp_[port]);
+    const PortInputs& in = inputs_[port];
+    const uint32_t input = (in.driven & in.drivenHigh) | (~in.driven & in.pullUp);
+    ports_[port].inputLevels = input & ~ports_[port].direction;
     update(port);
 }
 

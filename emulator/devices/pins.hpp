@@ -26,13 +26,13 @@ public:
 
     Pins();
 
-    uint32_t level(unsigned port) const { return level_[port]; }
-    bool level(unsigned port, unsigned pin) const { return (level_[port] >> pin) & 1; }
-    uint32_t output(unsigned port) const { return output_[port]; }
-    uint32_t direction(unsigned port) const { return direction_[port]; }
+    uint32_t level(unsigned port) const { return ports_[port].level; }
+    bool level(unsigned port, unsigned pin) const { return (ports_[port].level >> pin) & 1; }
+    uint32_t output(unsigned port) const { return ports_[port].output; }
+    uint32_t direction(unsigned port) const { return ports_[port].direction; }
 
     void setOutput(unsigned port, uint32_t value) {
-        output_[port] = value;
+        ports_[port].output = value;
         update(port);
     }
     void setDirection(unsigned port, uint32_t value);
@@ -51,44 +51,55 @@ public:
     void setWatchMask(PinObserver& observer, unsigned port, uint32_t mask, uint32_t risingOnly = 0);
 
 private:
-    void updateInput(unsigned port);
-    void update(unsigned port) {
-        uint32_t after = (output_[port] & direction_[port]) | (input_[port] & ~direction_[port]);
-        uint32_t before = level_[port];
-        level_[port] = after;
-        if (!heard(before ^ after, after, watched_[port], watchedRising_[port])) return;
-        // One observer on the port (the LCD's strobe, say) hears exactly what
-        // the port's own masks let through, and is called from here.
-        if (PinObserver* observer = soleObserver_[port])
-            observer->pinsChanged(port, before, after);
-        else
-            notify(port, before, after);
-    }
-    // Of the pins that changed, those an observer of `mask` and `risingOnly` hears.
-    static bool heard(uint32_t changed, uint32_t after, uint32_t mask, uint32_t risingOnly) {
-        return changed & mask & (after | ~risingOnly);
-    }
-    // Several observers: each hears the changes of its own masks.
-    void notify(unsigned port, uint32_t before, uint32_t after);
-
     struct Watch {
         PinObserver* observer;
         uint32_t mask;
         uint32_t risingOnly;
     };
-    std::array<uint32_t, kPorts> output_{};
-    std::array<uint32_t, kPorts> direction_{};
-    std::array<uint32_t, kPorts> pullUp_{};
-    std::array<uint32_t, kPorts> driven_{};
-    std::array<uint32_t, kPorts> drivenHigh_{};
-    std::array<uint32_t, kPorts> input_{}; // what the inputs read
-    std::array<uint32_t, kPorts> level_{};
-    std::array<std::vector<Watch>, kPorts> watches_;
-    // The union of the watch masks, and of the pins that every observer of
-    // them hears on their rising edge only.
-    std::array<uint32_t, kPorts> watched_{};
-    std::array<uint32_t, kPorts> watchedRising_{};
-    std::array<PinObserver*, kPorts> soleObserver_{}; // null unless one observer watches the port
+    // What a change of a port's outputs needs, in 32 bytes.
+    struct Port {
+        uint32_t output = 0;
+        uint32_t direction = 0;
+        uint32_t inputLevels = 0; // the levels of the pins that are inputs
+        uint32_t level = 0;
+        // The union of the watch masks, and the pins of it that some observer
+        // hears on both edges.
+        uint32_t watched = 0;
+        uint32_t bothEdges = 0;
+        PinObserver* soleObserver = nullptr; // null unless one observer watches the port
+    };
+    // And what makes the inputs' levels, and who watches.
+    struct PortInputs {
+        uint32_t pullUp = 0;
+        uint32_t driven = 0;
+        uint32_t drivenHigh = 0;
+        std::vector<Watch> watches;
+    };
+
+    void updateInput(unsigned port);
+    void update(unsigned port) {
+        Port& p = ports_[port];
+        const uint32_t after = (p.output & p.direction) | p.inputLevels;
+        const uint32_t before = p.level;
+        p.level = after;
+        if (!heard(before ^ after, after, p.watched, p.bothEdges)) return;
+        // One observer on the port (the LCD's strobe, say) hears exactly what
+        // the port's own masks let through, and is called from here.
+        if (p.soleObserver)
+            p.soleObserver->pinsChanged(port, before, after);
+        else
+            notify(port, before, after);
+    }
+    // Of the pins that changed, those an observer of `mask` hears, when it
+    // hears those of `bothEdges` on both edges and the others when they rise.
+    static bool heard(uint32_t changed, uint32_t after, uint32_t mask, uint32_t bothEdges) {
+        return changed & mask & (after | bothEdges);
+    }
+    // Several observers: each hears the changes of its own masks.
+    void notify(unsigned port, uint32_t before, uint32_t after);
+
+    std::array<Port, kPorts> ports_{};
+    std::array<PortInputs, kPorts> inputs_{};
 };
 
 } // namespace emu
