@@ -80,7 +80,7 @@ struct Cpu::State {
     uint32_t fetchLine = noLine;
     uint32_t lineMask;
     std::array<uint8_t, size_t(Kind::Count)> baseCycles;
-    std::array<void*, size_t(Kind::Count)> handlers{}; // the running loop's, see loop()
+    std::array<const void*, size_t(Kind::Count)> handlers{}; // the running loop's, see loop()
 
     // cpu.cpp
     void codeStored(Region& region, uint32_t address,

@@ -15,7 +15,8 @@ namespace emu {
     /* a = rd, b = rm (or rn), imm = shift amount or immediate */                                                                                         \
     X(Movs)                                                                                                                                               \
     X(LslImm)                                                                                                                                             \
-    X(LsrImm) X(AsrImm)                         /* a = rd, b = rn, c = rm, or imm = immediate */                                                          \
+    X(LsrImm)                                                                                                                                             \
+    X(AsrImm)                                   /* a = rd, b = rn, c = rm, or imm = immediate */                                                          \
         X(AddReg) X(SubReg) X(AddImm) X(SubImm) /* a = rd (or rn), imm = immediate */                                                                     \
         X(MovImm) X(CmpImm)                     /* a = rdn, b = rm */                                                                                     \
         X(And) X(Eor) X(LslReg) X(LsrReg) X(AsrReg) X(Adc) X(Sbc) X(Ror) X(Tst) X(Neg) X(CmpReg) X(Cmn)                                                   \
@@ -48,8 +49,10 @@ struct Op {
     uint32_t imm = 0;
     // Filled in by the core when it caches the op: its cycles from the
     // timing table, with the wait states of its fetch when it starts a fetch
-    // line and follows the halfword before it.
+    // line and follows the halfword before it; and where the running
+    // instruction loop handles its kind.
     uint8_t cycles = 0;
+    const void* handler = nullptr;
 };
 
 // True when the halfword starts a 32-bit instruction.

@@ -34,6 +34,12 @@ Region* MemoryMap::scan(uint32_t address) {
     return nullptr;
 }
 
+void MemoryMap::setHandlers(std::span<const void* const> handlers) {
+    for (Region& region : regions_)
+        for (Op& op : region.decoded) op.handler = handlers[size_t(op.kind)];
+    empty_.handler = handlers[size_t(Kind::Undecoded)];
+}
+
 void MemoryMap::noteDecoded(Region& region, uint32_t offset) {
     if (!region.writable) return;
     region.codeFrom = std::min(region.codeFrom, offset);
@@ -44,7 +50,7 @@ void MemoryMap::forgetWritableCode() {
     for (Region& region : regions_) {
         if (!region.writable || region.codeFrom >= region.codeTo) continue;
         const uint32_t to = std::min((region.codeTo + 1) / 2, region.slots());
-        std::fill(region.decoded.begin() + region.codeFrom / 2, region.decoded.begin() + to, Op{});
+        std::fill(region.decoded.begin() + region.codeFrom / 2, region.decoded.begin() + to, empty_);
         region.codeFrom = UINT32_MAX;
         region.codeTo = 0;
     }
@@ -54,7 +60,7 @@ void MemoryMap::invalidate(Region& region, uint32_t address, unsigned size) {
     const uint32_t first = (address - region.base) / 2;
     const uint32_t from = first > 0 ? first - 1 : 0;
     const uint32_t to = std::min((address - region.base + size + 1) / 2, region.slots());
-    std::fill(region.decoded.begin() + from, region.decoded.begin() + to, Op{});
+    std::fill(region.decoded.begin() + from, region.decoded.begin() + to, empty_);
 }
 
 } // namespace emu

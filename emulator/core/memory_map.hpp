@@ -47,6 +47,10 @@ public:
         return scan(address);
     }
 
+    // Every slot's op gets the handler of its kind from `handlers`, and so do
+    // the empty slots made from now on.
+    void setHandlers(std::span<const void* const> handlers);
+
     // The instruction at byte offset of region has been decoded into its slot.
     void noteDecoded(Region& region, uint32_t offset);
     // Forgets the decoded instructions of the writable regions (their bytes
@@ -62,6 +66,7 @@ private:
 
     std::vector<Region> regions_;
     std::array<Region*, 4096> block_{}; // the first region in each block
+    Op empty_;                          // what an empty slot holds
 };
 
 template <unsigned Size>

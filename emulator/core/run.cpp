@@ -76,6 +76,7 @@ Op Cpu::State::decodeAt(uint32_t pc) {
     else
         op = decode(pc, first, uint16_t(readLittle<2>(bytes + offset + 2)));
     op.cycles = uint8_t(baseCycles[size_t(op.kind)] + ((pc & lineMask) == pc ? code.waitStates : 0));
+    op.handler = handlers[size_t(op.kind)];
     memory.noteDecoded(*code.region, offset);
     return op;
 }
@@ -90,7 +91,7 @@ Op Cpu::State::decodeAt(uint32_t pc) {
     clock += op->cycles;                                                                                     \
     a = op->a;                                                                                               \
     b = op->b;                                                                                               \
-    goto* handlers[size_t(op->kind)]
+    goto * op->handler
 // In the observed loop, the observer sees every instruction before it runs
 // (after the event check and the window check, before its fetch wait
 // states) and may stop the run there.
@@ -155,16 +156,18 @@ StopReason Cpu::State::run(uint64_t stop) {
 
 template <bool Observed>
 StopReason Cpu::State::loop() {
-    static void* const table[] = {
+    static const void* const table[] = {
 #define EMU_KIND_HANDLER(name) &&op_##name,
         EMU_INSTRUCTION_KINDS(EMU_KIND_HANDLER)
 #undef EMU_KIND_HANDLER
     };
     static_assert(sizeof table / sizeof table[0] == size_t(Kind::Count));
-    // A copy in the state, which the dispatch addresses from the state's own
-    // pointer (a position-independent static table takes one more
-    // instruction per dispatch to address).
-    std::copy(std::begin(table), std::end(table), handlers.begin());
+    // Every cached op carries its handler in this loop (the other build of
+    // the loop has handlers of its own).
+    if (handlers[0] != table[0]) {
+        std::copy(std::begin(table), std::end(table), handlers.begin());
+        memory.setHandlers(handlers);
+    }
 
     uint32_t pc = 0;
     Op* op = nullptr; // the instruction's slot in the decode cache

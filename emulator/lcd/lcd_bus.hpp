@@ -19,6 +19,19 @@ public:
 
 private:
     void pinsChanged(unsigned port, uint32_t before, uint32_t after) override;
+    void resChanged(uint32_t before, uint32_t after);
+    // A rising edge of WR while RES and RD are high takes the bus value.
+    void strobe(uint32_t before, uint32_t after) {
+        if (!(after & ~before & kWr) || (after & (kRes | kRd)) != (kRes | kRd)) return;
+        const uint16_t value = static_cast<uint16_t>(pins_.level(kDataPort) >> kDataShift);
+        if (pins_.level(kCdPort, kCdPin))
+            lcd_.writeData(value);
+        else
+            lcd_.writeIndex(value);
+    }
+    static constexpr uint32_t kRes = 1u << kResPin;
+    static constexpr uint32_t kWr = 1u << kWrPin;
+    static constexpr uint32_t kRd = 1u << kRdPin;
 
     Pins& pins_;
     LcdController& lcd_;

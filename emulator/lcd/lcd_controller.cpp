@@ -42,7 +42,16 @@ void LcdController::writeRegister(uint16_t value) {
         y_ = value & 0xFF;
 }
 
-void LcdController::tracePixel(uint16_t colour) { trace_->pixel(clock_.cycles(), x_, y_, colour); }
+void LcdController::tracePixel(uint16_t colour, unsigned x, unsigned y) {
+    trace_->pixel(clock_.cycles(), x, y, colour);
+}
+
+void LcdController::nextRow() {
+    const bool last = x_ == kWidth - 1 && y_ == kHeight - 1;
+    x_ = registers_[kWindowXStart] & 0xFF;
+    y_ = y_ == registers_[kWindowYEnd] ? registers_[kWindowYStart] & 0xFF : (y_ + 1) & 0xFF;
+    if (last && x_ == 0 && y_ == 0) endSweep();
+}
 
 void LcdController::endSweep() {
     if (std::all_of(rowWrites_.begin(), rowWrites_.end(), [](uint32_t n) { return n >= kWidth; }))

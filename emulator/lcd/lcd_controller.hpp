@@ -70,27 +70,24 @@ private:
     void resetRegisters();
     void writeRegister(uint16_t value);
     void writePixel(uint16_t colour) {
-        if (x_ < kWidth && y_ < kHeight) {
-            gram_[y_ * kWidth + x_] = colour;
-            ++rowWrites_[y_];
+        const unsigned x = x_, y = y_;
+        if (x < kWidth && y < kHeight) {
+            gram_[y * kWidth + x] = colour;
+            ++rowWrites_[y];
         }
-        if (trace_) tracePixel(colour);
-        const bool last = x_ == kWidth - 1 && y_ == kHeight - 1;
-        advanceAddress();
-        if (last && x_ == 0 && y_ == 0) endSweep();
+        if (x != registers_[kWindowXEnd])
+            x_ = (x + 1) & 0xFF;
+        else
+            nextRow();
+        if (trace_) tracePixel(colour, x, y);
     }
-    void tracePixel(uint16_t colour);
+    void tracePixel(uint16_t colour, unsigned x, unsigned y);
+    // After the window's x end: its x start on the next row, or on its first
+    // row after its last. Only here can the address wrap to (0, 0).
+    void nextRow();
     // After the pixel at (219, 175) that took the address to (0, 0): a frame
     // if every row had its pixels.
     void endSweep();
-    void advanceAddress() {
-        if (x_ != registers_[kWindowXEnd]) {
-            x_ = (x_ + 1) & 0xFF;
-            return;
-        }
-        x_ = registers_[kWindowXStart] & 0xFF;
-        y_ = y_ == registers_[kWindowYEnd] ? registers_[kWindowYStart] & 0xFF : (y_ + 1) & 0xFF;
-    }
 
     const Clock& clock_;
     LcdTrace* trace_ = nullptr;
