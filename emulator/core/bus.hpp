@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 
 namespace emu {
 
@@ -39,6 +40,19 @@ public:
     // to it. false: nothing there (a bus fault).
     virtual bool read(uint32_t offset, unsigned size, uint32_t& value) = 0;
     virtual bool write(uint32_t offset, unsigned size, uint32_t value) = 0;
+
+    // Word registers whose stores the core makes straight through a function
+    // of the register's own, without write(): the words from byte offset
+    // `from` on, one entry each, an entry without a function going to write().
+    struct WordStore {
+        void (*store)(void* context, uint32_t value) = nullptr;
+        void* context = nullptr;
+    };
+    struct WordStores {
+        uint32_t from = 0;
+        std::span<const WordStore> words;
+    };
+    virtual WordStores wordStores() const { return {}; }
 };
 
 } // namespace emu

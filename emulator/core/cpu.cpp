@@ -101,7 +101,11 @@ Cpu::Cpu(Bus& bus, std::span<const MemoryRegion> regions, const CoreTiming& timi
 Cpu::~Cpu() { delete s_; }
 
 const CoreTiming& Cpu::timing() const { return s_->timing; }
-void Cpu::attachIoPort(uint32_t base, uint32_t size, IoPort& device) { s_->ioPort = {base, size, &device}; }
+void Cpu::attachIoPort(uint32_t base, uint32_t size, IoPort& device) {
+    const IoPort::WordStores stores = device.wordStores();
+    s_->ioPort = {
+        base, size, &device, base + stores.from, uint32_t(stores.words.size()), stores.words.data()};
+}
 void Cpu::reset() { s_->reset(); }
 StopReason Cpu::run(uint64_t stopCycle) { return s_->run(stopCycle); }
 

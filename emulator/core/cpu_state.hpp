@@ -39,6 +39,8 @@ struct Cpu::State {
     struct {
         uint32_t base = 0, size = 0;
         IoPort* device = nullptr;
+        uint32_t wordsBase = 0, wordCount = 0; // the word stores, see IoPort
+        const IoPort::WordStore* words = nullptr;
     } ioPort;
     bool observeAccesses = false; // the observer watches loads and stores
 
@@ -139,6 +141,8 @@ struct Cpu::State {
     }
     template <unsigned Size>
     bool write(uint32_t address, uint32_t value, uint64_t& clock) {
+        if (address - ioPort.base < ioPort.size) [[likely]] // the display's bus, first
+            return writeIoPort<Size>(address, value, clock);
         if (Region* region = memory.find(address)) {
             if (!region->writable) return false;
             const uint32_t offset = address - region->base;
@@ -180,8 +184,6 @@ struct Cpu::State {
     template <unsigned Size>
     bool writeOutside(uint32_t address, uint32_t value, uint64_t& clock) {
         cycles = clock;
-        if (address - ioPort.base < ioPort.size)
-            return ioPort.device->write(address - ioPort.base, Size, value);
         bool done;
         if (address >> 12 == systemControlPage) {
             done = Size == 4 && writeSystemControl(address & 0xFFF, value);
@@ -191,6 +193,19 @@ struct Cpu::State {
             done = !result.fault;
         }
         return done;
+    }
+
+    template <unsigned Size>
+    bool writeIoPort(uint32_t address, uint32_t value, uint64_t clock) {
+        cycles = clock;
+        if constexpr (Size == 4) {
+            const uint32_t word = (address - ioPort.wordsBase) >> 2;
+            if (word < ioPort.wordCount && ioPort.words[word].store) {
+                ioPort.words[word].store(ioPort.words[word].context, value);
+                return true;
+            }
+        }
+        return ioPort.device->write(address - ioPort.base, Size, value);
     }
 
     // Data accesses of the instruction at pc: alignment checked, faults

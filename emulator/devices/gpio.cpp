@@ -13,6 +13,19 @@ void setBit(uint32_t& word, unsigned bit, bool on) {
 }
 } // namespace
 
+Gpio::Gpio(Pins& pins) : pins_(pins) {
+    using enum PortRegister;
+    constexpr void (*stores[])(void*, uint32_t) = {storePort<Dir>,       storePort<Mask>, storePort<Pin>,
+                                                   storePort<MaskedPin>, storePort<Set>,  storePort<Clear>,
+                                                   storePort<Toggle>};
+    for (unsigned port = 0; port < Pins::kPorts; ++port) {
+        targets_[port] = {this, port};
+        for (unsigned reg = 0; reg <= static_cast<unsigned>(Toggle); ++reg)
+            portStores_[(portRegisterOffset(PortRegister(reg), port) - kPortRegisters) / 4] = {
+                stores[reg], &targets_[port]};
+    }
+}
+
 bool Gpio::read(uint32_t offset, unsigned size, uint32_t& value) {
     if (offset < kWordPins) {
         // The byte pins from offset 0, one pin per byte: 1 while it is high.

@@ -16,12 +16,13 @@ public:
     static constexpr uint32_t kBase = 0xA0000000;
     static constexpr uint32_t kSize = 0x4000;
 
-    explicit Gpio(Pins& pins) : pins_(pins) {}
+    explicit Gpio(Pins& pins);
 
     // size is 1, 2 or 4 and offset is aligned to it. false: nothing there.
     bool read(uint32_t offset, unsigned size, uint32_t& value) override;
-    // A word store to a port register, as every store of a pixel stream is, is
-    // decoded here, inline; the other stores in gpio.cpp.
+    // The core's word stores to the port registers, as every store of a pixel
+    // stream is, go straight to the register (wordStores); other stores, and
+    // a debugger's, come here.
     bool write(uint32_t offset, unsigned size, uint32_t value) override {
         PortRegister reg;
         unsigned port;
@@ -29,6 +30,7 @@ public:
         writePort(reg, port, value);
         return true;
     }
+    WordStores wordStores() const override { return {kPortRegisters, portStores_}; }
     void reset();
 
     // The port registers, one group of 0x80 bytes each with a word per port.
@@ -77,6 +79,16 @@ private:
         }
         __builtin_unreachable(); // the callers decode only the registers above
     }
+    // A word store to register Reg of the port in `context`.
+    struct PortTarget {
+        Gpio* gpio;
+        unsigned port;
+    };
+    template <PortRegister Reg>
+    static void storePort(void* context, uint32_t value) {
+        const auto& target = *static_cast<const PortTarget*>(context);
+        target.gpio->writePort(Reg, target.port, value);
+    }
     // The byte and word pins, stores that are not word stores, and stores
     // to nothing.
     bool writePins(uint32_t offset, unsigned size, uint32_t value);
@@ -85,6 +97,10 @@ private:
 
     Pins& pins_;
     std::array<uint32_t, Pins::kPorts> mask_{};
+    std::array<PortTarget, Pins::kPorts> targets_;
+    // A word per port register slot, from kPortRegisters to the last group's end.
+    std::array<WordStore, (static_cast<uint32_t>(PortRegister::Toggle) + 1) * kPortGroupBytes / 4>
+        portStores_;
 };
 
 } // namespace emu

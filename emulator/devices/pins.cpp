@@ -5,19 +5,20 @@
 namespace emu {
 
 Pins::Pins() {
-    for (unsigned port = 0; port < kPorts; ++port) updateInput(port);
+    for (unsigned port = 0; port < kPorts; ++port) updateInput(port, level(port));
 }
 
 void Pins::setDirection(unsigned port, uint32_t value) {
+    const uint32_t before = level(port);
     ports_[port].direction = value;
-    updateInput(port);
+    updateInput(port, before);
 }
 
 void Pins::setPullUp(unsigned port, unsigned pin, bool pullUp) {
     uint32_t bit = 1u << pin;
     uint32_t& pullUps = inputs_[port].pullUp;
     pullUps = pullUp ? (pullUps | bit) : (pullUps & ~bit);
-    updateInput(port);
+    updateInput(port, level(port));
 }
 
 void Pins::drive(unsigned port, unsigned pin, bool high) {
@@ -25,19 +26,20 @@ void Pins::drive(unsigned port, unsigned pin, bool high) {
     PortInputs& p = inputs_[port];
     p.driven |= bit;
     p.drivenHigh = high ? (p.drivenHigh | bit) : (p.drivenHigh & ~bit);
-    updateInput(port);
+    updateInput(port, level(port));
 }
 
 void Pins::release(unsigned port, unsigned pin) {
     inputs_[port].driven &= ~(1u << pin);
-    updateInput(port);
+    updateInput(port, level(port));
 }
 
 void Pins::reset() {
     for (unsigned port = 0; port < kPorts; ++port) {
+        const uint32_t before = level(port);
         ports_[port].output = 0;
         ports_[port].direction = 0;
-        updateInput(port);
+        updateInput(port, before);
     }
 }
 
@@ -67,11 +69,15 @@ void Pins::notify(unsigned port, uint32_t before, uint32_t after) {
     }
 }
 
-void Pins::updateInput(unsigned port) {
+// The inputs' levels again, after a change of what makes them or of the
+// direction; `before`: the port's levels before that change.
+void Pins::updateInput(unsigned port, uint32_t before) {
     const PortInputs& in = inputs_[port];
     const uint32_t input = (in.driven & in.drivenHigh) | (~in.driven & in.pullUp);
     ports_[port].inputLevels = input & ~ports_[port].direction;
-    update(port);
+    const Port& p = ports_[port];
+    if (const uint32_t after = p.level(); heard(before ^ after, after, p.watched, p.bothEdges))
+        tell(port, before, after);
 }
 
 } // namespace emu

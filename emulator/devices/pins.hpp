@@ -26,14 +26,19 @@ public:
 
     Pins();
 
-    uint32_t level(unsigned port) const { return ports_[port].level; }
-    bool level(unsigned port, unsigned pin) const { return (ports_[port].level >> pin) & 1; }
+    uint32_t level(unsigned port) const { return ports_[port].level(); }
+    bool level(unsigned port, unsigned pin) const { return (level(port) >> pin) & 1; }
     uint32_t output(unsigned port) const { return ports_[port].output; }
     uint32_t direction(unsigned port) const { return ports_[port].direction; }
 
+    // Most stores change no level that anyone watches: a data bus, or a
+    // strobe's falling edge.
     void setOutput(unsigned port, uint32_t value) {
-        ports_[port].output = value;
-        update(port);
+        Port& p = ports_[port];
+        const uint32_t changed = (p.output ^ value) & p.direction;
+        p.output = value;
+        // The levels that changed are those of outputs: they are the value's.
+        if (heard(changed, value, p.watched, p.bothEdges)) tell(port, p.level() ^ changed, p.level());
     }
     void setDirection(unsigned port, uint32_t value);
     void setPullUp(unsigned port, unsigned pin, bool pullUp);
@@ -61,12 +66,13 @@ private:
         uint32_t output = 0;
         uint32_t direction = 0;
         uint32_t inputLevels = 0; // the levels of the pins that are inputs
-        uint32_t level = 0;
         // The union of the watch masks, and the pins of it that some observer
         // hears on both edges.
         uint32_t watched = 0;
         uint32_t bothEdges = 0;
         PinObserver* soleObserver = nullptr; // null unless one observer watches the port
+
+        uint32_t level() const { return (output & direction) | inputLevels; }
     };
     // And what makes the inputs' levels, and who watches.
     struct PortInputs {
@@ -76,13 +82,10 @@ private:
         std::vector<Watch> watches;
     };
 
-    void updateInput(unsigned port);
-    void update(unsigned port) {
-        Port& p = ports_[port];
-        const uint32_t after = (p.output & p.direction) | p.inputLevels;
-        const uint32_t before = p.level;
-        p.level = after;
-        if (!heard(before ^ after, after, p.watched, p.bothEdges)) return;
+    void updateInput(unsigned port, uint32_t before);
+    // Levels on the port changed, some of them heard.
+    void tell(unsigned port, uint32_t before, uint32_t after) {
+        const Port& p = ports_[port];
         // One observer on the port (the LCD's strobe, say) hears exactly what
         // the port's own masks let through, and is called from here.
         if (p.soleObserver)
