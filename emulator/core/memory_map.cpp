@@ -23,9 +23,10 @@ MemoryMap::MemoryMap(std::span<const MemoryRegion> regions, unsigned flashWaitSt
         region.decoded.push_back(Op{Kind::WindowEnd});
         regions_.push_back(std::move(region));
     }
+    block_.fill(&none_);
     for (Region& region : regions_)
         for (uint32_t block = region.base >> 20; block <= (region.base + region.size - 1) >> 20; ++block)
-            if (!block_[block] || region.base < block_[block]->base) block_[block] = &region;
+            if (block_[block] == &none_ || region.base < block_[block]->base) block_[block] = &region;
 }
 
 Region* MemoryMap::scan(uint32_t address) {

@@ -42,8 +42,8 @@ public:
 
     Region* find(uint32_t address) {
         Region* region = block_[address >> 20];
-        if (!region) return nullptr; // no memory in this block: a device or nothing
         if (address - region->base < region->size) return region;
+        if (region == &none_) return nullptr; // no memory in this block: a device or nothing
         return scan(address);
     }
 
@@ -65,8 +65,9 @@ private:
     Region* scan(uint32_t address);
 
     std::vector<Region> regions_;
-    std::array<Region*, 4096> block_{}; // the first region in each block
-    Op empty_;                          // what an empty slot holds
+    Region none_;                     // empty, in the blocks without memory
+    std::array<Region*, 4096> block_; // the first region in each block
+    Op empty_;                        // what an empty slot holds
 };
 
 template <unsigned Size>

@@ -213,18 +213,18 @@ op_Movs:
     setNZ(r[a]);
     RETIRE;
 op_LslImm:
-    c = r[b] >> (32 - op->imm) & 1;
+    c = r[b] >> op->c & 1;
     r[a] = r[b] << op->imm;
     setNZ(r[a]);
     RETIRE;
 op_LsrImm:
-    c = r[b] >> (op->imm - 1) & 1;
-    r[a] = op->imm == 32 ? 0 : r[b] >> op->imm;
+    c = r[b] >> op->c & 1;
+    r[a] = uint32_t(uint64_t(r[b]) >> op->imm);
     setNZ(r[a]);
     RETIRE;
 op_AsrImm:
-    c = r[b] >> (op->imm - 1) & 1;
-    r[a] = uint32_t(int32_t(r[b]) >> (op->imm == 32 ? 31 : op->imm));
+    c = r[b] >> op->c & 1;
+    r[a] = uint32_t(int64_t(int32_t(r[b])) >> op->imm);
     setNZ(r[a]);
     RETIRE;
 op_AddReg:

@@ -42,8 +42,17 @@ void LcdController::writeRegister(uint16_t value) {
         y_ = value & 0xFF;
 }
 
-void LcdController::tracePixel(uint16_t colour, unsigned x, unsigned y) {
-    trace_->pixel(clock_.cycles(), x, y, colour);
+void LcdController::writeAnyPixel(uint16_t colour) {
+    const unsigned x = x_, y = y_;
+    if (x < kWidth && y < kHeight) {
+        gram_[y * kWidth + x] = colour;
+        ++rowWrites_[y];
+    }
+    if (x != registers_[kWindowXEnd])
+        x_ = (x + 1) & 0xFF;
+    else
+        nextRow();
+    if (trace_) trace_->pixel(clock_.cycles(), x, y, colour);
 }
 
 void LcdController::nextRow() {

@@ -69,19 +69,16 @@ public:
 private:
     void resetRegisters();
     void writeRegister(uint16_t value);
+    // Within a row of the panel, untraced, a pixel is a store and a step.
     void writePixel(uint16_t colour) {
         const unsigned x = x_, y = y_;
-        if (x < kWidth && y < kHeight) {
-            gram_[y * kWidth + x] = colour;
-            ++rowWrites_[y];
-        }
-        if (x != registers_[kWindowXEnd])
-            x_ = (x + 1) & 0xFF;
-        else
-            nextRow();
-        if (trace_) tracePixel(colour, x, y);
+        if (trace_ || x >= kWidth || y >= kHeight || x == registers_[kWindowXEnd]) [[unlikely]]
+            return writeAnyPixel(colour);
+        gram_[y * kWidth + x] = colour;
+        ++rowWrites_[y];
+        x_ = x + 1;
     }
-    void tracePixel(uint16_t colour, unsigned x, unsigned y);
+    void writeAnyPixel(uint16_t colour);
     // After the window's x end: its x start on the next row, or on its first
     // row after its last. Only here can the address wrap to (0, 0).
     void nextRow();
