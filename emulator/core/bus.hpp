@@ -42,10 +42,11 @@ public:
     virtual bool write(uint32_t offset, unsigned size, uint32_t value) = 0;
 
     // Word registers whose stores the core makes straight through a function
-    // of the register's own, without write(): the words from byte offset
-    // `from` on, one entry each, an entry without a function going to write().
+    // of the register's own (given the store's offset; false: a bus fault),
+    // without write(): the words from byte offset `from` on, one entry each,
+    // an entry without a function going to write().
     struct WordStore {
-        void (*store)(void* context, uint32_t value) = nullptr;
+        bool (*store)(void* context, uint32_t offset, uint32_t value) = nullptr;
         void* context = nullptr;
     };
     struct WordStores {

@@ -102,9 +102,19 @@ Cpu::~Cpu() { delete s_; }
 
 const CoreTiming& Cpu::timing() const { return s_->timing; }
 void Cpu::attachIoPort(uint32_t base, uint32_t size, IoPort& device) {
-    const IoPort::WordStores stores = device.wordStores();
-    s_->ioPort = {
-        base, size, &device, base + stores.from, uint32_t(stores.words.size()), stores.words.data()};
+    // A word store for every word of the window: the device's own, else one
+    // through write().
+    constexpr auto throughWrite = [](void* context, uint32_t offset, uint32_t value) {
+        return static_cast<IoPort*>(context)->write(offset, 4, value);
+    };
+    auto& port = s_->ioPort;
+    port.base = base;
+    port.size = size;
+    port.device = &device;
+    port.words.assign(size / 4, {throughWrite, &device});
+    const IoPort::WordStores own = device.wordStores();
+    for (size_t i = 0; i < own.words.size(); ++i)
+        if (own.words[i].store) port.words.at(own.from / 4 + i) = own.words[i];
 }
 void Cpu::reset() { s_->reset(); }
 StopReason Cpu::run(uint64_t stopCycle) { return s_->run(stopCycle); }

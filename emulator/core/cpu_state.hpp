@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace emu {
 
@@ -39,8 +40,7 @@ struct Cpu::State {
     struct {
         uint32_t base = 0, size = 0;
         IoPort* device = nullptr;
-        uint32_t wordsBase = 0, wordCount = 0; // the word stores, see IoPort
-        const IoPort::WordStore* words = nullptr;
+        std::vector<IoPort::WordStore> words; // one per word of the window, see IoPort
     } ioPort;
     bool observeAccesses = false; // the observer watches loads and stores
 
@@ -198,14 +198,12 @@ struct Cpu::State {
     template <unsigned Size>
     bool writeIoPort(uint32_t address, uint32_t value, uint64_t clock) {
         cycles = clock;
+        const uint32_t offset = address - ioPort.base;
         if constexpr (Size == 4) {
-            const uint32_t word = (address - ioPort.wordsBase) >> 2;
-            if (word < ioPort.wordCount && ioPort.words[word].store) {
-                ioPort.words[word].store(ioPort.words[word].context, value);
-                return true;
-            }
+            const IoPort::WordStore& word = ioPort.words[offset >> 2];
+            return word.store(word.context, offset, value);
         }
-        return ioPort.device->write(address - ioPort.base, Size, value);
+        return ioPort.device->write(offset, Size, value);
     }
 
     // Data accesses of the instruction at pc: alignment checked, faults

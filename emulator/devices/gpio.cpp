@@ -15,9 +15,9 @@ void setBit(uint32_t& word, unsigned bit, bool on) {
 
 Gpio::Gpio(Pins& pins) : pins_(pins) {
     using enum PortRegister;
-    constexpr void (*stores[])(void*, uint32_t) = {storePort<Dir>,       storePort<Mask>, storePort<Pin>,
-                                                   storePort<MaskedPin>, storePort<Set>,  storePort<Clear>,
-                                                   storePort<Toggle>};
+    constexpr bool (*stores[])(void*, uint32_t, uint32_t) = {
+        storePort<Dir>, storePort<Mask>,  storePort<Pin>,   storePort<MaskedPin>,
+        storePort<Set>, storePort<Clear>, storePort<Toggle>};
     for (unsigned port = 0; port < Pins::kPorts; ++port) {
         targets_[port] = {this, port};
         for (unsigned reg = 0; reg <= static_cast<unsigned>(Toggle); ++reg)

@@ -85,9 +85,10 @@ private:
         unsigned port;
     };
     template <PortRegister Reg>
-    static void storePort(void* context, uint32_t value) {
+    static bool storePort(void* context, uint32_t, uint32_t value) {
         const auto& target = *static_cast<const PortTarget*>(context);
         target.gpio->writePort(Reg, target.port, value);
+        return true;
     }
     // The byte and word pins, stores that are not word stores, and stores
     // to nothing.
