@@ -108,8 +108,22 @@ Op Cpu::State::decodeAt(uint32_t pc) {
         OBSERVE;                                                                                             \
         fetchOutOfSequence(pc, clock);                                                                       \
         op = &code.decoded[(pc - code.base) >> 1];                                                           \
+        sequenceStart = op;                                                                                  \
         JUMP_TO_HANDLER;                                                                                     \
     } while (0)
+// The fast loop counts the instructions of a sequence (the ops from
+// sequenceStart on, which follow one another in their slots) when it ends:
+// those before op, and op itself once it has retired.
+#define COUNT_BEFORE_OP                                                                                      \
+    if constexpr (!Observed) {                                                                               \
+        instructions += uint64_t(op - sequenceStart);                                                        \
+        sequenceStart = op;                                                                                  \
+    }
+#define COUNT_RETIRED                                                                                        \
+    if constexpr (!Observed)                                                                                 \
+        instructions += uint64_t(op - sequenceStart) + 1;                                                    \
+    else                                                                                                     \
+        ++instructions
 
 // The ends of a handler: the instruction retires with the PC at target, or
 // retires and falls through to the next halfword, whose slot is the next one
@@ -119,7 +133,7 @@ Op Cpu::State::decodeAt(uint32_t pc) {
 #define RETIRE_WIDE_AT(target)                                                                               \
     do {                                                                                                     \
         pc = (target);                                                                                       \
-        ++instructions;                                                                                      \
+        COUNT_RETIRED;                                                                                       \
         FETCH;                                                                                               \
     } while (0)
 #define RETIRE_AT(target)                                                                                    \
@@ -130,7 +144,7 @@ Op Cpu::State::decodeAt(uint32_t pc) {
 #define RETIRE                                                                                               \
     do {                                                                                                     \
         pc += 2;                                                                                             \
-        ++instructions;                                                                                      \
+        if constexpr (Observed) ++instructions;                                                              \
         if (clock >= nextEvent) goto eventsInSequence;                                                       \
         ++op;                                                                                                \
         if constexpr (Observed) {                                                                            \
@@ -171,6 +185,7 @@ StopReason Cpu::State::loop() {
 
     uint32_t pc = 0;
     Op* op = nullptr; // the instruction's slot in the decode cache
+    const Op* sequenceStart = nullptr;
     unsigned a = 0, b = 0;
     uint64_t clock = cycles; // the cycle count while the loop runs (see read())
 
@@ -178,6 +193,7 @@ dispatch:
     pc = r[15];
     FETCH;
 eventsInSequence:
+    if constexpr (!Observed) instructions += uint64_t(op - sequenceStart) + 1;
     fetchLine = (pc - 2) & lineMask;
 events:
     r[15] = pc;
@@ -186,6 +202,7 @@ events:
     clock = cycles;
     goto dispatch;
 abandon:
+    COUNT_BEFORE_OP;
     fetchLine = pc & lineMask;
     r[15] = pc;
     goto dispatch;
@@ -198,6 +215,7 @@ op_Undecoded:
     *op = decodeAt(pc);
     JUMP_TO_HANDLER;
 op_WindowEnd:
+    COUNT_BEFORE_OP;
     goto enter;
 op_Undefined:
     r[15] = pc;
@@ -508,8 +526,9 @@ op_Svc:
     if (!callSupervisor()) ABANDON;
     RETIRE;
 op_Bkpt:
-    cycles = clock; // a debugger or semihosting may read the count and registers
+    cycles = clock; // a debugger or semihosting may read the counts and registers
     r[15] = pc;
+    COUNT_BEFORE_OP;
     if (!breakpoints || !breakpoints->onBreakpoint(owner, uint8_t(op->imm))) {
         raiseFault(FaultKind::BreakpointWithoutDebugger);
         ABANDON;
@@ -554,6 +573,8 @@ op_Barrier:
 #undef JUMP_TO_HANDLER
 #undef OBSERVE
 #undef FETCH
+#undef COUNT_BEFORE_OP
+#undef COUNT_RETIRED
 #undef RETIRE_WIDE_AT
 #undef RETIRE_AT
 #undef RETIRE
