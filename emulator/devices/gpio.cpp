@@ -2,6 +2,8 @@
 
 #include "devices/word_device.hpp"
 
+#include <utility>
+
 namespace emu {
 
 namespace {
@@ -13,16 +15,19 @@ void setBit(uint32_t& word, unsigned bit, bool on) {
 }
 } // namespace
 
+// The output registers' word stores; DIR and MASK through write().
 Gpio::Gpio(Pins& pins) : pins_(pins) {
     using enum PortRegister;
-    constexpr bool (*stores[])(void*, uint32_t, uint32_t) = {
-        storePort<Dir>, storePort<Mask>,  storePort<Pin>,   storePort<MaskedPin>,
-        storePort<Set>, storePort<Clear>, storePort<Toggle>};
+    constexpr std::pair<PortRegister, bool (*)(void*, uint32_t, uint32_t)> stores[] = {
+        {Pin, storeOutput<Pin>},
+        {MaskedPin, storeOutput<MaskedPin>},
+        {Set, storeOutput<Set>},
+        {Clear, storeOutput<Clear>},
+        {Toggle, storeOutput<Toggle>}};
     for (unsigned port = 0; port < Pins::kPorts; ++port) {
-        targets_[port] = {this, port};
-        for (unsigned reg = 0; reg <= static_cast<unsigned>(Toggle); ++reg)
-            portStores_[(portRegisterOffset(PortRegister(reg), port) - kPortRegisters) / 4] = {
-                stores[reg], &targets_[port]};
+        targets_[port] = {&pins_, &pins_.port(port), &mask_[port]};
+        for (const auto& [reg, store] : stores)
+            portStores_[(portRegisterOffset(reg, port) - kPortRegisters) / 4] = {store, &targets_[port]};
     }
 }
 

@@ -53,7 +53,6 @@ private:
     }
     uint32_t readPort(PortRegister reg, unsigned port) const;
     void writePort(PortRegister reg, unsigned port, uint32_t value) {
-        const uint32_t out = pins_.output(port);
         switch (reg) {
         case PortRegister::Dir:
             pins_.setDirection(port, value);
@@ -61,33 +60,37 @@ private:
         case PortRegister::Mask:
             mask_[port] = value;
             return;
-        case PortRegister::Pin:
-            pins_.setOutput(port, value);
-            return;
-        case PortRegister::MaskedPin:
-            pins_.setOutput(port, (out & mask_[port]) | (value & ~mask_[port]));
-            return;
-        case PortRegister::Set:
-            pins_.setOutput(port, out | value);
-            return;
-        case PortRegister::Clear:
-            pins_.setOutput(port, out & ~value);
-            return;
-        case PortRegister::Toggle:
-            pins_.setOutput(port, out ^ value);
-            return;
+        default:
+            pins_.setOutput(port, nextOutput(reg, pins_.output(port), value, mask_[port]));
         }
-        __builtin_unreachable(); // the callers decode only the registers above
     }
-    // A word store to register Reg of the port in `context`.
+    // The output latch after a store of `value` to an output register.
+    static uint32_t nextOutput(PortRegister reg, uint32_t out, uint32_t value, uint32_t mask) {
+        switch (reg) {
+        case PortRegister::Pin:
+            return value;
+        case PortRegister::MaskedPin:
+            return (out & mask) | (value & ~mask);
+        case PortRegister::Set:
+            return out | value;
+        case PortRegister::Clear:
+            return out & ~value;
+        case PortRegister::Toggle:
+            return out ^ value;
+        default:
+            __builtin_unreachable(); // DIR and MASK write no output
+        }
+    }
+    // A word store to output register Reg of the port in `context`.
     struct PortTarget {
-        Gpio* gpio;
-        unsigned port;
+        Pins* pins;
+        Pins::Port* port;
+        const uint32_t* mask;
     };
     template <PortRegister Reg>
-    static bool storePort(void* context, uint32_t, uint32_t value) {
+    static bool storeOutput(void* context, uint32_t, uint32_t value) {
         const auto& target = *static_cast<const PortTarget*>(context);
-        target.gpio->writePort(Reg, target.port, value);
+        target.pins->setOutput(*target.port, nextOutput(Reg, target.port->output, value, *target.mask));
         return true;
     }
     // The byte and word pins, stores that are not word stores, and stores

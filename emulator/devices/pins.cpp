@@ -5,7 +5,10 @@
 namespace emu {
 
 Pins::Pins() {
-    for (unsigned port = 0; port < kPorts; ++port) updateInput(port, level(port));
+    for (unsigned port = 0; port < kPorts; ++port) {
+        ports_[port].index = port;
+        updateInput(port, level(port));
+    }
 }
 
 void Pins::setDirection(unsigned port, uint32_t value) {
@@ -77,7 +80,7 @@ void Pins::updateInput(unsigned port, uint32_t before) {
     ports_[port].inputLevels = input & ~ports_[port].direction;
     const Port& p = ports_[port];
     if (const uint32_t after = p.level(); heard(before ^ after, after, p.watched, p.bothEdges))
-        tell(port, before, after);
+        tell(p, before, after);
 }
 
 } // namespace emu

@@ -24,7 +24,26 @@ class Pins {
 public:
     static constexpr unsigned kPorts = 3;
 
+    // What a change of a port's outputs needs, in 32 bytes.
+    struct Port {
+        uint32_t output = 0;
+        uint32_t direction = 0;
+        uint32_t inputLevels = 0; // the levels of the pins that are inputs
+        // The union of the watch masks, and the pins of it that some observer
+        // hears on both edges.
+        uint32_t watched = 0;
+        uint32_t bothEdges = 0;
+        unsigned index = 0;
+        PinObserver* soleObserver = nullptr; // null unless one observer watches the port
+
+        uint32_t level() const { return (output & direction) | inputLevels; }
+    };
+
     Pins();
+
+    // A port, for a register block that writes its outputs at every store
+    // (the GPIO port registers): setOutput without the look-up.
+    Port& port(unsigned port) { return ports_[port]; }
 
     uint32_t level(unsigned port) const { return ports_[port].level(); }
     bool level(unsigned port, unsigned pin) const { return (level(port) >> pin) & 1; }
@@ -33,12 +52,12 @@ public:
 
     // Most stores change no level that anyone watches: a data bus, or a
     // strobe's falling edge.
-    void setOutput(unsigned port, uint32_t value) {
-        Port& p = ports_[port];
+    void setOutput(unsigned port, uint32_t value) { setOutput(ports_[port], value); }
+    void setOutput(Port& p, uint32_t value) {
         const uint32_t changed = (p.output ^ value) & p.direction;
         p.output = value;
         // The levels that changed are those of outputs: they are the value's.
-        if (heard(changed, value, p.watched, p.bothEdges)) tell(port, p.level() ^ changed, p.level());
+        if (heard(changed, value, p.watched, p.bothEdges)) tell(p, p.level() ^ changed, p.level());
     }
     void setDirection(unsigned port, uint32_t value);
     void setPullUp(unsigned port, unsigned pin, bool pullUp);
@@ -61,20 +80,7 @@ private:
         uint32_t mask;
         uint32_t risingOnly;
     };
-    // What a change of a port's outputs needs, in 32 bytes.
-    struct Port {
-        uint32_t output = 0;
-        uint32_t direction = 0;
-        uint32_t inputLevels = 0; // the levels of the pins that are inputs
-        // The union of the watch masks, and the pins of it that some observer
-        // hears on both edges.
-        uint32_t watched = 0;
-        uint32_t bothEdges = 0;
-        PinObserver* soleObserver = nullptr; // null unless one observer watches the port
-
-        uint32_t level() const { return (output & direction) | inputLevels; }
-    };
-    // And what makes the inputs' levels, and who watches.
+    // What makes the inputs' levels, and who watches.
     struct PortInputs {
         uint32_t pullUp = 0;
         uint32_t driven = 0;
@@ -84,14 +90,13 @@ private:
 
     void updateInput(unsigned port, uint32_t before);
     // Levels on the port changed, some of them heard.
-    void tell(unsigned port, uint32_t before, uint32_t after) {
-        const Port& p = ports_[port];
+    void tell(const Port& p, uint32_t before, uint32_t after) {
         // One observer on the port (the LCD's strobe, say) hears exactly what
         // the port's own masks let through, and is called from here.
         if (p.soleObserver)
-            p.soleObserver->pinsChanged(port, before, after);
+            p.soleObserver->pinsChanged(p.index, before, after);
         else
-            notify(port, before, after);
+            notify(p.index, before, after);
     }
     // Of the pins that changed, those an observer of `mask` hears, when it
     // hears those of `bothEdges` on both edges and the others when they rise.
