@@ -245,9 +245,9 @@ struct Cpu::State {
         zResult = result;
     }
     uint32_t addWithCarry(uint32_t x, uint32_t y, bool carry) {
-        const uint64_t wide = uint64_t(x) + y + carry;
-        const uint32_t result = uint32_t(wide);
-        c = wide >> 32 & 1;
+        uint32_t sum, result;
+        const bool carryOut = __builtin_add_overflow(x, y, &sum);
+        c = __builtin_add_overflow(sum, uint32_t(carry), &result) | carryOut;
         vBits = (x ^ result) & (y ^ result);
         setNZ(result);
         return result;

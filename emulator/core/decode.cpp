@@ -123,11 +123,11 @@ Op decode(uint32_t address, uint16_t hw, uint16_t second) {
     const unsigned imm5 = (hw >> 6) & 31, imm8 = hw & 0xFF;
     switch (hw >> 11) {
     case 0x00:
-        return imm5 ? make(Kind::LslImm, lo0, lo3, 32 - imm5, imm5) : make(Kind::Movs, lo0, lo3);
+        return imm5 ? make(Kind::LslImm, lo0, lo3, imm5, 1u << (32 - imm5)) : make(Kind::Movs, lo0, lo3);
     case 0x01:
-        return make(Kind::LsrImm, lo0, lo3, (imm5 ? imm5 : 32) - 1, imm5 ? imm5 : 32);
+        return make(Kind::LsrImm, lo0, lo3, imm5 ? imm5 : 32, 1u << ((imm5 ? imm5 : 32) - 1));
     case 0x02:
-        return make(Kind::AsrImm, lo0, lo3, (imm5 ? imm5 : 32) - 1, imm5 ? imm5 : 32);
+        return make(Kind::AsrImm, lo0, lo3, imm5 ? imm5 : 32, 1u << ((imm5 ? imm5 : 32) - 1));
     case 0x03:
         switch ((hw >> 9) & 3) {
         case 0:

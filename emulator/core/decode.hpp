@@ -12,14 +12,15 @@ namespace emu {
     X(WindowEnd)  /* the slot after a region's last halfword */                                                                                           \
     X(Undefined)  /* UDF and every encoding that ARMv6-M does not define */                                                                               \
     X(FetchFault) /* the second halfword of a 32-bit instruction is unmapped */                                                                           \
-    /* a = rd, b = rm (or rn), imm = shift amount (c = the carry's bit) */                                                                                \
+    /* a = rd, b = rm, c = shift amount, imm = the bit shifted into the carry */                                                                          \
     X(Movs)                                                                                                                                               \
     X(LslImm)                                                                                                                                             \
     X(LsrImm)                                                                                                                                             \
     X(AsrImm) /* a = rd, b = rn, c = rm, or imm = immediate */                                                                                            \
     X(AddReg)                                                                                                                                             \
-    X(SubReg) X(AddImm) X(SubImm) /* a = rd (or rn), imm = immediate */                                                                                   \
-        X(MovImm) X(CmpImm)       /* a = rdn, b = rm */                                                                                                   \
+    X(SubReg)                                                                                                                                             \
+    X(AddImm) X(SubImm)     /* a = rd (or rn), imm = immediate */                                                                                         \
+        X(MovImm) X(CmpImm) /* a = rdn, b = rm */                                                                                                         \
         X(And) X(Eor) X(LslReg) X(LsrReg) X(AsrReg) X(Adc) X(Sbc) X(Ror) X(Tst) X(Neg) X(CmpReg) X(Cmn)                                                   \
             X(Orr) X(Mul) X(Bic) X(Mvn)  /* a = rd (or rn), b = rm; any register */                                                                       \
         X(AddHigh) X(CmpHigh) X(MovHigh) /* b = rm: writes of the PC by ADD and MOV, and BX, BLX */                                                       \

@@ -231,18 +231,18 @@ op_Movs:
     setNZ(r[a]);
     RETIRE;
 op_LslImm:
-    c = r[b] >> op->c & 1;
-    r[a] = r[b] << op->imm;
+    c = r[b] & op->imm;
+    r[a] = r[b] << op->c;
     setNZ(r[a]);
     RETIRE;
 op_LsrImm:
-    c = r[b] >> op->c & 1;
-    r[a] = uint32_t(uint64_t(r[b]) >> op->imm);
+    c = r[b] & op->imm;
+    r[a] = uint32_t(uint64_t(r[b]) >> op->c);
     setNZ(r[a]);
     RETIRE;
 op_AsrImm:
-    c = r[b] >> op->c & 1;
-    r[a] = uint32_t(int64_t(int32_t(r[b])) >> op->imm);
+    c = r[b] & op->imm;
+    r[a] = uint32_t(int64_t(int32_t(r[b])) >> op->c);
     setNZ(r[a]);
     RETIRE;
 op_AddReg:

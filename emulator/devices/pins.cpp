@@ -62,11 +62,11 @@ void Pins::setWatchMask(PinObserver& observer, unsigned port, uint32_t mask, uin
         p.watched |= w.mask;
         p.bothEdges |= w.mask & ~w.risingOnly;
     }
-    p.soleObserver = list.size() == 1 ? list.front().observer : nullptr;
+    p.observer = list.empty() ? nullptr : list.size() == 1 ? list.front().observer : &fanOut_;
 }
 
-void Pins::notify(unsigned port, uint32_t before, uint32_t after) {
-    for (const Watch& w : inputs_[port].watches) {
+void Pins::FanOut::pinsChanged(unsigned port, uint32_t before, uint32_t after) {
+    for (const Watch& w : pins_.inputs_[port].watches) {
         if (heard(before ^ after, after, w.mask, w.mask & ~w.risingOnly))
             w.observer->pinsChanged(port, before, after);
     }

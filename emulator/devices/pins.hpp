@@ -34,7 +34,9 @@ public:
         uint32_t watched = 0;
         uint32_t bothEdges = 0;
         unsigned index = 0;
-        PinObserver* soleObserver = nullptr; // null unless one observer watches the port
+        // The port's one observer, or the fan-out to several; null while
+        // nobody watches.
+        PinObserver* observer = nullptr;
 
         uint32_t level() const { return (output & direction) | inputLevels; }
     };
@@ -90,13 +92,10 @@ private:
 
     void updateInput(unsigned port, uint32_t before);
     // Levels on the port changed, some of them heard.
+    // One observer on the port (the LCD's strobe, say) hears exactly what the
+    // port's own masks let through and is called straight from here.
     void tell(const Port& p, uint32_t before, uint32_t after) {
-        // One observer on the port (the LCD's strobe, say) hears exactly what
-        // the port's own masks let through, and is called from here.
-        if (p.soleObserver)
-            p.soleObserver->pinsChanged(p.index, before, after);
-        else
-            notify(p.index, before, after);
+        p.observer->pinsChanged(p.index, before, after);
     }
     // Of the pins that changed, those an observer of `mask` hears, when it
     // hears those of `bothEdges` on both edges and the others when they rise.
@@ -104,10 +103,18 @@ private:
         return changed & mask & (after | bothEdges);
     }
     // Several observers: each hears the changes of its own masks.
-    void notify(unsigned port, uint32_t before, uint32_t after);
+    class FanOut final : public PinObserver {
+    public:
+        explicit FanOut(const Pins& pins) : pins_(pins) {}
+        void pinsChanged(unsigned port, uint32_t before, uint32_t after) override;
+
+    private:
+        const Pins& pins_;
+    };
 
     std::array<Port, kPorts> ports_{};
     std::array<PortInputs, kPorts> inputs_{};
+    FanOut fanOut_{*this};
 };
 
 } // namespace emu
