@@ -6,7 +6,8 @@ namespace emu {
 
 // The core's view of everything outside itself. Plain memory (flash, RAM, ROM)
 // is handed to the core as MemoryRegion spans so that its accesses never leave
-// the instruction loop; every other address goes through Bus.
+// the instruction loop; every other address goes through Bus, but for the
+// window of an IoPort.
 struct MemoryRegion {
     uint32_t base = 0;
     uint32_t size = 0; // bytes, a multiple of 4
@@ -31,8 +32,9 @@ public:
     virtual BusResult write(uint32_t address, unsigned size, uint32_t value) = 0;
 };
 
-// The core's single-cycle I/O port: the device on it answers the core's loads
-// and stores in its window at once, without wait states and without Bus.
+// A device the core reaches directly, not through Bus: the one that the
+// program's hottest stores go to (the GPIO block, which carries the LCD's
+// bus). Its accesses add no wait states to the instruction's own cycles.
 class IoPort {
 public:
     virtual ~IoPort() = default;

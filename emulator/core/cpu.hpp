@@ -62,7 +62,8 @@ public:
 class Cpu {
 public:
     // regions: the plain memories (flash, RAMs, ROM); every other address
-    // except the core's own system control space goes to bus. All regions
+    // except the core's own system control space (and an attached IoPort's
+    // window) goes to bus. All regions
     // are executable. Call reset() once the image is in place.
     Cpu(Bus& bus, std::span<const MemoryRegion> regions, const CoreTiming& timing = {});
     ~Cpu();
@@ -70,7 +71,7 @@ public:
     Cpu& operator=(const Cpu&) = delete;
 
     const CoreTiming& timing() const;
-    // The device on the single-cycle I/O port, answering [base, base + size).
+    // The device reached directly (see IoPort), answering [base, base + size).
     void attachIoPort(uint32_t base, uint32_t size, IoPort& device);
 
     // Core reset: SP and PC from the vector table at address 0, VTOR 0,

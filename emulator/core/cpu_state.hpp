@@ -161,7 +161,7 @@ struct Cpu::State {
     bool write(uint32_t address, uint32_t value) {
         return write<Size>(address, value, cycles);
     }
-    // The I/O port, the system control space and the bus, which see the
+    // The direct device, the system control space and the bus, which see the
     // cycle count. Apart from the memories, so that a memory load's value
     // stays in a register.
     template <unsigned Size>

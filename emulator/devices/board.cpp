@@ -185,7 +185,7 @@ WordDevice* Board::deviceAt(uint32_t address, uint32_t& offset) {
     return nullptr;
 }
 
-// The core reaches the GPIO block through its I/O port; a debugger through here.
+// The core reaches the GPIO block directly (an IoPort); a debugger through here.
 BusResult Board::read(uint32_t address, unsigned size, uint32_t& value) {
     if (address - Gpio::kBase < Gpio::kSize)
         return gpio_.read(address - Gpio::kBase, size, value) ? kDone : kFault;

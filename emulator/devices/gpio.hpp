@@ -9,8 +9,8 @@ namespace emu {
 
 // The GPIO port block (0xA0000000) for ports 0..2: byte pins B, word pins W,
 // and the port registers DIR, MASK, PIN, MPIN, SET, CLR, NOT. Levels and
-// output latches live in the shared pin model. It sits on the core's
-// single-cycle I/O port.
+// output latches live in the shared pin model. The core reaches it directly,
+// not through the bus.
 class Gpio final : public IoPort {
 public:
     static constexpr uint32_t kBase = 0xA0000000;
