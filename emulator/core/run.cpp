@@ -83,8 +83,8 @@ Op Cpu::State::decodeAt(uint32_t pc) {
 
 // Fetch and dispatch, at the end of every handler of the loop below: the
 // event check, then (unless the fetch follows the halfword before) the checks
-// of the code window and the fetch line, then a jump through the handler
-// table to the next instruction's handler. The PC lives in the local pc while
+// of the code window and the fetch line, then a jump to the handler that the
+// next instruction's op carries. The PC lives in the local pc while
 // the loop runs; it is stored to r[15] before anything outside the loop may
 // look at it.
 #define JUMP_TO_HANDLER                                                                                      \
@@ -158,8 +158,8 @@ Op Cpu::State::decodeAt(uint32_t pc) {
 #define ABANDON goto abandon
 
 // Threaded dispatch: the loop jumps from the fetch straight to the handler of
-// the instruction's kind through a table of label addresses (a GCC
-// extension), and every handler does its own fetch and dispatch, which the
+// the instruction's kind, a label address (a GCC extension) that the cached
+// op carries, and every handler does its own fetch and dispatch, which the
 // branch predictor can then tell apart. An empty slot of the decode cache is
 // a kind of its own whose handler decodes into the slot.
 StopReason Cpu::State::run(uint64_t stop) {
@@ -177,7 +177,7 @@ StopReason Cpu::State::loop() {
     };
     static_assert(sizeof table / sizeof table[0] == size_t(Kind::Count));
     // Every cached op carries its handler in this loop (the other build of
-    // the loop has handlers of its own).
+    // the loop has handlers of its own, and ran last unless the table is ours).
     if (handlers[0] != table[0]) {
         std::copy(std::begin(table), std::end(table), handlers.begin());
         memory.setHandlers(handlers);
