@@ -139,5 +139,56 @@ TEST_F(BoardTest, UnmappedAndNarrowPeripheralAccessesFault) {
     EXPECT_FALSE(board->write(0xA000003C, 1, 1).fault) << "byte pin";
 }
 
+// The program's own stores into the GPIO block, which the core makes without
+// the bus: the output registers change their port's latch, anything else
+// behaves as through the bus, and a store to nothing faults at its address.
+TEST_F(BoardTest, TheProgramsStoresIntoTheGpioBlock) {
+    constexpr uint16_t kStr = 0x6001, kStrh = 0x8001, kStrb = 0x7001; // [r0] = r1
+    struct Case {
+        const char* what;
+        uint16_t store;
+        uint32_t address;
+        uint32_t value;
+        uint32_t port1Before;
+        uint32_t port1After; // the latch of port 1, when the store does not fault
+        FaultKind fault;     // the kind, when the store faults
+        bool faults;
+    };
+    const Case cases[] = {
+        {"SET", kStr, 0xA0002204, 0x00F0, 0x0F00, 0x0FF0, {}, false},
+        {"CLR", kStr, 0xA0002284, 0x0F00, 0x0FF0, 0x00F0, {}, false},
+        {"NOT", kStr, 0xA0002304, 0x0FF0, 0x0F0F, 0x00FF, {}, false},
+        {"PIN", kStr, 0xA0002104, 0x1234, 0xFFFF, 0x1234, {}, false},
+        {"word pin", kStr, 0xA0001000 + 4 * (32 + 5), 1, 0, 1u << 5, {}, false},
+        {"byte pin", kStrb, 0xA0000000 + 32 + 7, 1, 0, 1u << 7, {}, false},
+        {"port register of no port", kStr, 0xA000200C, 1, 0, 0, FaultKind::StoreBusFault, true},
+        {"past the port registers", kStr, 0xA0003000, 1, 0, 0, FaultKind::StoreBusFault, true},
+        {"halfword to a port register", kStrh, 0xA0002204, 1, 0, 0, FaultKind::StoreBusFault, true},
+        {"misaligned word", kStr, 0xA0002206, 1, 0, 0, FaultKind::UnalignedStore, true},
+    };
+    constexpr uint32_t kCode = Board::kRamBase + 0x1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boot("clock");
+        Cpu& cpu = board->cpu();
+        cpu.poke(kCode, 2, c.store);
+        cpu.poke(kCode + 2, 2, 0xE7FE); // b .
+        board->pins().setOutput(1, c.port1Before);
+        cpu.setReg(0, c.address);
+        cpu.setReg(1, c.value);
+        cpu.setReg(15, kCode);
+        const Board::Stop stop = board->runUntil(kMs);
+        if (c.faults) {
+            ASSERT_EQ(stop, Board::Stop::Fault);
+            EXPECT_EQ(cpu.fault().cause, c.fault);
+            EXPECT_EQ(cpu.fault().pc, kCode);
+            EXPECT_EQ(cpu.fault().address, c.address);
+        } else {
+            ASSERT_EQ(stop, Board::Stop::Reached);
+            EXPECT_EQ(board->pins().output(1), c.port1After);
+        }
+    }
+}
+
 } // namespace
 } // namespace emu
