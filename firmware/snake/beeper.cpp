@@ -1,3 +1,5 @@
+#include <atomic>
+
 #include "runtime/type_ids.hpp"
 #include "snake/beeper.hpp"
 #include "snake/type_ids.hpp"
@@ -21,9 +23,13 @@ long uc_Beeper::nextSample() {
 }
 
 void uc_Beeper::play(long fromPeriod, long toPeriod, long samples) {
+    // The interrupt, the only other reader, runs on this core: it is enough
+    // that the compiler keeps the plain stores between the two of `remaining`.
     remaining = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     period = fromPeriod * 256;
     slide = (toPeriod - fromPeriod) * 256 / samples;
     phase = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     remaining = samples;
 }
