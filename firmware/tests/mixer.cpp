@@ -6,7 +6,6 @@
 #include "hardware/registers.hpp"
 #include "hardware/sound.hpp"
 #include "tests/support/check.hpp"
-#include "tests/support/sound_timer.hpp"
 
 using namespace up_nivra::up_hardware;
 using up_nivra::up_sound::uc_Channel;
@@ -14,10 +13,8 @@ using up_nivra::up_sound::uc_Mixer;
 
 namespace {
 
-// Registers only this test touches: the image itself never starts the timer.
-constexpr Register32 CT32B0_TCR{0x40014004};
+// Sets an interrupt pending: only this test raises one by hand.
 constexpr Register32 NVIC_ISPR{0xE000E200};
-constexpr uint32_t TIMER32_0_IRQ = 1u << 18;
 
 constexpr Register8 outputPins[8] = {
     gpioBytePin(1, 28), gpioBytePin(1, 29), gpioBytePin(1, 30), gpioBytePin(1, 31),
@@ -122,14 +119,14 @@ void mixesEachCase() {
 // The handler without a match-1 flag returns at once: no channel is asked
 // and the pins keep their levels.
 void interruptWithoutMatchFlagOutputsNothing() {
-    CT32B0_TCR.write(0);
+    LPC_CT32B0_TCR.write(0);
     LPC_CT32B0_IR.write(0xF);
     FixedChannel* channel = new FixedChannel(200);
     uc_Mixer::channel0 = channel->asChannel();
     uc_Mixer::multiplier = 1;
     uc_Mixer::shifter = 0;
     setOutput(0x5A);
-    NVIC_ISPR.write(TIMER32_0_IRQ);
+    NVIC_ISPR.write(NVIC_CT32B0);
     for (volatile int spins = 0; spins < 1000; ++spins) {}
     CHECK_EQUAL(output(), 0x5A);
     CHECK_EQUAL(channel->calls, 0);
@@ -143,7 +140,7 @@ int main() {
     CHECK_EQUAL(uc_Mixer::shifter, 0);
     CHECK(uc_Mixer::channel0 == nullptr && uc_Mixer::channel1 == nullptr && uc_Mixer::channel2 == nullptr &&
           uc_Mixer::channel3 == nullptr);
-    test_support::startSoundTimer(4800); // 10 kHz at the 48 MHz core clock
+    uc_Mixer::start(10000);
     mixesEachCase();
     interruptWithoutMatchFlagOutputsNothing();
     test_support::finish();

@@ -8,7 +8,6 @@
 #include "hardware/buttons.hpp"
 #include "hardware/sound.hpp"
 #include "tests/support/idle_state.hpp"
-#include "tests/support/sound_timer.hpp"
 
 using up_nivra::up_sound::uc_Channel;
 using up_nivra::up_sound::uc_Mixer;
@@ -28,7 +27,7 @@ private:
 int main() {
     up_nivra::up_input::uc_Button::__class_initializer__();
     uc_Mixer::channel0 = new SquareChannel();
-    test_support::startSoundTimer(6000);
+    uc_Mixer::start(8000);
     up_nivra::uc_Game* game =
         new up_nivra::uc_Game(up_nivra::up_font::uc_TIC80::font(), new test_support::IdleState());
     for (;;) game->update();
