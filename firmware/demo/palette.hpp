@@ -14,13 +14,23 @@ namespace palette {
 constexpr int32_t stopWidth = 4;
 constexpr int32_t stopCount = 5;
 
+// clang-format off
 inline constexpr int32_t stopsA[stopCount * stopWidth] = {
-    255, 255, 255, 0, 147, 141, 224, 18, 0, 0, 0, 33, 240, 47, 23, 68, 217, 255, 0, 100,
+    255, 255, 255, 0,
+    147, 141, 224, 18,
+    0,   0,   0,   33,
+    240, 47,  23,  68,
+    217, 255, 0,   100,
 };
 
 inline constexpr int32_t stopsB[stopCount * stopWidth] = {
-    255, 255, 255, 0, 147, 141, 224, 18, 245, 12, 12, 36, 240, 47, 23, 54, 217, 255, 0, 100,
+    255, 255, 255, 0,
+    147, 141, 224, 18,
+    245, 12,  12,  36,
+    240, 47,  23,  54,
+    217, 255, 0,   100,
 };
+// clang-format on
 
 // RGB565 from 8-bit components: red and blue keep their top five bits, green its top six.
 constexpr int32_t rgb565(int32_t red, int32_t green, int32_t blue) {
