@@ -13,6 +13,7 @@
 #include "hardware/tmr.hpp"
 #include "runtime/type_ids.hpp"
 #include "tests/support/check.hpp"
+#include "tests/support/idle_state.hpp"
 
 namespace type_id = up_core::up_lang::type_id;
 
@@ -50,11 +51,6 @@ void checkHooks(const Expected& e) {
         test_support::print(expected ? ") is false\n" : ") is true\n");
     }
 }
-
-class IdleState : public uc_State {
-public:
-    void update() override {}
-};
 
 // The order the references are marked in, as the marked objects see it.
 long markOrder[4];
@@ -113,7 +109,7 @@ void gameMarksCurrentStateMenu(uc_Game* game) {
 
 int main() {
     const uint8_t* font = up_nivra::up_font::uc_TIC80::font();
-    uc_Game* game = new uc_Game(font, new IdleState());
+    uc_Game* game = new uc_Game(font, new test_support::IdleState());
     const Expected classes[] = {
         {"uc_Main", new uc_Main(), 56, {vimbles_type_id::Main, type_id::State}},
         {"uc_Vimble", new uc_Vimble(), 36, {vimbles_type_id::Vimble, 0}},
