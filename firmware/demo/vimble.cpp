@@ -1,6 +1,5 @@
 #include "demo/type_ids.hpp"
 #include "demo/vimble.hpp"
-#include "runtime/type_ids.hpp"
 
 uc_Vimble::uc_Vimble() : x(0), y(0), vx(0), vy(0), px(0), py(0), rowOffset(0) {}
 

@@ -1,6 +1,5 @@
 #include <atomic>
 
-#include "runtime/type_ids.hpp"
 #include "snake/beeper.hpp"
 #include "snake/type_ids.hpp"
 

@@ -21,11 +21,8 @@
 #include "runtime/object.hpp"
 #include "runtime/ref.hpp"
 #include "runtime/string.hpp"
-#include "runtime/type_ids.hpp"
 #include "tests/support/check.hpp"
 #include "tests/support/heap_census.hpp"
-
-namespace type_id = up_core::up_lang::type_id;
 
 using namespace up_core::up_lang;
 using test_support::HeapCensus;
