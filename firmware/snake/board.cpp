@@ -18,7 +18,6 @@ void drawFood(uc_Direct& screen, long cell) {
 }
 
 void drawField(uc_Direct& screen) {
-    screen.fillRect(0, 0, screen.width(), barHeight, bar);
     screen.fillRect(0, barHeight, screen.width(), screen.height() - barHeight, 0);
     screen.drawRect(left - 1, top - 1, columns * cellPixels, rows * cellPixels, frame);
     screen.fillRect(left, top, columns * cellPixels - 1, rows * cellPixels - 1, background);

@@ -36,7 +36,8 @@ inline long rowOf(long cell) { return cell / columns; }
 void fillCell(up_nivra::up_mode::uc_Direct& screen, long cell, long colour);
 // The food: a disc in the cell.
 void drawFood(up_nivra::up_mode::uc_Direct& screen, long cell);
-// The empty field and its frame.
+// The screen below the score bar cleared, and the empty field in its frame;
+// the bar is the caller's to draw.
 void drawField(up_nivra::up_mode::uc_Direct& screen);
 // `text` centred across the screen with its top at row y.
 void printCentred(up_nivra::up_mode::uc_Direct& screen, up_core::up_lang::uc_String* text, long y,
