@@ -328,13 +328,16 @@ struct Cpu::State {
             fetchLine = line;
             clock += code.waitStates;
         }
-        if (line == pc) clock -= code.waitStates; // what its op's cycles carry
+        clock -= lineStartWaits(pc); // what its op's cycles carry
     }
     // The second halfword of a 32-bit instruction at pc may start a new line.
     void fetchSecondHalf(uint32_t pc, uint64_t& clock) {
-        const uint32_t line = (pc + 2) & lineMask;
-        if (line == pc + 2) clock += code.waitStates;
-        fetchLine = line;
+        clock += lineStartWaits(pc + 2);
+        fetchLine = (pc + 2) & lineMask;
+    }
+    // What a sequential fetch of the halfword at `address` pays.
+    unsigned lineStartWaits(uint32_t address) const {
+        return (address & lineMask) == address ? code.waitStates : 0;
     }
 
     void syncSysTick() {

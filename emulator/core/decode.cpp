@@ -121,13 +121,14 @@ Op decodeMisc(uint16_t hw) {
 Op decode(uint32_t address, uint16_t hw, uint16_t second) {
     const unsigned lo0 = hw & 7, lo3 = (hw >> 3) & 7, lo6 = (hw >> 6) & 7, hi = (hw >> 8) & 7;
     const unsigned imm5 = (hw >> 6) & 31, imm8 = hw & 0xFF;
+    const unsigned rightShift = imm5 ? imm5 : 32; // LSR and ASR encode 32 as 0
     switch (hw >> 11) {
     case 0x00:
         return imm5 ? make(Kind::LslImm, lo0, lo3, imm5, 1u << (32 - imm5)) : make(Kind::Movs, lo0, lo3);
     case 0x01:
-        return make(Kind::LsrImm, lo0, lo3, imm5 ? imm5 : 32, 1u << ((imm5 ? imm5 : 32) - 1));
+        return make(Kind::LsrImm, lo0, lo3, rightShift, 1u << (rightShift - 1));
     case 0x02:
-        return make(Kind::AsrImm, lo0, lo3, imm5 ? imm5 : 32, 1u << ((imm5 ? imm5 : 32) - 1));
+        return make(Kind::AsrImm, lo0, lo3, rightShift, 1u << (rightShift - 1));
     case 0x03:
         switch ((hw >> 9) & 3) {
         case 0:

@@ -75,7 +75,7 @@ Op Cpu::State::decodeAt(uint32_t pc) {
         op = Op{Kind::FetchFault};
     else
         op = decode(pc, first, uint16_t(readLittle<2>(bytes + offset + 2)));
-    op.cycles = uint8_t(baseCycles[size_t(op.kind)] + ((pc & lineMask) == pc ? code.waitStates : 0));
+    op.cycles = uint8_t(baseCycles[size_t(op.kind)] + lineStartWaits(pc));
     op.handler = handlers[size_t(op.kind)];
     memory.noteDecoded(*code.region, offset);
     return op;

@@ -25,9 +25,64 @@ Gpio::Gpio(Pins& pins) : pins_(pins) {
         {Clear, storeOutput<Clear>},
         {Toggle, storeOutput<Toggle>}};
     for (unsigned port = 0; port < Pins::kPorts; ++port) {
-        targets_[port] = {&pins_, &pins_.port(port), &mask_[port]};
+        ports_[port].port = &pins_.port(port);
         for (const auto& [reg, store] : stores)
-            portStores_[(portRegisterOffset(reg, port) - kPortRegisters) / 4] = {store, &targets_[port]};
+            portStores_[(portRegisterOffset(reg, port) - kPortRegisters) / 4] = {store, &ports_[port]};
+    }
+}
+
+template <Gpio::PortRegister Reg>
+bool Gpio::storeOutput(void* context, uint32_t, uint32_t value) {
+    const auto& target = *static_cast<const PortTarget*>(context);
+    Pins::setOutput(*target.port, nextOutput(Reg, target.port->output, value, target.mask));
+    return true;
+}
+
+// The output latch after a store of `value` to an output register.
+uint32_t Gpio::nextOutput(PortRegister reg, uint32_t out, uint32_t value, uint32_t mask) {
+    switch (reg) {
+    case PortRegister::Pin:
+        return value;
+    case PortRegister::MaskedPin:
+        return (out & mask) | (value & ~mask);
+    case PortRegister::Set:
+        return out | value;
+    case PortRegister::Clear:
+        return out & ~value;
+    case PortRegister::Toggle:
+        return out ^ value;
+    default:
+        __builtin_unreachable(); // DIR and MASK write no output
+    }
+}
+
+// false below the port registers too (the offset wraps round).
+bool Gpio::decodePortRegister(uint32_t offset, PortRegister& reg, unsigned& port) {
+    const uint32_t group = (offset - kPortRegisters) / kPortGroupBytes;
+    port = offset / 4 % (kPortGroupBytes / 4);
+    if (port >= Pins::kPorts || group > static_cast<uint32_t>(PortRegister::Toggle)) return false;
+    reg = static_cast<PortRegister>(group);
+    return true;
+}
+
+bool Gpio::write(uint32_t offset, unsigned size, uint32_t value) {
+    PortRegister reg;
+    unsigned port;
+    if (size != 4 || !decodePortRegister(offset, reg, port)) return writePins(offset, size, value);
+    writePort(reg, port, value);
+    return true;
+}
+
+void Gpio::writePort(PortRegister reg, unsigned port, uint32_t value) {
+    switch (reg) {
+    case PortRegister::Dir:
+        pins_.setDirection(port, value);
+        return;
+    case PortRegister::Mask:
+        ports_[port].mask = value;
+        return;
+    default:
+        pins_.setOutput(port, nextOutput(reg, pins_.output(port), value, ports_[port].mask));
     }
 }
 
@@ -74,7 +129,7 @@ bool Gpio::writePins(uint32_t offset, unsigned size, uint32_t value) {
 }
 
 void Gpio::reset() {
-    mask_ = {};
+    for (PortTarget& port : ports_) port.mask = 0;
     pins_.reset();
 }
 
@@ -83,11 +138,11 @@ uint32_t Gpio::readPort(PortRegister reg, unsigned port) const {
     case PortRegister::Dir:
         return pins_.direction(port);
     case PortRegister::Mask:
-        return mask_[port];
+        return ports_[port].mask;
     case PortRegister::Pin:
         return pins_.level(port);
     case PortRegister::MaskedPin:
-        return pins_.level(port) & ~mask_[port];
+        return pins_.level(port) & ~ports_[port].mask;
     case PortRegister::Set:
         return pins_.output(port);
     case PortRegister::Clear:

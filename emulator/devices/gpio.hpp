@@ -20,79 +20,33 @@ public:
 
     // size is 1, 2 or 4 and offset is aligned to it. false: nothing there.
     bool read(uint32_t offset, unsigned size, uint32_t& value) override;
-    // The core's word stores to the port registers, as every store of a pixel
-    // stream is, go straight to the register (wordStores); other stores, and
-    // a debugger's, come here.
-    bool write(uint32_t offset, unsigned size, uint32_t value) override {
-        PortRegister reg;
-        unsigned port;
-        if (size != 4 || !decodePortRegister(offset, reg, port)) return writePins(offset, size, value);
-        writePort(reg, port, value);
-        return true;
-    }
+    // The core's word stores to the output registers (PIN, MPIN, SET, CLR,
+    // NOT), as every store of a pixel stream is, go straight to the register
+    // (wordStores); other stores, and a debugger's, come here.
+    bool write(uint32_t offset, unsigned size, uint32_t value) override;
     WordStores wordStores() const override { return {kPortRegisters, portStores_}; }
     void reset();
 
+private:
     // The port registers, one group of 0x80 bytes each with a word per port.
     enum class PortRegister { Dir, Mask, Pin, MaskedPin, Set, Clear, Toggle };
+    static constexpr uint32_t kPortRegisters = 0x2000;
+    static constexpr uint32_t kPortGroupBytes = 0x80;
     static constexpr uint32_t portRegisterOffset(PortRegister reg, unsigned port) {
         return kPortRegisters + static_cast<uint32_t>(reg) * kPortGroupBytes + 4 * port;
     }
 
-private:
-    static constexpr uint32_t kPortRegisters = 0x2000;
-    static constexpr uint32_t kPortGroupBytes = 0x80;
-
-    // false below the port registers too (the offset wraps round).
-    static bool decodePortRegister(uint32_t offset, PortRegister& reg, unsigned& port) {
-        const uint32_t group = (offset - kPortRegisters) / kPortGroupBytes;
-        port = offset / 4 % (kPortGroupBytes / 4);
-        if (port >= Pins::kPorts || group > static_cast<uint32_t>(PortRegister::Toggle)) return false;
-        reg = static_cast<PortRegister>(group);
-        return true;
-    }
-    uint32_t readPort(PortRegister reg, unsigned port) const;
-    void writePort(PortRegister reg, unsigned port, uint32_t value) {
-        switch (reg) {
-        case PortRegister::Dir:
-            pins_.setDirection(port, value);
-            return;
-        case PortRegister::Mask:
-            mask_[port] = value;
-            return;
-        default:
-            pins_.setOutput(port, nextOutput(reg, pins_.output(port), value, mask_[port]));
-        }
-    }
-    // The output latch after a store of `value` to an output register.
-    static uint32_t nextOutput(PortRegister reg, uint32_t out, uint32_t value, uint32_t mask) {
-        switch (reg) {
-        case PortRegister::Pin:
-            return value;
-        case PortRegister::MaskedPin:
-            return (out & mask) | (value & ~mask);
-        case PortRegister::Set:
-            return out | value;
-        case PortRegister::Clear:
-            return out & ~value;
-        case PortRegister::Toggle:
-            return out ^ value;
-        default:
-            __builtin_unreachable(); // DIR and MASK write no output
-        }
-    }
-    // A word store to output register Reg of the port in `context`.
+    // A port as its output registers see it: its latch and its MASK register.
     struct PortTarget {
-        Pins* pins;
         Pins::Port* port;
-        const uint32_t* mask;
+        uint32_t mask = 0;
     };
     template <PortRegister Reg>
-    static bool storeOutput(void* context, uint32_t, uint32_t value) {
-        const auto& target = *static_cast<const PortTarget*>(context);
-        target.pins->setOutput(*target.port, nextOutput(Reg, target.port->output, value, *target.mask));
-        return true;
-    }
+    static bool storeOutput(void* context, uint32_t offset, uint32_t value);
+    static uint32_t nextOutput(PortRegister reg, uint32_t out, uint32_t value, uint32_t mask);
+    static bool decodePortRegister(uint32_t offset, PortRegister& reg, unsigned& port);
+    uint32_t readPort(PortRegister reg, unsigned port) const;
+    void writePort(PortRegister reg, unsigned port, uint32_t value);
     // The byte and word pins, stores that are not word stores, and stores
     // to nothing.
     bool writePins(uint32_t offset, unsigned size, uint32_t value);
@@ -100,8 +54,7 @@ private:
     bool writeWordPin(uint32_t offset, uint32_t value);
 
     Pins& pins_;
-    std::array<uint32_t, Pins::kPorts> mask_{};
-    std::array<PortTarget, Pins::kPorts> targets_;
+    std::array<PortTarget, Pins::kPorts> ports_;
     // A word per port register slot, from kPortRegisters to the last group's end.
     std::array<WordStore, (static_cast<uint32_t>(PortRegister::Toggle) + 1) * kPortGroupBytes / 4>
         portStores_;

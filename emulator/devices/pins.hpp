@@ -33,7 +33,7 @@ public:
         // hears on both edges.
         uint32_t watched = 0;
         uint32_t bothEdges = 0;
-        unsigned index = 0;
+        unsigned index = 0; // the port's number, for the observer (cheaper kept than derived)
         // The port's one observer, or the fan-out to several; null while
         // nobody watches.
         PinObserver* observer = nullptr;
@@ -55,7 +55,7 @@ public:
     // Most stores change no level that anyone watches: a data bus, or a
     // strobe's falling edge.
     void setOutput(unsigned port, uint32_t value) { setOutput(ports_[port], value); }
-    void setOutput(Port& p, uint32_t value) {
+    static void setOutput(Port& p, uint32_t value) {
         const uint32_t changed = (p.output ^ value) & p.direction;
         p.output = value;
         // The levels that changed are those of outputs: they are the value's.
@@ -94,7 +94,7 @@ private:
     // Levels on the port changed, some of them heard.
     // One observer on the port (the LCD's strobe, say) hears exactly what the
     // port's own masks let through and is called straight from here.
-    void tell(const Port& p, uint32_t before, uint32_t after) {
+    static void tell(const Port& p, uint32_t before, uint32_t after) {
         p.observer->pinsChanged(p.index, before, after);
     }
     // Of the pins that changed, those an observer of `mask` hears, when it

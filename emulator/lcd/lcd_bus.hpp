@@ -19,6 +19,9 @@ public:
 
 private:
     void pinsChanged(unsigned port, uint32_t before, uint32_t after) override;
+    // A change of RES, out of line: with the call to setReset in
+    // pinsChanged, every pixel's strobe would save and restore registers for
+    // it (a sixth more host instructions here).
     void resChanged(uint32_t before, uint32_t after);
     // A rising edge of WR while RES and RD are high takes the bus value.
     void strobe(uint32_t before, uint32_t after) {

@@ -1,16 +1,18 @@
 #include "devices/gpio.hpp"
 #include "devices/iocon.hpp"
+#include "support/core_store.hpp"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace emu {
 namespace {
 
-using enum Gpio::PortRegister;
-constexpr uint32_t reg(Gpio::PortRegister r, unsigned port) { return Gpio::portRegisterOffset(r, port); }
-constexpr uint32_t DIR0 = reg(Dir, 0), DIR1 = reg(Dir, 1), DIR2 = reg(Dir, 2), MASK2 = reg(Mask, 2);
-constexpr uint32_t PIN0 = reg(Pin, 0), PIN1 = reg(Pin, 1), PIN2 = reg(Pin, 2), MPIN2 = reg(MaskedPin, 2);
-constexpr uint32_t SET1 = reg(Set, 1), CLR1 = reg(Clear, 1), NOT1 = reg(Toggle, 1);
+// The port registers' offsets in the block, from the chip's register map.
+constexpr uint32_t DIR0 = 0x2000, DIR1 = 0x2004, DIR2 = 0x2008, MASK2 = 0x2088;
+constexpr uint32_t PIN0 = 0x2100, PIN1 = 0x2104, PIN2 = 0x2108, MPIN2 = 0x2188;
+constexpr uint32_t SET1 = 0x2204, CLR1 = 0x2284, NOT1 = 0x2304;
 
 struct GpioTest : ::testing::Test {
     Pins pins;
@@ -18,7 +20,7 @@ struct GpioTest : ::testing::Test {
     Gpio gpio{pins};
 
     void store(uint32_t offset, uint32_t value, unsigned size = 4) {
-        ASSERT_TRUE(gpio.write(offset, size, value));
+        ASSERT_TRUE(test::storeAsTheCore(gpio, offset, size, value));
     }
     uint32_t load(uint32_t offset, unsigned size = 4) {
         uint32_t value = 0xDEADBEEF;
@@ -76,11 +78,29 @@ TEST_F(GpioTest, BytePinsReadLevelsAndWriteLatches) {
 
 TEST_F(GpioTest, UnmappedOffsetsAndNarrowPortStoresFail) {
     uint32_t value;
-    EXPECT_FALSE(gpio.read(96, 1, value));                    // byte pin beyond port 2
-    EXPECT_FALSE(gpio.read(reg(Toggle, 0) + 0x80, 4, value)); // past NOT
-    EXPECT_FALSE(gpio.read(reg(Dir, 3), 4, value));           // DIR3, no such port
-    EXPECT_FALSE(gpio.write(PIN0, 1, 1));                     // port registers take words
-    EXPECT_TRUE(gpio.read(PIN0 + 1, 1, value));               // narrow reads are fine
+    EXPECT_FALSE(gpio.read(96, 1, value));      // byte pin beyond port 2
+    EXPECT_FALSE(gpio.read(0x2380, 4, value));  // past NOT
+    EXPECT_FALSE(gpio.read(0x200C, 4, value));  // DIR3, no such port
+    EXPECT_FALSE(gpio.write(PIN0, 1, 1));       // port registers take words
+    EXPECT_TRUE(gpio.read(PIN0 + 1, 1, value)); // narrow reads are fine
+}
+
+// A debugger's stores come through write(), the program's word stores through
+// the registers' own functions: both end in the same latches.
+TEST_F(GpioTest, StoresThroughWriteActAsTheCoresDo) {
+    Pins debuggerPins;
+    Gpio debuggerGpio{debuggerPins};
+    const std::pair<uint32_t, uint32_t> stores[] = {
+        {DIR2, 0xFFFFFFFF}, {PIN2, 0x00F00005}, {MASK2, 0xFFF80007}, {MPIN2, 0x12345u << 3},
+        {SET1, 0x1001},     {CLR1, 0x0001},     {NOT1, 0x1100},      {PIN0, 0x7},
+    };
+    for (const auto& [offset, value] : stores) {
+        store(offset, value);
+        ASSERT_TRUE(debuggerGpio.write(offset, 4, value));
+    }
+    for (unsigned port = 0; port < Pins::kPorts; ++port)
+        EXPECT_EQ(debuggerPins.output(port), pins.output(port));
+    EXPECT_EQ(pins.output(2), 0x00F00005u | (0x12345u << 3 & 0x0007FFF8u));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "lcd/lcd_bus.hpp"
 #include "lcd/lcd_trace.hpp"
 #include "lcd_startup.hpp"
+#include "support/core_store.hpp"
 #include "support/fake_clock.hpp"
 
 #include <gtest/gtest.h>
@@ -14,16 +15,12 @@
 namespace emu {
 namespace {
 
-// GPIO registers the program drives the bus with.
-constexpr uint32_t gpio(Gpio::PortRegister reg, unsigned port) {
-    return Gpio::kBase + Gpio::portRegisterOffset(reg, port);
-}
-using enum Gpio::PortRegister;
-constexpr uint32_t MASK0 = gpio(Mask, 0), MASK1 = gpio(Mask, 1), MASK2 = gpio(Mask, 2);
-constexpr uint32_t DIR0 = gpio(Dir, 0), DIR1 = gpio(Dir, 1), DIR2 = gpio(Dir, 2);
-constexpr uint32_t PIN0 = gpio(Pin, 0), PIN1 = gpio(Pin, 1), PIN2 = gpio(Pin, 2);
-constexpr uint32_t SET0 = gpio(Set, 0), SET1 = gpio(Set, 1), CLR0 = gpio(Clear, 0), CLR1 = gpio(Clear, 1);
-constexpr uint32_t MPIN2 = gpio(MaskedPin, 2);
+// GPIO registers the program drives the bus with, from the chip's register map.
+constexpr uint32_t MASK0 = 0xA0002080, MASK1 = 0xA0002084, MASK2 = 0xA0002088;
+constexpr uint32_t DIR0 = 0xA0002000, DIR1 = 0xA0002004, DIR2 = 0xA0002008;
+constexpr uint32_t PIN0 = 0xA0002100, PIN1 = 0xA0002104, PIN2 = 0xA0002108;
+constexpr uint32_t SET0 = 0xA0002200, SET1 = 0xA0002204, CLR0 = 0xA0002280, CLR1 = 0xA0002284;
+constexpr uint32_t MPIN2 = 0xA0002188;
 constexpr uint32_t kCd = 0x4, kWr = 0x1000, kRd = 0x01000000, kRes = 0x1;
 
 // The chip's side of the bus, driven store by store as the program does.
@@ -38,7 +35,7 @@ struct LcdBusTest : ::testing::Test {
     LcdTrace trace{traceText};
 
     void store(uint32_t address, uint32_t value) {
-        ASSERT_TRUE(gpio.write(address - Gpio::kBase, 4, value));
+        ASSERT_TRUE(test::storeAsTheCore(gpio, address - Gpio::kBase, 4, value));
         ++clock.cycle;
     }
     void writeIndex(uint16_t r) {
