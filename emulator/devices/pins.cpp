@@ -51,24 +51,23 @@ void Pins::setWatchMask(PinObserver& observer, unsigned port, uint32_t mask, uin
     auto& list = inputs_[port].watches;
     auto it = std::find_if(list.begin(), list.end(), [&](const Watch& w) { return w.observer == &observer; });
     if (it == list.end() && mask != 0)
-        list.push_back({&observer, mask, risingOnly & mask});
+        list.push_back({&observer, mask, mask & ~risingOnly});
     else if (it != list.end() && mask != 0)
-        *it = {&observer, mask, risingOnly & mask};
+        *it = {&observer, mask, mask & ~risingOnly};
     else if (it != list.end())
         list.erase(it); // an observer of nothing is not asked
     p.watched = 0;
     p.bothEdges = 0;
     for (const Watch& w : list) {
         p.watched |= w.mask;
-        p.bothEdges |= w.mask & ~w.risingOnly;
+        p.bothEdges |= w.bothEdges;
     }
     p.observer = list.empty() ? nullptr : list.size() == 1 ? list.front().observer : &fanOut_;
 }
 
 void Pins::FanOut::pinsChanged(unsigned port, uint32_t before, uint32_t after) {
     for (const Watch& w : pins_.inputs_[port].watches) {
-        if (heard(before ^ after, after, w.mask, w.mask & ~w.risingOnly))
-            w.observer->pinsChanged(port, before, after);
+        if (heard(before ^ after, after, w.mask, w.bothEdges)) w.observer->pinsChanged(port, before, after);
     }
 }
 

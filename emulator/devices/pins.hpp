@@ -80,7 +80,7 @@ private:
     struct Watch {
         PinObserver* observer;
         uint32_t mask;
-        uint32_t risingOnly;
+        uint32_t bothEdges; // the pins of the mask it hears on both edges
     };
     // What makes the inputs' levels, and who watches.
     struct PortInputs {
