@@ -44,10 +44,7 @@ void LcdController::writeRegister(uint16_t value) {
 
 void LcdController::writeAnyPixel(uint16_t colour) {
     const unsigned x = x_, y = y_;
-    if (x < kWidth && y < kHeight) {
-        gram_[y * kWidth + x] = colour;
-        ++rowWrites_[y];
-    }
+    if (x < kWidth && y < kHeight) store(x, y, colour);
     if (x != registers_[kWindowXEnd])
         x_ = (x + 1) & 0xFF;
     else

@@ -74,11 +74,15 @@ private:
         const unsigned x = x_, y = y_;
         if (trace_ || x >= kWidth || y >= kHeight || x == registers_[kWindowXEnd]) [[unlikely]]
             return writeAnyPixel(colour);
-        gram_[y * kWidth + x] = colour;
-        ++rowWrites_[y];
+        store(x, y, colour);
         x_ = x + 1;
     }
     void writeAnyPixel(uint16_t colour);
+    // A pixel on the panel.
+    void store(unsigned x, unsigned y, uint16_t colour) {
+        gram_[y * kWidth + x] = colour;
+        ++rowWrites_[y];
+    }
     // After the window's x end: its x start on the next row, or on its first
     // row after its last. Only here can the address wrap to (0, 0).
     void nextRow();
