@@ -43,6 +43,7 @@ public:
         }
         return true;
     }
+    bool watchesAccesses() const override { return false; }
     void afterAccess(uint32_t, unsigned, bool) override {}
     void exceptionEntered(unsigned, uint64_t) override {}
     void exceptionReturned() override {}
