@@ -80,13 +80,18 @@ void DebugTools::finish() {
         observers_.remove(*trace_);
         tracing_ = false;
     }
+    if (trace_) {
+        traceFile_.close();
+        requireWritten(traceFile_, "the trace to " + options_.trace->file);
+    }
     if (!profiler_) return;
     profiler_->setCounting(false);
     if (folded(options_.profile->file))
         profiler_->writeFolded(profileFile_);
     else
         profiler_->writeCallgrind(profileFile_);
-    profileFile_.flush();
+    profileFile_.close();
+    requireWritten(profileFile_, "the profile to " + options_.profile->file);
 }
 
 } // namespace emu

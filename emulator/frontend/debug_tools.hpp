@@ -33,7 +33,8 @@ public:
     // The run ends here: the debugger killed the program, or its session
     // without --ms is over.
     bool over() const;
-    // Closes the windows and writes the profile.
+    // Closes the windows, writes the profile and closes both files. Throws
+    // UsageError for a file that could not be written; clear errno before.
     void finish();
 
 private:

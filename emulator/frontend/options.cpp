@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace emu {
@@ -113,6 +114,11 @@ uint16_t parsePort(const std::string& text) {
     return uint16_t(port);
 }
 } // namespace
+
+void requireWritten(const std::ostream& stream, const std::string& what) {
+    if (!stream)
+        throw UsageError("cannot write " + what + (errno ? std::string(": ") + std::strerror(errno) : ""));
+}
 
 uint64_t parseMillis(const std::string& text, const std::string& what) {
     // Whole milliseconds with up to six decimals.

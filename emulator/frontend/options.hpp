@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,11 @@ namespace emu {
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// An output whose writing, flushing or closing failed is lost: bad input,
+// like any place that cannot be written. Throws UsageError "cannot write
+// " + what, with errno's reason when set: clear errno before the last step.
+void requireWritten(const std::ostream& stream, const std::string& what);
 
 struct ButtonPress {
     Button button;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace emu {
 
@@ -40,13 +39,6 @@ RunReport makeReport(Board& board, const SymbolTable& symbols) {
         break;
     }
     return report;
-}
-
-// An output whose writing, flushing or closing failed is lost: bad input,
-// like any place that cannot be written. Clear errno before the last step.
-void requireWritten(const std::ostream& stream, const std::string& what) {
-    if (!stream)
-        throw UsageError("cannot write " + what + (errno ? std::string(": ") + std::strerror(errno) : ""));
 }
 } // namespace
 
@@ -175,7 +167,6 @@ int RunSession::finish() {
             err_ << "console-emu: " << options_.shots[events_[nextEvent_].index].file
                  << " not saved: the run ended before its time\n";
     if (trace_) trace_->finish();
-    tools_->finish();
     pumpSound(true);
     try {
         if (wav_) wav_->close();
@@ -193,6 +184,7 @@ int RunSession::finish() {
     if (report.fault) writeFaultDump(err_, *report.fault, report.faultSymbol);
     if (options_.json) writeJson(*options_.json == "-" ? out_ : jsonFile_, report);
     errno = 0;
+    tools_->finish();
     if (trace_) {
         traceFile_.close();
         requireWritten(traceFile_, "the LCD trace to " + *options_.traceLcd);

@@ -146,6 +146,8 @@ TEST(ConsoleEmuTest, OutputsThatCannotBeWrittenAreOneErrorLine) {
         {{"--json", "/dev/full"}, "cannot write the JSON summary to /dev/full: No space left on device"},
         {{"--trace-lcd", "/dev/full"}, "cannot write the LCD trace to /dev/full: No space left on device"},
         {{"--shot", "/dev/full@20"}, "cannot write /dev/full: No space left on device"},
+        {{"--profile", "/dev/full"}, "cannot write the profile to /dev/full: No space left on device"},
+        {{"--trace", "/dev/full@0-1"}, "cannot write the trace to /dev/full: No space left on device"},
         {{"--json", temp("")}, "cannot write the JSON summary to " + temp("")},
     };
     for (const Case& c : cases) {
