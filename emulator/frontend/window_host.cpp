@@ -1,5 +1,6 @@
 #include "frontend/window_host.hpp"
 
+#include "frontend/console_emu.hpp"
 #include "frontend/png_writer.hpp"
 
 #include <dlfcn.h>
@@ -40,7 +41,8 @@ int runInWindow(RunSession& session, std::ostream& err) {
     if (!entry) {
         err << "console-emu: --window needs the window module " << module.string() << ": " << dlerror()
             << '\n';
-        return 2;
+        if (handle) dlclose(handle);
+        return kExitBadInput;
     }
     SessionMachine machine(session);
     int code = entry(windowSettings(session.options()), machine, err);
