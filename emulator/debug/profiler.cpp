@@ -75,19 +75,15 @@ Profiler::PcInfo Profiler::classify(uint32_t pc) {
     return result;
 }
 
+Profiler::Slots Profiler::slotsAt(uint32_t address) {
+    if (address < Board::kFlashSize) return {&flashInfo_, address};
+    if (address - Board::kRamBase < Board::kRamSize) return {&ramInfo_, address - Board::kRamBase};
+    if (address - BootRom::kBase < BootRom::kSize) return {&romInfo_, address - BootRom::kBase};
+    return {nullptr, 0};
+}
+
 Profiler::PcInfo Profiler::info(uint32_t pc) {
-    std::vector<PcInfo>* table = nullptr;
-    uint32_t offset = 0;
-    if (pc < Board::kFlashSize) {
-        table = &flashInfo_;
-        offset = pc;
-    } else if (pc - Board::kRamBase < Board::kRamSize) {
-        table = &ramInfo_;
-        offset = pc - Board::kRamBase;
-    } else if (pc - BootRom::kBase < BootRom::kSize) {
-        table = &romInfo_;
-        offset = pc - BootRom::kBase;
-    }
+    const auto [table, offset] = slotsAt(pc);
     if (!table) return classify(pc);
     PcInfo& slot = (*table)[offset / 2];
     if (slot.flow == Flow::Unknown) slot = classify(pc);
@@ -97,17 +93,8 @@ Profiler::PcInfo Profiler::info(uint32_t pc) {
 // Code may change (in RAM, or a debugger's load): a change forgets what it
 // covers, and the 32-bit instruction that may start just before it.
 void Profiler::codeChanged(uint32_t address, unsigned size) {
-    std::vector<PcInfo>* table = nullptr;
-    uint32_t offset = 0;
-    if (address < Board::kFlashSize) {
-        table = &flashInfo_;
-        offset = address;
-    } else if (address - Board::kRamBase < Board::kRamSize) {
-        table = &ramInfo_;
-        offset = address - Board::kRamBase;
-    } else {
-        return;
-    }
+    const auto [table, offset] = slotsAt(address);
+    if (!table) return;
     const uint32_t end = std::min<uint32_t>(offset + size, uint32_t(table->size() * 2));
     for (uint32_t at = (offset & ~1u) >= 2 ? (offset & ~1u) - 2 : 0; at < end; at += 2) (*table)[at / 2] = {};
 }

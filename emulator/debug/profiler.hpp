@@ -63,6 +63,13 @@ private:
         Previous interrupted; // restored when an exception frame returns
     };
 
+    // The table of what is known per halfword that covers an address, and
+    // the address's offset in it; no table outside flash, RAM and the ROM.
+    struct Slots {
+        std::vector<PcInfo>* table;
+        uint32_t offset;
+    };
+    Slots slotsAt(uint32_t address);
     PcInfo info(uint32_t pc);
     PcInfo classify(uint32_t pc);
     uint32_t functionFor(uint32_t symbol, uint32_t entry);
