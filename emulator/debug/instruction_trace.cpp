@@ -1,15 +1,12 @@
 #include "debug/instruction_trace.hpp"
 
+#include "core/register_names.hpp"
+
 #include <capstone/capstone.h>
 #include <cstdio>
 #include <stdexcept>
 
 namespace emu {
-
-namespace {
-const char* const kRegisterNames[17] = {"r0", "r1",  "r2",  "r3",  "r4", "r5", "r6", "r7",  "r8",
-                                        "r9", "r10", "r11", "r12", "sp", "lr", "pc", "xpsr"};
-} // namespace
 
 InstructionTrace::InstructionTrace(Cpu& cpu, const SymbolTable& symbols, std::ostream& out)
     : cpu_(cpu), symbols_(symbols), out_(out) {

@@ -1,13 +1,12 @@
 #include "frontend/report.hpp"
 
+#include "core/register_names.hpp"
+
 #include <cstdio>
 
 namespace emu {
 
 namespace {
-const char* const kRegisterNames[16] = {"r0", "r1", "r2",  "r3",  "r4",  "r5", "r6", "r7",
-                                        "r8", "r9", "r10", "r11", "r12", "sp", "lr", "pc"};
-
 std::string hex(uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08x", value);
