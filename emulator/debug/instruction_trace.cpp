@@ -65,8 +65,6 @@ void InstructionTrace::finish() {
 }
 
 bool InstructionTrace::beforeInstruction(uint32_t pc, uint64_t cycle) {
-    if (pending_ && pc == pendingPc_ && cycle == pendingCycle_)
-        return true; // the same boundary, after a halt
     finish();
     pending_ = true;
     pendingPc_ = pc;

@@ -2,6 +2,7 @@
 #include "core/cpu.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace emu {
@@ -21,13 +22,25 @@ public:
         install();
     }
     void remove(ExecutionObserver& observer) {
-        std::erase(observers_, &observer);
+        const auto at = std::find(observers_.begin(), observers_.end(), &observer);
+        if (at == observers_.end()) return;
+        if (size_t(at - observers_.begin()) < resumeAt_) --resumeAt_;
+        observers_.erase(at);
         install();
     }
 
+    // After a halt the core asks again at the same boundary: the asking
+    // resumes at the observer that halted, the ones before it saw it once.
     bool beforeInstruction(uint32_t pc, uint64_t cycle) override {
-        return std::all_of(observers_.begin(), observers_.end(),
-                           [=](ExecutionObserver* o) { return o->beforeInstruction(pc, cycle); });
+        const size_t from = std::exchange(resumeAt_, 0);
+        if (from != 0) install();
+        for (size_t i = from; i < observers_.size(); ++i) {
+            if (!observers_[i]->beforeInstruction(pc, cycle)) {
+                resumeAt_ = i;
+                return false;
+            }
+        }
+        return true;
     }
     void afterAccess(uint32_t address, unsigned size, bool write) override {
         for (ExecutionObserver* o : observers_)
@@ -48,12 +61,18 @@ public:
     }
 
 private:
+    // A sole observer is asked by the core directly, but through the list
+    // while a halted boundary is pending, which the list asks again.
     void install() {
-        cpu_.setObserver(observers_.empty() ? nullptr : observers_.size() == 1 ? observers_[0] : this);
+        if (observers_.empty()) resumeAt_ = 0;
+        cpu_.setObserver(observers_.empty()                         ? nullptr
+                         : observers_.size() == 1 && resumeAt_ == 0 ? observers_[0]
+                                                                    : this);
     }
 
     Cpu& cpu_;
     std::vector<ExecutionObserver*> observers_;
+    size_t resumeAt_ = 0;
 };
 
 } // namespace emu

@@ -37,7 +37,6 @@ Profiler::Profiler(Cpu& cpu, const SymbolTable& symbols)
     stack_.push_back({child(0, here.function ? here.function : functionFor(0, pc)), kNoReturn, false, {}});
     followTop();
     previous_ = {pc, Flow::Plain, 2};
-    boundaryPc_ = kNoReturn;
 }
 
 void Profiler::setCounting(bool counting) {
@@ -137,9 +136,6 @@ bool Profiler::returnTo(uint32_t pc) {
 }
 
 bool Profiler::beforeInstruction(uint32_t pc, uint64_t now) {
-    if (pc == boundaryPc_ && now == boundaryCycles_) return true; // the same boundary, after a halt
-    boundaryPc_ = pc;
-    boundaryCycles_ = now;
     charge(now);
     const PcInfo here = info(pc);
     if (previous_.flow != Flow::Plain || (here.function && here.function != topFunction_)) follow(pc, here);

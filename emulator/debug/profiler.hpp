@@ -91,8 +91,6 @@ private:
     std::vector<Frame> stack_;
     uint32_t top_ = 0, topFunction_ = 0; // the innermost frame's node and function
     Previous previous_;
-    uint32_t boundaryPc_ = 0;
-    uint64_t boundaryCycles_ = 0;
     uint64_t lastCycles_;
     bool counting_ = false;
 };

@@ -222,6 +222,21 @@ def check_profile():
                                 r"^\s*[\d,]+ \(\s*[89]\d\.\d\d%\)\s+[\d,]+ \(\s*[\d.]+%\)\s+\?\?\?:main"])
 
 
+def check_profile_through_breakpoints():
+    """Halts at breakpoints count no instruction twice: the profile of a run
+    through GDB is the plain run's."""
+    plain, debugged = (os.path.join(OUT, f"{name}.callgrind") for name in ("plain", "debugged"))
+    run_emulator(DEMO, "--ms", "300", "--profile", plain)
+    commands = ["break uc_Main::moveVimbles", "continue", "continue", "continue", "delete", "detach"]
+    output, _, code = gdb_session(DEMO, commands, ["--ms", "300", "--profile", debugged])
+    expect_in_order(output, [r"^Breakpoint 1, uc_Main::moveVimbles"] * 3 + [r"Remote target\) detached"])
+    if code != 0:
+        fail(f"console-emu exited with {code} after the detach")
+    totals = [re.search(r"^.*PROGRAM TOTALS$", callgrind_totals(p)[2], re.M).group(0) for p in (plain, debugged)]
+    if open(plain).read() != open(debugged).read():
+        fail("the profiles differ", "\n".join(totals))
+
+
 def check_profile_window():
     folded = os.path.join(OUT, "window.folded")
     run_emulator(DEMO, "--ms", "400", "--profile", f"{folded}@200-300")
@@ -258,6 +273,7 @@ def check_trace():
 
 CHECKS = {"gdb_interrupt": check_interrupt, "gdb_deterministic": check_deterministic, "gdb_bad_port": check_bad_port,
           "gdb_debugger_gone": check_debugger_gone, "profile_callgrind": check_profile,
+          "profile_through_breakpoints": check_profile_through_breakpoints,
           "profile_window_folded": check_profile_window, "trace_window": check_trace}
 CHECKS.update({name: check_session for name in SESSIONS})
 
