@@ -13,8 +13,9 @@ Pins::Pins() {
 
 void Pins::setDirection(unsigned port, uint32_t value) {
     const uint32_t before = level(port);
+    const uint32_t turned = ports_[port].direction ^ value;
     ports_[port].direction = value;
-    updateInput(port, before);
+    updateInput(port, before, turned);
 }
 
 void Pins::setPullUp(unsigned port, unsigned pin, bool pullUp) {
@@ -40,9 +41,10 @@ void Pins::release(unsigned port, unsigned pin) {
 void Pins::reset() {
     for (unsigned port = 0; port < kPorts; ++port) {
         const uint32_t before = level(port);
+        const uint32_t turned = ports_[port].direction;
         ports_[port].output = 0;
         ports_[port].direction = 0;
-        updateInput(port, before);
+        updateInput(port, before, turned);
     }
 }
 
@@ -66,19 +68,27 @@ void Pins::setWatchMask(PinObserver& observer, unsigned port, uint32_t mask, uin
 }
 
 void Pins::FanOut::pinsChanged(unsigned port, uint32_t before, uint32_t after) {
-    for (const Watch& w : pins_.inputs_[port].watches) {
-        if (heard(before ^ after, after, w.mask, w.bothEdges)) w.observer->pinsChanged(port, before, after);
+    pins_.tellEach(port, before, after, 0);
+}
+
+void Pins::tellEach(unsigned port, uint32_t before, uint32_t after, uint32_t turned) const {
+    for (const Watch& w : inputs_[port].watches) {
+        if (heard(before ^ after, after, w.mask, w.bothEdges) || (turned & w.mask))
+            w.observer->pinsChanged(port, before, after);
     }
 }
 
 // The inputs' levels again, after a change of what makes them or of the
 // direction; `before`: the port's levels before that change.
-void Pins::updateInput(unsigned port, uint32_t before) {
+void Pins::updateInput(unsigned port, uint32_t before, uint32_t turned) {
     const PortInputs& in = inputs_[port];
     const uint32_t input = (in.driven & in.drivenHigh) | (~in.driven & in.pullUp);
     ports_[port].inputLevels = input & ~ports_[port].direction;
     const Port& p = ports_[port];
-    if (const uint32_t after = p.level(); heard(before ^ after, after, p.watched, p.bothEdges))
+    const uint32_t after = p.level();
+    if (turned & p.watched)
+        tellEach(port, before, after, turned);
+    else if (heard(before ^ after, after, p.watched, p.bothEdges))
         tell(p, before, after);
 }
 

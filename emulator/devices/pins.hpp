@@ -5,7 +5,8 @@
 
 namespace emu {
 
-// Sees pin levels change on one port.
+// Sees pin levels change on one port, and pins turn between input and output
+// (then `before` may equal `after`).
 class PinObserver {
 public:
     virtual ~PinObserver() = default;
@@ -90,7 +91,11 @@ private:
         std::vector<Watch> watches;
     };
 
-    void updateInput(unsigned port, uint32_t before);
+    // `turned`: the pins whose direction changed; their observers hear of it
+    // even at an unchanged level.
+    void updateInput(unsigned port, uint32_t before, uint32_t turned = 0);
+    // Each observer of the port that hears the change, or a turn of its pins.
+    void tellEach(unsigned port, uint32_t before, uint32_t after, uint32_t turned) const;
     // Levels on the port changed, some of them heard.
     // One observer on the port (the LCD's strobe, say) hears exactly what the
     // port's own masks let through and is called straight from here.

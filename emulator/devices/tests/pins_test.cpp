@@ -54,5 +54,21 @@ TEST_F(PinsTest, EachObserverHearsItsOwnPinsAndEdges) {
     EXPECT_EQ(strobe.heard.size(), 2u);
 }
 
+// A pin that turns between input and output at an unchanged level is heard
+// by its observers (alone or beside another), and by nobody else.
+TEST_F(PinsTest, PinsTurnedAtAnUnchangedLevelAreHeard) {
+    for (bool beside : {false, true}) {
+        Pins pins;
+        Listener turned, other;
+        pins.setWatchMask(turned, 1, 0x100);
+        if (beside) pins.setWatchMask(other, 1, 0x2);
+        pins.setDirection(1, 0x100);
+        pins.setDirection(1, 0x000);
+        pins.setDirection(1, 0x002); // not watched by `turned`
+        EXPECT_EQ(turned.heard, (std::vector<Listener::Change>{{0x0, 0x0}, {0x0, 0x0}})) << beside;
+        EXPECT_EQ(other.heard.size(), beside ? 1u : 0u) << beside;
+    }
+}
+
 } // namespace
 } // namespace emu

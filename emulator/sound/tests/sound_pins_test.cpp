@@ -31,7 +31,7 @@ TEST_F(SoundPinsTest, ReadsTheEightPinsInOrder) {
     }
 }
 
-// Pins left as inputs read their pull-ups, but nothing drives the converter.
+// Whatever level pins left as inputs show, they do not drive the converter.
 TEST_F(SoundPinsTest, UndrivenConverterIsSilent) {
     EXPECT_EQ(sound.value(), SoundSignal::kSilence);
     pins.setDirection(1, 0xF0000000);
@@ -50,6 +50,21 @@ TEST_F(SoundPinsTest, TellsTheSignalAtTheClocksTime) {
     std::vector<int16_t> out;
     signal.finish(4'000'000, out);
     EXPECT_EQ(out, (std::vector<int16_t>{0, 0, 16384, 16384}));
+}
+
+// Pins turning into inputs silence the output even where no level changes
+// (all low here), and turning back into outputs brings it back.
+TEST_F(SoundPinsTest, TurningThePinsSilencesTheSignal) {
+    driveAll();
+    put(0x40);
+    put(0x00);
+    clock.ns = 2'000'000;
+    pins.setDirection(1, 0);
+    clock.ns = 4'000'000;
+    driveAll();
+    std::vector<int16_t> out;
+    signal.finish(6'000'000, out);
+    EXPECT_EQ(out, (std::vector<int16_t>{-32768, -32768, 0, 0, -32768, -32768}));
 }
 
 } // namespace
