@@ -112,7 +112,8 @@ TEST(SoundSignal, ContinuousFastWritesStillStep) {
     std::vector<int16_t> out;
     for (uint64_t ns = 1'000; ns < 1'000'000; ns += 1'000) signal.change(ns, ns / 1'000 % 2 ? 255 : 1);
     signal.finish(1'000'000, out);
-    EXPECT_NE(std::count(out.begin(), out.end(), 0), long(out.size()));
+    ASSERT_EQ(out.size(), 100u);
+    EXPECT_LT(std::count(out.begin(), out.end(), 0), 10); // silence only where the steps cancel out
 }
 
 } // namespace
