@@ -11,6 +11,8 @@ namespace emu {
 
 void SessionMachine::followSound(unsigned samplesPerSecond) {
     pins_.reset();
+    signal_.reset();
+    if (samplesPerSecond == 0) return;
     signal_ = std::make_unique<SoundSignal>(samplesPerSecond);
     pins_ = std::make_unique<SoundPins>(session_.board().pins(), session_.board(), *signal_);
 }

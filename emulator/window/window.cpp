@@ -98,6 +98,7 @@ void Window::open() {
 Window::~Window() { close(); }
 
 void Window::close() {
+    if (audio_) machine_.followSound(0);
     audio_.reset();
     for (auto& [id, controller] : controllers_) SDL_GameControllerClose(controller);
     if (texture_) SDL_DestroyTexture(texture_);
@@ -170,6 +171,7 @@ void Window::handle(const SDL_Event& event) {
         if (audio_ && !event.adevice.iscapture && event.adevice.which == audio_->device()) {
             err_ << "console-emu: warning: the audio output went away; going on without sound\n";
             audio_.reset();
+            machine_.followSound(0);
         }
         break;
     default:

@@ -25,7 +25,7 @@ public:
     virtual const std::vector<uint16_t>& panel() = 0;
     virtual void holdButton(Button button, bool held) = 0;
     // From now on the sound output is followed at `samplesPerSecond` samples
-    // per emulated second.
+    // per emulated second; 0: it is no longer followed.
     virtual void followSound(unsigned samplesPerSecond) = 0;
     // Appends the samples final by now.
     virtual void takeSound(std::vector<int16_t>& out) = 0;
