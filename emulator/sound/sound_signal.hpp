@@ -35,8 +35,6 @@ public:
     // Appends every sample whose period ends by `ns`: the run ends there.
     void finish(uint64_t ns, std::vector<int16_t>& out);
 
-    unsigned samplesPerSecond() const { return rate_; }
-
 private:
     struct Step {
         uint64_t ns;

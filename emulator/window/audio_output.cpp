@@ -18,7 +18,7 @@ AudioOutput::AudioOutput() {
         throw std::runtime_error(std::string("cannot open the audio output: ") + SDL_GetError());
     rate_ = unsigned(have.freq);
     queue_ = std::make_unique<AudioQueue>(rate_ / 20, rate_ / 200, rate_ / 5);
-    SDL_PauseAudioDevice(device_, 0);
+    SDL_PauseAudioDevice(device_, 0); // the device opens paused: the callback runs from here on
 }
 
 AudioOutput::~AudioOutput() { SDL_CloseAudioDevice(device_); }
@@ -30,11 +30,7 @@ void AudioOutput::queue(std::span<const int16_t> samples) {
 }
 
 void AudioOutput::callback(void* self, Uint8* stream, int bytes) {
-    auto* output = static_cast<AudioOutput*>(self);
-    if (output->queue_)
-        output->queue_->fill({reinterpret_cast<int16_t*>(stream), size_t(bytes) / 2});
-    else
-        SDL_memset(stream, 0, size_t(bytes));
+    static_cast<AudioOutput*>(self)->queue_->fill({reinterpret_cast<int16_t*>(stream), size_t(bytes) / 2});
 }
 
 } // namespace emu

@@ -22,8 +22,6 @@ public:
     // `emulatedNs`.
     uint64_t target(uint64_t wallNs, uint64_t emulatedNs);
 
-    double speed() const { return speed_; }
-
 private:
     double speed_;
     uint64_t wallAnchor_ = 0, emulatedAnchor_ = 0;

@@ -115,7 +115,7 @@ bool Window::pass() {
     feedSound();
     present();
     updateFigures(now);
-    return running_ && !quit_;
+    return running_;
 }
 
 void Window::run() {

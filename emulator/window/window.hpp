@@ -29,7 +29,7 @@ public:
     // time, the panel shown, the sound queued. False once the window is
     // closed or the run is over.
     bool pass();
-    // Passes about 60 times a wall second until done.
+    // Passes about 60 times a wall second (back to back at speed 0) until done.
     void run();
 
     bool paused() const { return paused_; }
