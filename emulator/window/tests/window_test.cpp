@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
@@ -153,19 +155,33 @@ TEST_F(WindowTest, QuitKeyAndCloseButtonEndTheWindow) {
     }
 }
 
-// In real time (the dummy audio driver takes the sound), the title shows the
-// emulated time, the frame rate and the real-time factor.
-TEST_F(WindowTest, RealTimeWithSoundAndFigures) {
+// In real time (the dummy audio driver takes the sound), emulated time keeps
+// to the wall clock, and the title shows the emulated time and the frame rate
+// and real-time factor measured (0 until the first half second is over).
+TEST_F(WindowTest, RealTimeKeepsToTheWallClockAndShowsFigures) {
     settings.speed = 1;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
     open();
-    for (int i = 0; i < 40; ++i) {
+    // Passes closer together than a frame, so that a pacer that ran on
+    // regardless of the wall clock would run far ahead of it.
+    while (Clock::now() - start < std::chrono::milliseconds(800)) {
+        SDL_Delay(4);
         ASSERT_TRUE(window->pass());
-        SDL_Delay(16);
     }
-    EXPECT_GT(machine.nanos(), 300 * kMs);
-    std::string title = window->title();
-    EXPECT_NE(title.find(" s, "), std::string::npos) << title;
-    EXPECT_NE(title.find(" fps, "), std::string::npos) << title;
+    const double wallNs = double(std::chrono::nanoseconds(Clock::now() - start).count());
+    const double emulatedNs = double(machine.nanos());
+    EXPECT_GT(emulatedNs, 0.5 * wallNs);
+    EXPECT_LT(emulatedNs, 1.5 * wallNs);
+    const std::string title = window->title();
+    double seconds = 0, fps = 0, factor = 0;
+    ASSERT_EQ(std::sscanf(title.c_str() + settings.title.size(), " \xe2\x80\x94 %lf s, %lf fps, %lf",
+                          &seconds, &fps, &factor),
+              3)
+        << title;
+    EXPECT_NEAR(seconds, emulatedNs / 1e9, 0.006) << title;
+    EXPECT_GT(fps, 0) << title;
+    EXPECT_GT(factor, 0) << title;
 }
 
 } // namespace
