@@ -60,8 +60,7 @@ RunSession::RunSession(const Options& options, std::ostream& out, std::ostream& 
     try {
         if (options.wav) {
             wav_ = std::make_unique<WavFile>(*options.wav, kWavSamplesPerSecond);
-            wavSignal_ = std::make_unique<SoundSignal>(kWavSamplesPerSecond);
-            wavPins_ = std::make_unique<SoundPins>(board_->pins(), *board_, *wavSignal_);
+            wavSound_ = std::make_unique<SoundOutput>(board_->pins(), *board_, kWavSamplesPerSecond);
         }
         for (const Recording& r : options.recordings)
             recorders_.push_back(
@@ -151,9 +150,9 @@ void RunSession::pumpSound(bool end) {
     if (!wav_) return;
     samples_.clear();
     if (end)
-        wavSignal_->finish(board_->nanos(), samples_);
+        wavSound_->finish(samples_);
     else
-        wavSignal_->render(board_->nanos(), samples_);
+        wavSound_->render(samples_);
     try {
         wav_->write(samples_);
     } catch (const std::runtime_error& e) {

@@ -6,7 +6,7 @@
 #include "frontend/semihosting.hpp"
 #include "lcd/lcd_trace.hpp"
 #include "record/video_recorder.hpp"
-#include "sound/sound_pins.hpp"
+#include "sound/sound_output.hpp"
 #include "sound/wav_file.hpp"
 
 #include <fstream>
@@ -70,8 +70,7 @@ private:
     std::ofstream jsonFile_;
     std::unique_ptr<Semihosting> semihosting_;
 
-    std::unique_ptr<SoundSignal> wavSignal_;
-    std::unique_ptr<SoundPins> wavPins_;
+    std::unique_ptr<SoundOutput> wavSound_;
     std::unique_ptr<WavFile> wav_;
     std::vector<int16_t> samples_;
     std::vector<std::unique_ptr<VideoRecorder>> recorders_;

@@ -10,15 +10,13 @@
 namespace emu {
 
 void SessionMachine::followSound(unsigned samplesPerSecond) {
-    pins_.reset();
-    signal_.reset();
-    if (samplesPerSecond == 0) return;
-    signal_ = std::make_unique<SoundSignal>(samplesPerSecond);
-    pins_ = std::make_unique<SoundPins>(session_.board().pins(), session_.board(), *signal_);
+    sound_ = samplesPerSecond
+                 ? std::make_unique<SoundOutput>(session_.board().pins(), session_.board(), samplesPerSecond)
+                 : nullptr;
 }
 
 void SessionMachine::takeSound(std::vector<int16_t>& out) {
-    if (signal_) signal_->render(session_.board().nanos(), out);
+    if (sound_) sound_->render(out);
 }
 
 std::string SessionMachine::savePanel(const std::string& path) {

@@ -23,8 +23,7 @@ public:
 
 private:
     RunSession& session_;
-    std::unique_ptr<SoundSignal> signal_;
-    std::unique_ptr<SoundPins> pins_;
+    std::unique_ptr<SoundOutput> sound_;
 };
 
 // The window's settings from the options.

@@ -9,8 +9,7 @@
 #include "frontend/report.hpp"
 #include "input/key_map.hpp"
 #include "lcd/panel_colour.hpp"
-#include "sound/sound_pins.hpp"
-#include "sound/sound_signal.hpp"
+#include "sound/sound_output.hpp"
 
 #include <emscripten/emscripten.h>
 
@@ -28,13 +27,12 @@ using emu::LcdController;
 constexpr unsigned kPixels = LcdController::kWidth * LcdController::kHeight;
 
 // A board running an image, and its sound output followed once the page
-// plays sound. The members go in reverse order: the sound pins stop
+// plays sound. The members go in reverse order: the sound output stops
 // watching the board's pins before the board goes.
 struct Machine {
     Board board;
     emu::SymbolTable symbols;
-    std::unique_ptr<emu::SoundSignal> sound;
-    std::unique_ptr<emu::SoundPins> soundPins;
+    std::unique_ptr<emu::SoundOutput> sound;
 };
 
 std::unique_ptr<Machine> machine;
@@ -46,10 +44,8 @@ std::array<uint8_t, 4 * kPixels> panel;
 // Follows the sound output from now on: samples of the time before are
 // dropped.
 void followSound(Machine& m) {
-    m.soundPins.reset();
-    m.sound = std::make_unique<emu::SoundSignal>(soundRate);
-    m.soundPins = std::make_unique<emu::SoundPins>(m.board.pins(), m.board, *m.sound);
-    m.sound->render(m.board.nanos(), samples);
+    m.sound = std::make_unique<emu::SoundOutput>(m.board.pins(), m.board, soundRate);
+    m.sound->render(samples);
     samples.clear();
 }
 
@@ -170,7 +166,7 @@ EMSCRIPTEN_KEEPALIVE void machine_follow_sound(unsigned rate) {
 // machine_sound() for where they are.
 EMSCRIPTEN_KEEPALIVE unsigned machine_take_sound() {
     samples.clear();
-    if (machine && machine->sound) machine->sound->render(machine->board.nanos(), samples);
+    if (machine && machine->sound) machine->sound->render(samples);
     return unsigned(samples.size());
 }
 EMSCRIPTEN_KEEPALIVE const int16_t* machine_sound() { return samples.data(); }
