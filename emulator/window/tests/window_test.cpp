@@ -184,6 +184,25 @@ TEST_F(WindowTest, RealTimeKeepsToTheWallClockAndShowsFigures) {
     EXPECT_GT(factor, 0) << title;
 }
 
+// When the audio output goes away the run goes on without sound, and the
+// machine no longer follows it. (SDL numbers the first device it opens 2.)
+TEST_F(WindowTest, LostAudioOutputStopsTheSound) {
+    settings.speed = 1;
+    open();
+    SDL_Delay(50);
+    ASSERT_TRUE(window->pass());
+    SDL_Event event{};
+    event.type = SDL_AUDIODEVICEREMOVED;
+    event.adevice.which = 2;
+    SDL_PushEvent(&event);
+    ASSERT_TRUE(window->pass());
+    EXPECT_NE(err.str().find("the audio output went away"), std::string::npos) << err.str();
+    ASSERT_TRUE(machine.advanceTo(machine.nanos() + 50 * kMs));
+    std::vector<int16_t> samples;
+    machine.takeSound(samples);
+    EXPECT_TRUE(samples.empty());
+}
+
 } // namespace
 } // namespace emu
 
