@@ -59,7 +59,9 @@ long composeTiles(const uc_TileLayer& layer, long y, uint8_t* buffer) {
         sx = clamped(sx, mapWidth > screenWidth ? mapWidth - screenWidth : 0);
         sy = clamped(sy, mapHeight > screenHeight ? mapHeight - screenHeight : 0) + y;
     }
-    constexpr long tilesPerRow = rowBufferBytes / tileSize - 1;
+    // The view's last pixel lies at most at 7 + 219 in the buffer.
+    constexpr long tilesPerRow = (tileSize - 1 + screenWidth - 1) / tileSize + 1;
+    static_assert(tilesPerRow * tileSize <= rowBufferBytes);
     if (sy >= mapHeight) {
         for (long i = 0; i < rowBufferBytes / 4; ++i) words[i] = 0;
         return sx % tileSize;
@@ -80,7 +82,6 @@ long composeTiles(const uc_TileLayer& layer, long y, uint8_t* buffer) {
         copy.tile(copy, mapRow[column], out);
         ++column;
     }
-    words[2 * tilesPerRow] = 0;
     return sx % tileSize;
 }
 
