@@ -4,6 +4,7 @@
 
 #include "display/font.hpp"
 #include "display/image_pixels.hpp"
+#include "display/sprite_row.hpp"
 #include "display/tic80_font.hpp"
 #include "display/tile_copy.hpp"
 
@@ -67,20 +68,19 @@ long composeTiles(const uc_TileLayer& layer, long y, uint8_t* buffer) {
         return sx % tileSize;
     }
     const uint16_t* mapRow = map.tiles + (sy / tileSize) * map.width;
-    const uc_TileCopy copy = tileCopy(*layer.tileSet, sy % tileSize);
+    uint32_t* out = words;
     long column = sx / tileSize;
-    for (long k = 0; k < tilesPerRow; ++k) {
-        uint32_t* out = words + 2 * k;
-        if (column >= map.width) {
-            if (layer.wrap) {
-                column = 0;
-            } else {
-                out[0] = out[1] = 0;
-                continue;
-            }
+    for (long left = tilesPerRow; left > 0;) {
+        if (column == map.width && !layer.wrap) {
+            for (; left > 0; --left, out += 2) out[0] = out[1] = 0;
+            break;
         }
-        copy.tile(copy, mapRow[column], out);
-        ++column;
+        if (column == map.width) column = 0;
+        const long count = map.width - column < left ? map.width - column : left;
+        copyTiles(uc_TileRun{mapRow + column, count, layer.tileSet, sy % tileSize}, out);
+        out += 2 * count;
+        left -= count;
+        column += count;
     }
     return sx % tileSize;
 }
@@ -92,21 +92,12 @@ void composeSprite(const uc_Sprite& s, long y, bool behind, uint8_t* out) {
     long row = y - s.y;
     if (s.flags & uc_Sprite::flipY) row = image.height - 1 - row;
     const uint8_t* pixels = image.pixels + s.frame * image.frameBytes() + row * image.rowBytes();
-    long first = s.x < 0 ? -s.x : 0;
-    long end = s.x + image.width > screenWidth ? screenWidth - s.x : image.width;
-    const bool mirrored = (s.flags & uc_Sprite::flipX) != 0;
-    const bool keyed = (image.flags & uc_Image::hasTransparent) != 0;
-    const unsigned bits = image.bitsPerPixel;
-    for (long column = first; column < end; ++column) {
-        const long source = mirrored ? image.width - 1 - column : column;
-        const unsigned v = up_image::indexAt(pixels, bits, source);
-        if (keyed && v == image.transparent) continue;
-        const uint8_t index = static_cast<uint8_t>(v + s.paletteOffset);
-        if (index == 0) continue;
-        uint8_t& target = out[s.x + column];
-        if (behind && target != 0) continue;
-        target = index;
-    }
+    const long first = s.x < 0 ? -s.x : 0;
+    const long end = s.x + image.width > screenWidth ? screenWidth - s.x : image.width;
+    const unsigned key = image.flags & uc_Image::hasTransparent ? image.transparent : 256u;
+    drawSpriteRow(uc_SpriteRow{pixels, image.width, first, end - first, image.bitsPerPixel, key, s.paletteOffset,
+                               (s.flags & uc_Sprite::flipX) != 0, behind},
+                  out + s.x + first);
 }
 
 void composeText(const uc_TextLine& line, long y, uint8_t* out) {

@@ -105,7 +105,7 @@ TEST(TileRows, SpritesAtAndPastEveryEdgeInEveryFlip) {
                 for (const int y : {-h, -h + 1, -1, 0, 175 - h, 176 - h, 177 - h, 175, 176}) {
                     Frame f;
                     f.sprites[9] = tile_scenes::placed(sheet, x, y, 1 % tile_scenes::sheets[sheet].frames,
-                                                       static_cast<uint8_t>(flips * uc_Sprite::flipX), 1);
+                                                       static_cast<uint8_t>(flips * uc_Sprite::flipX), flips / 2);
                     const int first = std::max(0, y - 1), last = std::min(175, y + h);
                     if (first > last) continue;
                     EXPECT_EQ(firstDifference(f, first, last), "")
