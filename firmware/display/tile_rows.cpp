@@ -100,10 +100,9 @@ void composeSprite(const uc_Sprite& s, long y, bool behind, uint8_t* out) {
                   out + s.x + first);
 }
 
-void composeText(const uc_TextLine& line, long y, uint8_t* out) {
-    const up_font::FontTable font(up_font::uc_TIC80::font());
+void composeText(const up_font::FontTable& font, const uc_TextLine& line, long y, uint8_t* out) {
     const long row = y - line.y;
-    if (line.text == nullptr || row < 0 || row >= font.height()) return;
+    if (line.text == nullptr || static_cast<unsigned long>(row) >= font.height()) return;
     long x = line.x;
     for (const char* c = line.text; *c != '\0' && x < screenWidth; ++c) {
         const uint8_t* glyph = font.glyph(static_cast<uint8_t>(*c));
@@ -135,18 +134,31 @@ void gatherSprites(const uc_Sprite* sprites, uc_SpriteList& list) {
         }
     }
     list.count = static_cast<uint8_t>(n);
+    long m = 0;
+    for (long band = 0; band < uc_SpriteList::bands; ++band) {
+        list.bandStart[band] = static_cast<uint16_t>(m);
+        const long top = band * uc_SpriteList::bandRows, bottom = top + uc_SpriteList::bandRows;
+        for (long i = 0; i < n; ++i) {
+            const uc_SpriteList::Entry& e = list.entries[i];
+            if (e.top < bottom && e.top + e.height > top) list.members[m++] = static_cast<uint8_t>(i);
+        }
+    }
+    list.bandStart[uc_SpriteList::bands] = static_cast<uint16_t>(m);
 }
 
 const uint8_t* composeRow(const uc_TileLayer& layer, const uc_Sprite* sprites, const uc_SpriteList& list,
                           const uc_TextLine* text, long y, uint8_t* buffer) {
     uint8_t* out = buffer + composeTiles(layer, y, buffer);
-    for (long i = 0; i < list.count; ++i) {
-        const uc_SpriteList::Entry& e = list.entries[i];
+    const long band = y / uc_SpriteList::bandRows;
+    const uint8_t* const end = list.members + list.bandStart[band + 1];
+    for (const uint8_t* member = list.members + list.bandStart[band]; member != end; ++member) {
+        const uc_SpriteList::Entry& e = list.entries[*member];
         if (static_cast<unsigned long>(y - e.top) < e.height) {
-            composeSprite(sprites[e.slot], y, i < list.behindCount, out);
+            composeSprite(sprites[e.slot], y, *member < list.behindCount, out);
         }
     }
-    for (long i = 0; i < textLineSlots; ++i) composeText(text[i], y, out);
+    const up_font::FontTable font(up_font::uc_TIC80::font());
+    for (long i = 0; i < textLineSlots; ++i) composeText(font, text[i], y, out);
     return out;
 }
 

@@ -61,16 +61,25 @@ struct uc_TileLayer {
     bool wrap;
 };
 
-// The sprites a frame draws, gathered once at its start in drawing order.
+// The sprites a frame draws, gathered once at its start in drawing order, and
+// for each band of 16 rows the entries that reach into it.
 struct uc_SpriteList {
     struct Entry {
         int16_t top;
         uint8_t height;
         uint8_t slot;
     };
+    static constexpr long bandRows = 16;
+    static constexpr long bands = (176 + bandRows - 1) / bandRows;
+    // A sprite of the largest size reaches into this many bands at most.
+    static constexpr long bandsPerSprite = (spriteSizeLimit + bandRows - 2) / bandRows + 1;
+
     Entry entries[spriteSlots];
     uint8_t behindCount; // entries[0 ... behindCount) lie behind the tiles
     uint8_t count;
+    // Band b's entries are entries[members[i]] for i in bandStart[b] ... bandStart[b + 1] - 1.
+    uint16_t bandStart[bands + 1];
+    uint8_t members[spriteSlots * bandsPerSprite];
 };
 
 // The row buffer: the 220 indices of a row, the first of them up to 7 entries
