@@ -7,10 +7,7 @@ RAM_CODE_SECTION("sprite_row");
 
 namespace up_nivra::up_mode {
 
-namespace {
-
-// 8 bits, no offset, in front, index 0 the only one skipped: four pixels a
-// pass, at immediate offsets from the two pointers.
+// Four pixels a pass, at immediate offsets from the two pointers.
 RAM_CODE("sprite_row") void copyNonZero(const uint8_t* source, uint8_t* out, long count) {
     for (; count >= 4; count -= 4, source += 4, out += 4) {
         const uint8_t a = source[0], b = source[1], c = source[2], d = source[3];
@@ -24,7 +21,7 @@ RAM_CODE("sprite_row") void copyNonZero(const uint8_t* source, uint8_t* out, lon
     }
 }
 
-// The same, mirrored: the source walks up while the target walks down.
+// Mirrored, the source walks up while the target walks down.
 RAM_CODE("sprite_row") void copyNonZeroMirrored(const uint8_t* source, uint8_t* out, long count) {
     uint8_t* target = out + count;
     for (; count >= 4; count -= 4, source += 4) {
@@ -41,18 +38,8 @@ RAM_CODE("sprite_row") void copyNonZeroMirrored(const uint8_t* source, uint8_t* 
     }
 }
 
-} // namespace
-
+// Any depth, offset and priority, pixel by pixel.
 void drawSpriteRow(const uc_SpriteRow& row, uint8_t* out) {
-    const bool plain = row.bits == 8 && row.offset == 0 && !row.behind && (row.key == 0 || row.key == 256);
-    if (plain) {
-        if (row.mirrored) {
-            copyNonZeroMirrored(row.pixels + row.width - row.first - row.count, out, row.count);
-        } else {
-            copyNonZero(row.pixels + row.first, out, row.count);
-        }
-        return;
-    }
     for (long i = 0; i < row.count; ++i) {
         const long column = row.first + i;
         const unsigned v = up_image::indexAt(row.pixels, row.bits, row.mirrored ? row.width - 1 - column : column);

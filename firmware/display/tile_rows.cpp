@@ -26,8 +26,12 @@ bool drawable(const uc_Sprite& s) {
     return s.x < screenWidth && s.x + image->width > 0 && s.y < screenHeight && s.y + image->height > 0;
 }
 
-// n mod m in 0 ... m - 1, for any sign of n.
+// n mod m in 0 ... m - 1, for any sign of n; no division for n within one
+// wrap of the range.
 long wrapped(long n, long m) {
+    if (n >= m) n -= m;
+    if (n < 0) n += m;
+    if (static_cast<unsigned long>(n) < static_cast<unsigned long>(m)) return n;
     const long r = n % m;
     return r < 0 ? r + m : r;
 }
@@ -118,32 +122,61 @@ void composeText(const up_font::FontTable& font, const uc_TextLine& line, long y
 
 } // namespace
 
-void gatherSprites(const uc_Sprite* sprites, uc_SpriteList& list) {
-    long n = 0;
+namespace {
+
+void addEntry(const uc_Sprite& s, long slot, uc_SpriteList& list) {
+    const uc_Image& image = *s.image;
+    const long n = list.entries;
+    const long first = s.x < 0 ? -s.x : 0;
+    const long end = s.x + image.width > screenWidth ? screenWidth - s.x : image.width;
+    const bool mirrored = (s.flags & uc_Sprite::flipX) != 0;
+    const long rowBytes = static_cast<long>(image.rowBytes());
+    const uint8_t* frame = image.pixels + s.frame * image.frameBytes();
+    const bool flipped = (s.flags & uc_Sprite::flipY) != 0;
+    const bool keyedOtherThanZero = (image.flags & uc_Image::hasTransparent) && image.transparent != 0;
+    const bool plain = image.bitsPerPixel == 8 && s.paletteOffset == 0 && !(s.flags & uc_Sprite::behindTiles) &&
+                       !keyedOtherThanZero;
+    const uint8_t* top = flipped ? frame + (image.height - 1) * rowBytes : frame;
+    const uc_SpriteList::Kind kind =
+        plain ? (mirrored ? uc_SpriteList::mirroredCopy : uc_SpriteList::copy) : uc_SpriteList::general;
+    list.entry[n] = {top + (mirrored ? image.width - end : first),
+                     static_cast<int16_t>(flipped ? -rowBytes : rowBytes),
+                     static_cast<int16_t>(s.x + first),
+                     s.y,
+                     static_cast<uint8_t>(image.height),
+                     static_cast<uint8_t>(end - first),
+                     static_cast<uint8_t>(slot),
+                     kind};
+    list.entries = static_cast<uint8_t>(n + 1);
+}
+
+} // namespace
+
+void gatherSprites(const uc_Sprite* sprites, const uc_TextLine* text, uc_SpriteList& list) {
+    list.entries = 0;
     for (long slot = spriteSlots - 1; slot >= 0; --slot) {
         const uc_Sprite& s = sprites[slot];
-        if ((s.flags & uc_Sprite::behindTiles) && drawable(s)) {
-            list.entries[n++] = {s.y, static_cast<uint8_t>(s.image->height), static_cast<uint8_t>(slot)};
-        }
+        if ((s.flags & uc_Sprite::behindTiles) && drawable(s)) addEntry(s, slot, list);
     }
-    list.behindCount = static_cast<uint8_t>(n);
+    list.behindCount = list.entries;
     for (long slot = 0; slot < spriteSlots; ++slot) {
         const uc_Sprite& s = sprites[slot];
-        if (!(s.flags & uc_Sprite::behindTiles) && drawable(s)) {
-            list.entries[n++] = {s.y, static_cast<uint8_t>(s.image->height), static_cast<uint8_t>(slot)};
-        }
+        if (!(s.flags & uc_Sprite::behindTiles) && drawable(s)) addEntry(s, slot, list);
     }
-    list.count = static_cast<uint8_t>(n);
     long m = 0;
     for (long band = 0; band < uc_SpriteList::bands; ++band) {
         list.bandStart[band] = static_cast<uint16_t>(m);
         const long top = band * uc_SpriteList::bandRows, bottom = top + uc_SpriteList::bandRows;
-        for (long i = 0; i < n; ++i) {
-            const uc_SpriteList::Entry& e = list.entries[i];
+        for (long i = 0; i < list.entries; ++i) {
+            const uc_SpriteList::Entry& e = list.entry[i];
             if (e.top < bottom && e.top + e.height > top) list.members[m++] = static_cast<uint8_t>(i);
         }
     }
     list.bandStart[uc_SpriteList::bands] = static_cast<uint16_t>(m);
+    list.textLines = 0;
+    for (long i = 0; i < textLineSlots; ++i) {
+        if (text[i].text != nullptr) list.textSlot[list.textLines++] = static_cast<uint8_t>(i);
+    }
 }
 
 const uint8_t* composeRow(const uc_TileLayer& layer, const uc_Sprite* sprites, const uc_SpriteList& list,
@@ -152,13 +185,20 @@ const uint8_t* composeRow(const uc_TileLayer& layer, const uc_Sprite* sprites, c
     const long band = y / uc_SpriteList::bandRows;
     const uint8_t* const end = list.members + list.bandStart[band + 1];
     for (const uint8_t* member = list.members + list.bandStart[band]; member != end; ++member) {
-        const uc_SpriteList::Entry& e = list.entries[*member];
-        if (static_cast<unsigned long>(y - e.top) < e.height) {
+        const uc_SpriteList::Entry& e = list.entry[*member];
+        const long row = y - e.top;
+        if (static_cast<unsigned long>(row) >= e.height) continue;
+        if (e.kind == uc_SpriteList::copy) {
+            copyNonZero(e.source + row * e.stride, out + e.left, e.count);
+        } else if (e.kind == uc_SpriteList::mirroredCopy) {
+            copyNonZeroMirrored(e.source + row * e.stride, out + e.left, e.count);
+        } else {
             composeSprite(sprites[e.slot], y, *member < list.behindCount, out);
         }
     }
+    if (list.textLines == 0) return out;
     const up_font::FontTable font(up_font::uc_TIC80::font());
-    for (long i = 0; i < textLineSlots; ++i) composeText(font, text[i], y, out);
+    for (long i = 0; i < list.textLines; ++i) composeText(font, text[list.textSlot[i]], y, out);
     return out;
 }
 

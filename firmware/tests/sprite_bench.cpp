@@ -1,5 +1,6 @@
 // The scene bench/sprite_time measures: a full screen of the tile layer at 8 bits
-// per pixel, wrapping and scrolling both ways every frame, under 32 sprites of
+// per pixel, wrapping and scrolling both ways every frame (the scroll kept
+// within the map, as a game keeps its view), under 32 sprites of
 // 16 x 16, half of them flipped and a third of them overlapping another, all on
 // the screen and moving. It draws frames for ever.
 #include "display/tiles.hpp"
@@ -33,7 +34,7 @@ int main() {
     for (long i = 0; i < 256; ++i) screen->setColour(i, tile_scenes::paletteColour(i));
     screen->setTiles(&tile_scenes::tileSets[0], &tile_scenes::map);
     for (long frame = 0;; ++frame) {
-        screen->setScroll(3 * frame, frame);
+        screen->setScroll(3 * frame % (tile_scenes::mapWidth * 8), frame % (tile_scenes::mapHeight * 8));
         place(*screen, frame);
         screen->drawFrame();
     }

@@ -43,7 +43,7 @@ Frame fromCase(long k) {
 // differs, or an empty text.
 std::string firstDifference(Frame f, int first = 0, int last = tile_rules::kHeight - 1) {
     uc_SpriteList list;
-    gatherSprites(f.sprites, list);
+    gatherSprites(f.sprites, f.text, list);
     alignas(4) uint8_t buffer[rowBufferBytes + 4];
     for (int y = 0; y < tile_rules::kHeight; ++y) {
         if (f.rasterScroll) tile_scenes::rasterScroll(f.layer, y);
