@@ -42,7 +42,8 @@ RAM_CODE("sprite_row") void copyNonZeroMirrored(const uint8_t* source, uint8_t* 
 void drawSpriteRow(const uc_SpriteRow& row, uint8_t* out) {
     for (long i = 0; i < row.count; ++i) {
         const long column = row.first + i;
-        const unsigned v = up_image::indexAt(row.pixels, row.bits, row.mirrored ? row.width - 1 - column : column);
+        const unsigned v =
+            up_image::indexAt(row.pixels, row.bits, row.mirrored ? row.width - 1 - column : column);
         if (v == row.key) continue;
         const uint8_t index = static_cast<uint8_t>(v + row.offset);
         if (index == 0 || (row.behind && out[i] != 0)) continue;

@@ -13,7 +13,9 @@ using up_image::uc_TileMap;
 namespace {
 
 // Entries below this name a tile of the set; the rest, `empty` among them, none.
-unsigned tileLimit(const uc_Image& set) { return set.frames < uc_TileMap::empty ? set.frames : uc_TileMap::empty; }
+unsigned tileLimit(const uc_Image& set) {
+    return set.frames < uc_TileMap::empty ? set.frames : uc_TileMap::empty;
+}
 
 // Whole words of 8-bit tiles: a tile's row is two word loads, mirrored by
 // reversing their bytes and swapping them. On the target in assembler: the
@@ -123,7 +125,8 @@ void copyPixels(const uc_TileRun& run, uint32_t* out) {
         const uint8_t* source = set.pixels + (tile * 8 + row) * set.bitsPerPixel;
         const bool mirrored = (e & uc_TileMap::flipX) != 0;
         for (long x = 0; x < 8; ++x) {
-            bytes[mirrored ? 7 - x : x] = static_cast<uint8_t>(up_image::indexAt(source, set.bitsPerPixel, x));
+            bytes[mirrored ? 7 - x : x] =
+                static_cast<uint8_t>(up_image::indexAt(source, set.bitsPerPixel, x));
         }
     }
 }

@@ -22,7 +22,8 @@ bool drawable(const uc_Sprite& s) {
     const uc_Image* image = s.image;
     if (image == nullptr || (s.flags & uc_Sprite::visible) == 0) return false;
     if (!up_image::indexed(*image) || image->width == 0 || image->height == 0) return false;
-    if (image->width > spriteSizeLimit || image->height > spriteSizeLimit || s.frame >= image->frames) return false;
+    if (image->width > spriteSizeLimit || image->height > spriteSizeLimit || s.frame >= image->frames)
+        return false;
     return s.x < screenWidth && s.x + image->width > 0 && s.y < screenHeight && s.y + image->height > 0;
 }
 
@@ -99,8 +100,8 @@ void composeSprite(const uc_Sprite& s, long y, bool behind, uint8_t* out) {
     const long first = s.x < 0 ? -s.x : 0;
     const long end = s.x + image.width > screenWidth ? screenWidth - s.x : image.width;
     const unsigned key = image.flags & uc_Image::hasTransparent ? image.transparent : 256u;
-    drawSpriteRow(uc_SpriteRow{pixels, image.width, first, end - first, image.bitsPerPixel, key, s.paletteOffset,
-                               (s.flags & uc_Sprite::flipX) != 0, behind},
+    drawSpriteRow(uc_SpriteRow{pixels, image.width, first, end - first, image.bitsPerPixel, key,
+                               s.paletteOffset, (s.flags & uc_Sprite::flipX) != 0, behind},
                   out + s.x + first);
 }
 
@@ -134,8 +135,8 @@ void addEntry(const uc_Sprite& s, long slot, uc_SpriteList& list) {
     const uint8_t* frame = image.pixels + s.frame * image.frameBytes();
     const bool flipped = (s.flags & uc_Sprite::flipY) != 0;
     const bool keyedOtherThanZero = (image.flags & uc_Image::hasTransparent) && image.transparent != 0;
-    const bool plain = image.bitsPerPixel == 8 && s.paletteOffset == 0 && !(s.flags & uc_Sprite::behindTiles) &&
-                       !keyedOtherThanZero;
+    const bool plain = image.bitsPerPixel == 8 && s.paletteOffset == 0 &&
+                       !(s.flags & uc_Sprite::behindTiles) && !keyedOtherThanZero;
     const uint8_t* top = flipped ? frame + (image.height - 1) * rowBytes : frame;
     const uc_SpriteList::Kind kind =
         plain ? (mirrored ? uc_SpriteList::mirroredCopy : uc_SpriteList::copy) : uc_SpriteList::general;

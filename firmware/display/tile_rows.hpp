@@ -29,7 +29,7 @@ struct uc_Sprite {
     const up_image::uc_Image* image; // null: the slot draws nothing
     int16_t x;                       // the frame's top-left pixel; may lie off the screen
     int16_t y;
-    uint16_t frame; // frames past the sheet's last draw nothing
+    uint16_t frame;        // frames past the sheet's last draw nothing
     uint8_t paletteOffset; // added to every index, modulo 256
     uint8_t flags;
 
@@ -82,7 +82,7 @@ struct uc_SpriteList {
         int16_t top;
         uint8_t height;
         uint8_t count;
-        int8_t stride;  // an image row is at most 64 bytes
+        int8_t stride;    // an image row is at most 64 bytes
         uint8_t slotKind; // the slot in bits 0 ... 5, the Kind above them
 
         constexpr long slot() const { return slotKind & 63; }

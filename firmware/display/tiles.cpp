@@ -12,12 +12,14 @@ namespace up_nivra::up_mode {
 using namespace up_hardware;
 
 uc_Tiles::uc_Tiles()
-    : layer{nullptr, nullptr, 0, 0, true}, rowHook(nullptr), sprites{}, text{}, textStrings{}, busPalette{},
-      spriteList{}, row{} {}
+    : layer{nullptr, nullptr, 0, 0, true},
+      rowHook(nullptr), sprites{}, text{}, textStrings{}, busPalette{}, spriteList{}, row{} {}
 
 long uc_Tiles::__sizeof__() { return sizeof(uc_Tiles); }
 
-bool uc_Tiles::__instanceof__(unsigned long id) { return id == type_id::Tiles || uc_Direct::__instanceof__(id); }
+bool uc_Tiles::__instanceof__(unsigned long id) {
+    return id == type_id::Tiles || uc_Direct::__instanceof__(id);
+}
 
 void uc_Tiles::__mark__(int mode) {
     if (!markSelf(mode)) return;

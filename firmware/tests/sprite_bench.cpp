@@ -22,8 +22,12 @@ void place(uc_Tiles& screen, long frame) {
         const long y = 8 + 40 * row + (frame + i) % 12;
         if (i < overlapping && i % 2 == 1) x -= 18; // over sprite i - 1
         const uint8_t flips = i % 2 == 0 ? 0 : static_cast<uint8_t>((i / 2 % 3 + 1) * uc_Sprite::flipX);
-        s = uc_Sprite{&tile_scenes::sheets[0], static_cast<int16_t>(x), static_cast<int16_t>(y),
-                      static_cast<uint16_t>((frame / 8 + i) % 4), 0, static_cast<uint8_t>(uc_Sprite::visible | flips)};
+        s = uc_Sprite{&tile_scenes::sheets[0],
+                      static_cast<int16_t>(x),
+                      static_cast<int16_t>(y),
+                      static_cast<uint16_t>((frame / 8 + i) % 4),
+                      0,
+                      static_cast<uint8_t>(uc_Sprite::visible | flips)};
     }
 }
 

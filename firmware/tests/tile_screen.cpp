@@ -19,8 +19,7 @@ void rasterHook(uc_Tiles& screen, long y) { tile_scenes::rasterScroll(screen.lay
 // Waits until ms milliseconds after the first call.
 void waitUntil(long ms) {
     static const long long start = uc_System::millis();
-    while (uc_System::millis() - start < ms) {
-    }
+    while (uc_System::millis() - start < ms) {}
 }
 
 } // namespace

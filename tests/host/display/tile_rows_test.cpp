@@ -51,7 +51,8 @@ std::string firstDifference(Frame f, int first = 0, int last = tile_rules::kHeig
         buffer[rowBufferBytes] = 0xA5;
         const uint8_t* row = composeRow(f.layer, f.sprites, list, f.text, y, buffer);
         if (buffer[rowBufferBytes] != 0xA5) return format("row %d wrote past the buffer", y);
-        if (row < buffer || row + tile_rules::kWidth > buffer + rowBufferBytes) return "row outside the buffer";
+        if (row < buffer || row + tile_rules::kWidth > buffer + rowBufferBytes)
+            return "row outside the buffer";
         for (int x = 0; x < tile_rules::kWidth; ++x) {
             const unsigned expected = tile_rules::indexAt(f.layer, f.sprites, f.text, x, y);
             if (row[x] != expected) {
@@ -76,9 +77,10 @@ TEST(TileRows, ScrollAtEveryPhaseOfATileInEveryDepthWrappedAndClamped) {
             for (int px = 0; px < 8; ++px) {
                 for (int py = 0; py < 8; ++py) {
                     Frame f;
-                    f.layer = {&tile_scenes::tileSets[depth], &tile_scenes::map, 8 * 5 + px, 8 * 2 + py, wrap};
-                    EXPECT_EQ(firstDifference(f), "")
-                        << "depth " << depth << ", phase " << px << ", " << py << (wrap ? " wrapped" : " clamped");
+                    f.layer = {&tile_scenes::tileSets[depth], &tile_scenes::map, 8 * 5 + px, 8 * 2 + py,
+                               wrap};
+                    EXPECT_EQ(firstDifference(f), "") << "depth " << depth << ", phase " << px << ", " << py
+                                                      << (wrap ? " wrapped" : " clamped");
                 }
             }
         }
@@ -104,8 +106,9 @@ TEST(TileRows, SpritesAtAndPastEveryEdgeInEveryFlip) {
             for (const int x : {-w, -w + 1, -1, 0, 1, 219 - w, 220 - w, 221 - w, 219, 220}) {
                 for (const int y : {-h, -h + 1, -1, 0, 175 - h, 176 - h, 177 - h, 175, 176}) {
                     Frame f;
-                    f.sprites[9] = tile_scenes::placed(sheet, x, y, 1 % tile_scenes::sheets[sheet].frames,
-                                                       static_cast<uint8_t>(flips * uc_Sprite::flipX), flips / 2);
+                    f.sprites[9] =
+                        tile_scenes::placed(sheet, x, y, 1 % tile_scenes::sheets[sheet].frames,
+                                            static_cast<uint8_t>(flips * uc_Sprite::flipX), flips / 2);
                     const int first = std::max(0, y - 1), last = std::min(175, y + h);
                     if (first > last) continue;
                     EXPECT_EQ(firstDifference(f, first, last), "")

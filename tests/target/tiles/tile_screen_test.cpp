@@ -12,11 +12,13 @@ namespace {
 
 TEST(TileScreen, EveryCaseOnThePanelPixelByPixel) {
     std::vector<double> shots;
-    for (long k = 0; k <= tile_scenes::caseCount; ++k) shots.push_back(double(tile_scenes::caseSpacingMs * k + tile_scenes::caseShownMs));
-    const auto run = emulator_run::run({.image = TILE_SCREEN_IMAGE,
-                                        .ms = double(tile_scenes::caseSpacingMs * (tile_scenes::caseCount + 2)),
-                                        .shots = shots,
-                                        .options = {"--semihosting"}});
+    for (long k = 0; k <= tile_scenes::caseCount; ++k)
+        shots.push_back(double(tile_scenes::caseSpacingMs * k + tile_scenes::caseShownMs));
+    const auto run =
+        emulator_run::run({.image = TILE_SCREEN_IMAGE,
+                           .ms = double(tile_scenes::caseSpacingMs * (tile_scenes::caseCount + 2)),
+                           .shots = shots,
+                           .options = {"--semihosting"}});
     ASSERT_EQ(run.exitCode, 0);
     ASSERT_EQ(run.shots.size(), shots.size());
     for (long k = 0; k < tile_scenes::caseCount; ++k) {
