@@ -4,9 +4,12 @@
 
 #include "display/font.hpp"
 #include "display/image_pixels.hpp"
+#include "display/ram_code.hpp"
 #include "display/sprite_row.hpp"
 #include "display/tic80_font.hpp"
 #include "display/tile_copy.hpp"
+
+RAM_CODE_SECTION("tile_rows");
 
 namespace up_nivra::up_mode {
 
@@ -125,6 +128,22 @@ void composeText(const up_font::FontTable& font, const uc_TextLine& line, long y
 
 namespace {
 
+// Row y of the copy entries among entries[*first] ... entries[*(end - 1)].
+RAM_CODE("tile_rows") void copyRows(const uc_SpriteList::Entry* entries, const uint8_t* first,
+                                    const uint8_t* end, long y, uint8_t* out) {
+    for (const uint8_t* member = first; member != end; ++member) {
+        const uc_SpriteList::Entry& e = entries[*member];
+        const unsigned long row = static_cast<unsigned long>(y - e.top);
+        if (row >= e.height) continue;
+        const uint8_t* source = e.source + static_cast<long>(row) * e.stride;
+        if (e.slotKind >> 6 == uc_SpriteList::copy) {
+            copyNonZero(source, out + e.left, e.count);
+        } else {
+            copyNonZeroMirrored(source, out + e.left, e.count);
+        }
+    }
+}
+
 void addEntry(const uc_Sprite& s, long slot, uc_SpriteList& list) {
     const uc_Image& image = *s.image;
     const long n = list.entries;
@@ -164,12 +183,15 @@ void gatherSprites(const uc_Sprite* sprites, const uc_TextLine* text, uc_SpriteL
         if (!(s.flags & uc_Sprite::behindTiles) && drawable(s)) addEntry(s, slot, list);
     }
     long m = 0;
+    list.generalBands = 0;
     for (long band = 0; band < uc_SpriteList::bands; ++band) {
         list.bandStart[band] = static_cast<uint16_t>(m);
         const long top = band * uc_SpriteList::bandRows, bottom = top + uc_SpriteList::bandRows;
         for (long i = 0; i < list.entries; ++i) {
             const uc_SpriteList::Entry& e = list.entry[i];
-            if (e.top < bottom && e.top + e.height > top) list.members[m++] = static_cast<uint8_t>(i);
+            if (e.top >= bottom || e.top + e.height <= top) continue;
+            list.members[m++] = static_cast<uint8_t>(i);
+            if (e.kind() == uc_SpriteList::general) list.generalBands |= static_cast<uint8_t>(1u << band);
         }
     }
     list.bandStart[uc_SpriteList::bands] = static_cast<uint16_t>(m);
@@ -183,19 +205,21 @@ const uint8_t* composeRow(const uc_TileLayer& layer, const uc_Sprite* sprites, c
                           const uc_TextLine* text, long y, uint8_t* buffer) {
     uint8_t* out = buffer + composeTiles(layer, y, buffer);
     const long band = y / uc_SpriteList::bandRows;
+    const uint8_t* const first = list.members + list.bandStart[band];
     const uint8_t* const end = list.members + list.bandStart[band + 1];
-    for (const uint8_t* member = list.members + list.bandStart[band]; member != end; ++member) {
-        const uc_SpriteList::Entry& e = list.entry[*member];
-        const long row = y - e.top;
-        if (static_cast<unsigned long>(row) >= e.height) continue;
-        const uc_SpriteList::Kind kind = e.kind();
-        if (kind == uc_SpriteList::copy) {
-            copyNonZero(e.source + row * e.stride, out + e.left, e.count);
-        } else if (kind == uc_SpriteList::mirroredCopy) {
-            copyNonZeroMirrored(e.source + row * e.stride, out + e.left, e.count);
-        } else {
-            composeSprite(sprites[e.slot()], y, *member < list.behindCount, out);
+    if (list.generalBands & (1u << band)) {
+        for (const uint8_t* member = first; member != end; ++member) {
+            const uc_SpriteList::Entry& e = list.entry[*member];
+            const long row = y - e.top;
+            if (static_cast<unsigned long>(row) >= e.height) continue;
+            if (e.kind() == uc_SpriteList::general) {
+                composeSprite(sprites[e.slot()], y, *member < list.behindCount, out);
+            } else {
+                copyRows(list.entry, member, member + 1, y, out);
+            }
         }
+    } else {
+        copyRows(list.entry, first, end, y, out);
     }
     if (list.textLines == 0) return out;
     const up_font::FontTable font(up_font::uc_TIC80::font());

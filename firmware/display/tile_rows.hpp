@@ -95,6 +95,7 @@ struct uc_SpriteList {
     // Band b's entries are members[bandStart[b]] ... members[bandStart[b + 1] - 1].
     uint16_t bandStart[bands + 1];
     uint8_t members[spriteSlots * bandsPerSprite];
+    uint8_t generalBands; // bit b: band b has an entry of the general kind
     // The text lines that show something, in their order.
     uint8_t textLines;
     uint8_t textSlot[textLineSlots];
