@@ -17,100 +17,133 @@ unsigned tileLimit(const uc_Image& set) {
     return set.frames < uc_TileMap::empty ? set.frames : uc_TileMap::empty;
 }
 
-// Whole words of 8-bit tiles: a tile's row is two word loads, mirrored by
-// reversing their bytes and swapping them. On the target in assembler: the
-// compiler keeps the flipped rows' base and the limit in high registers that it
-// moves to low ones on every tile, and cannot pair the stores into one STM.
+// Nothing to draw, read as a tile.
+alignas(4) constexpr uint8_t noTile[64] = {};
+
+void fillCache(uc_TileRowCache& cache, const uc_TileMap& map, const uc_Image& tileSet, const uint16_t* mapRow,
+               long column, bool wrap) {
+    const unsigned limit = tileLimit(tileSet);
+    for (long k = 0; k < viewTiles; ++k, ++column) {
+        if (column == map.width && wrap) column = 0;
+        const unsigned e = column < map.width ? mapRow[column] : uc_TileMap::empty;
+        const unsigned tile = e & uc_TileMap::tileMask;
+        if (tile >= limit) {
+            cache.tiles[k] = reinterpret_cast<uintptr_t>(noTile);
+            continue;
+        }
+        const bool flipped = (e & uc_TileMap::flipY) != 0;
+        const uint8_t* top = tileSet.pixels + 64 * tile + (flipped ? 56 : 0);
+        cache.tiles[k] =
+            reinterpret_cast<uintptr_t>(top) | (e & uc_TileMap::flipX ? 1u : 0u) | (flipped ? 2u : 0u);
+    }
+}
+
+// The cached tiles' row: two word loads a tile, 8 r bytes below its top row or
+// above its bottom one, mirrored by reversing the words' bytes and swapping them.
 #if defined(__arm__)
 // clang-format off
-RAM_CODE("tile_copy") void copyWords(const uc_TileRun& run, uint32_t* out) {
-    const uint32_t* const pixels = reinterpret_cast<const uint32_t*>(run.tileSet->pixels);
-    // The tile number times 64 (its byte offset) is compared with the limit
-    // times 64, and the entry's flips are tested as the sign of a shift.
-    register const uint16_t* entry asm("r0") = run.entries;
+RAM_CODE("tile_copy") void copyRowOfCache(const uintptr_t* tiles, long row, uint32_t* out) {
+    // Carried in the low registers for the loads' register offsets: the row's
+    // offset and the one 4 bytes on; the flipped tiles' offsets wait in high
+    // registers. The flip bits are shifted out into the carry.
+    register const uintptr_t* tile asm("r0") = tiles;
     register uint32_t* target asm("r1") = out;
-    register const uint32_t* rows asm("r2") = pixels + 2 * run.row;
-    register uint32_t value asm("r3");
+    register uint32_t address asm("r2");
+    register uint32_t scratch asm("r3");
     register uint32_t left asm("r4");
     register uint32_t right asm("r5");
-    const uint32_t* const flippedRows = pixels + 2 * (7 - run.row);
-    const uint32_t limit = tileLimit(*run.tileSet) * 64;
-    uint32_t* const end = out + 2 * run.count;
+    const uint32_t offset = 8 * row, offset4 = 8 * row + 4;
+    const uint32_t up = -8 * row, up4 = 4 - 8 * row;
+    uint32_t* const end = out + 2 * viewTiles;
     asm volatile(
         ".syntax unified\n"
         "1:\n\t"
-        "ldrh %[value], [%[entry]]\n\t"
-        "adds %[entry], %[entry], #2\n\t"
-        "lsls %[left], %[value], #20\n\t"
-        "lsrs %[left], %[left], #14\n\t"
-        "cmp %[left], %[limit]\n\t"
-        "bhs 5f\n\t"
-        "lsls %[right], %[value], #16\n\t"
-        "bmi 6f\n\t"
-        "adds %[left], %[left], %[rows]\n"
-        "2:\n\t"
-        "ldr %[right], [%[left], #4]\n\t"
-        "ldr %[left], [%[left], #0]\n\t"
-        "lsls %[value], %[value], #17\n\t"
-        "bmi 7f\n\t"
+        "ldm %[tile]!, {%[address]}\n\t"
+        "lsrs %[scratch], %[address], #2\n\t"
+        "bcs 4f\n\t"
+        "lsrs %[scratch], %[address], #1\n\t"
+        "bcs 5f\n\t"
+        "ldr %[left], [%[address], %[offset]]\n\t"
+        "ldr %[right], [%[address], %[offset4]]\n\t"
         "stm %[target]!, {%[left], %[right]}\n"
-        "3:\n\t"
+        "2:\n\t"
         "cmp %[target], %[end]\n\t"
         "bne 1b\n\t"
-        "b 8f\n"
-        "5:\n\t" // no tile
-        "movs %[left], #0\n\t"
-        "movs %[right], #0\n\t"
-        "stm %[target]!, {%[left], %[right]}\n\t"
-        "b 3b\n"
-        "6:\n\t" // flipped top to bottom
-        "add %[left], %[flipped]\n\t"
-        "b 2b\n"
-        "7:\n\t" // mirrored
+        "b 9f\n"
+        "5:\n\t" // mirrored
+        "subs %[address], %[address], #1\n\t"
+        "ldr %[left], [%[address], %[offset]]\n\t"
+        "ldr %[right], [%[address], %[offset4]]\n"
+        "6:\n\t"
         "rev %[left], %[left]\n\t"
         "rev %[right], %[right]\n\t"
         "str %[right], [%[target], #0]\n\t"
         "str %[left], [%[target], #4]\n\t"
         "adds %[target], %[target], #8\n\t"
-        "b 3b\n"
-        "8:\n\t"
+        "b 2b\n"
+        "4:\n\t" // flipped top to bottom, perhaps mirrored too
+        "lsrs %[scratch], %[address], #1\n\t"
+        "bcs 7f\n\t"
+        "subs %[address], %[address], #2\n\t"
+        "mov %[scratch], %[up]\n\t"
+        "ldr %[left], [%[address], %[scratch]]\n\t"
+        "mov %[scratch], %[up4]\n\t"
+        "ldr %[right], [%[address], %[scratch]]\n\t"
+        "stm %[target]!, {%[left], %[right]}\n\t"
+        "b 2b\n"
+        "7:\n\t"
+        "subs %[address], %[address], #3\n\t"
+        "mov %[scratch], %[up]\n\t"
+        "ldr %[left], [%[address], %[scratch]]\n\t"
+        "mov %[scratch], %[up4]\n\t"
+        "ldr %[right], [%[address], %[scratch]]\n\t"
+        "b 6b\n"
+        "9:\n\t"
         ".syntax divided"
-        : [entry] "+l"(entry), [target] "+l"(target), [value] "=&l"(value), [left] "=&l"(left),
-          [right] "=&l"(right)
-        : [rows] "l"(rows), [flipped] "h"(flippedRows), [limit] "h"(limit), [end] "h"(end)
+        : [tile] "+l"(tile), [target] "+l"(target), [address] "=&l"(address), [scratch] "=&l"(scratch),
+          [left] "=&l"(left), [right] "=&l"(right)
+        : [offset] "l"(offset), [offset4] "l"(offset4), [up] "h"(up), [up4] "h"(up4), [end] "h"(end)
         : "cc", "memory");
 }
 // clang-format on
 #else
-void copyWords(const uc_TileRun& run, uint32_t* out) {
-    const uint32_t* const pixels = reinterpret_cast<const uint32_t*>(run.tileSet->pixels);
-    const uint32_t* const rows = pixels + 2 * run.row;
-    const uint32_t* const flippedRows = pixels + 2 * (7 - run.row);
-    const unsigned limit = tileLimit(*run.tileSet);
-    const uint16_t* entry = run.entries;
-    uint32_t* const end = out + 2 * run.count;
-    for (; out != end; out += 2) {
-        const unsigned e = *entry++;
-        const unsigned tile = e & uc_TileMap::tileMask;
-        if (tile >= limit) {
-            out[0] = out[1] = 0;
-            continue;
-        }
-        const uint32_t* source = (e & uc_TileMap::flipY ? flippedRows : rows) + 16 * tile;
-        const uint32_t left = source[0], right = source[1];
-        if (e & uc_TileMap::flipX) {
-            out[0] = __builtin_bswap32(right);
-            out[1] = __builtin_bswap32(left);
+void copyRowOfCache(const uintptr_t* tiles, long row, uint32_t* out) {
+    for (long k = 0; k < viewTiles; ++k, out += 2) {
+        const uintptr_t a = tiles[k];
+        const bool mirrored = (a & 1) != 0, flipped = (a & 2) != 0;
+        const uint32_t* source =
+            reinterpret_cast<const uint32_t*>((a & ~uintptr_t(3)) + (flipped ? -8 : 8) * row);
+        if (mirrored) {
+            out[0] = __builtin_bswap32(source[1]);
+            out[1] = __builtin_bswap32(source[0]);
         } else {
-            out[0] = left;
-            out[1] = right;
+            out[0] = source[0];
+            out[1] = source[1];
         }
     }
 }
 #endif
 
-// Any depth, pixel by pixel.
-void copyPixels(const uc_TileRun& run, uint32_t* out) {
+} // namespace
+
+bool cachedTiles(const uc_Image& tileSet) {
+    return tileSet.bitsPerPixel == 8 && (reinterpret_cast<uintptr_t>(tileSet.pixels) & 3) == 0;
+}
+
+void copyCachedTiles(uc_TileRowCache& cache, const uc_TileMap& map, const uc_Image& tileSet,
+                     const uint16_t* mapRow, long column, bool wrap, long row, uint32_t* out) {
+    const uint16_t* first = mapRow + column;
+    if (cache.first != first || cache.map != &map || cache.tileSet != &tileSet || cache.wrap != wrap) {
+        fillCache(cache, map, tileSet, mapRow, column, wrap);
+        cache.first = first;
+        cache.map = &map;
+        cache.tileSet = &tileSet;
+        cache.wrap = wrap;
+    }
+    copyRowOfCache(cache.tiles, row, out);
+}
+
+void copyTiles(const uc_TileRun& run, uint32_t* out) {
     const uc_Image& set = *run.tileSet;
     const unsigned limit = tileLimit(set);
     uint8_t* bytes = reinterpret_cast<uint8_t*>(out);
@@ -128,18 +161,6 @@ void copyPixels(const uc_TileRun& run, uint32_t* out) {
             bytes[mirrored ? 7 - x : x] =
                 static_cast<uint8_t>(up_image::indexAt(source, set.bitsPerPixel, x));
         }
-    }
-}
-
-} // namespace
-
-void copyTiles(const uc_TileRun& run, uint32_t* out) {
-    const uc_Image& set = *run.tileSet;
-    const bool wordAligned = (reinterpret_cast<uintptr_t>(set.pixels) & 3) == 0;
-    if (set.bitsPerPixel == 8 && wordAligned) {
-        copyWords(run, out);
-    } else {
-        copyPixels(run, out);
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
-// One row of consecutive tiles of a map row into the row buffer, two words a
-// tile: each tile's 8 indices with its flips applied, or 8 zeros for an empty
-// entry or a tile the set lacks.
+// Rows of tiles into the row buffer, two words a tile: each tile's 8 indices
+// with its flips applied, or 8 zeros for an empty entry or a tile the set lacks.
 #include <cstdint>
 
 #include "display/image.hpp"
@@ -15,6 +14,32 @@ struct uc_TileRun {
     long row;                          // within a tile, 0 ... 7
 };
 
+// Consecutive tiles of a map row, of any depth, pixel by pixel.
 void copyTiles(const uc_TileRun& run, uint32_t* out);
+
+// The most tiles a row of the view touches: 220 pixels from any phase.
+inline constexpr long viewTiles = (7 + 220 - 1) / 8 + 1;
+
+// A map row's tiles across the view at 8 bits per pixel, kept while the rows of
+// the view stay in it: for each tile the address of its top pixel row (its
+// bottom row when flipped top to bottom) with flipX in bit 0 and flipY in bit
+// 1; an entry that draws nothing points at a tile of zeros.
+struct uc_TileRowCache {
+    const uint16_t* first; // the map entry of the view's first tile; null: nothing kept
+    const up_image::uc_TileMap* map;
+    const up_image::uc_Image* tileSet;
+    bool wrap;
+    uintptr_t tiles[viewTiles];
+};
+
+// Whether the set's tiles go through the cache: 8 bits per pixel, on whole words.
+bool cachedTiles(const up_image::uc_Image& tileSet);
+
+// Row `row` (0 ... 7) of the view's tiles from map row mapRow, the view's first
+// tile at `column`, into out: the cache filled anew when it holds another row.
+// Beyond the map's right edge the map wraps, or, clamped, no tile draws.
+void copyCachedTiles(uc_TileRowCache& cache, const up_image::uc_TileMap& map,
+                     const up_image::uc_Image& tileSet, const uint16_t* mapRow, long column, bool wrap,
+                     long row, uint32_t* out);
 
 } // namespace up_nivra::up_mode

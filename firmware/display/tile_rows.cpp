@@ -51,7 +51,7 @@ bool usableTiles(const uc_TileLayer& layer) {
 
 // The tiles of the row into buffer, tile k of the view at 8 k; returns the
 // view's first pixel's place in the buffer.
-long composeTiles(const uc_TileLayer& layer, long y, uint8_t* buffer) {
+long composeTiles(const uc_TileLayer& layer, uc_TileRowCache& cache, long y, uint8_t* buffer) {
     uint32_t* words = reinterpret_cast<uint32_t*>(buffer);
     if (!usableTiles(layer)) {
         for (long i = 0; i < rowBufferBytes / 4; ++i) words[i] = 0;
@@ -76,8 +76,12 @@ long composeTiles(const uc_TileLayer& layer, long y, uint8_t* buffer) {
         return sx % tileSize;
     }
     const uint16_t* mapRow = map.tiles + (sy / tileSize) * map.width;
-    uint32_t* out = words;
     long column = sx / tileSize;
+    if (cachedTiles(*layer.tileSet)) {
+        copyCachedTiles(cache, map, *layer.tileSet, mapRow, column, layer.wrap, sy % tileSize, words);
+        return sx % tileSize;
+    }
+    uint32_t* out = words;
     for (long left = tilesPerRow; left > 0;) {
         if (column == map.width && !layer.wrap) {
             for (; left > 0; --left, out += 2) out[0] = out[1] = 0;
@@ -129,8 +133,9 @@ void composeText(const up_font::FontTable& font, const uc_TextLine& line, long y
 namespace {
 
 // Row y of the copy entries among entries[*first] ... entries[*(end - 1)].
-RAM_CODE("tile_rows") void copyRows(const uc_SpriteList::Entry* entries, const uint8_t* first,
-                                    const uint8_t* end, long y, uint8_t* out) {
+RAM_CODE("tile_rows")
+void copyRows(const uc_SpriteList::Entry* entries, const uint8_t* first, const uint8_t* end, long y,
+              uint8_t* out) {
     for (const uint8_t* member = first; member != end; ++member) {
         const uc_SpriteList::Entry& e = entries[*member];
         const unsigned long row = static_cast<unsigned long>(y - e.top);
@@ -195,15 +200,16 @@ void gatherSprites(const uc_Sprite* sprites, const uc_TextLine* text, uc_SpriteL
         }
     }
     list.bandStart[uc_SpriteList::bands] = static_cast<uint16_t>(m);
+    list.tileRow.first = nullptr;
     list.textLines = 0;
     for (long i = 0; i < textLineSlots; ++i) {
         if (text[i].text != nullptr) list.textSlot[list.textLines++] = static_cast<uint8_t>(i);
     }
 }
 
-const uint8_t* composeRow(const uc_TileLayer& layer, const uc_Sprite* sprites, const uc_SpriteList& list,
+const uint8_t* composeRow(const uc_TileLayer& layer, const uc_Sprite* sprites, uc_SpriteList& list,
                           const uc_TextLine* text, long y, uint8_t* buffer) {
-    uint8_t* out = buffer + composeTiles(layer, y, buffer);
+    uint8_t* out = buffer + composeTiles(layer, list.tileRow, y, buffer);
     const long band = y / uc_SpriteList::bandRows;
     const uint8_t* const first = list.members + list.bandStart[band];
     const uint8_t* const end = list.members + list.bandStart[band + 1];

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "display/image.hpp"
+#include "display/tile_copy.hpp"
 
 namespace up_nivra::up_mode {
 
@@ -62,6 +63,7 @@ struct uc_TileLayer {
 };
 
 // The sprites a frame draws, gathered once at its start in drawing order,
+// the text lines it shows and the tiles of the map row it reads,
 // and for each band of 32 rows the
 // entries that reach into it.
 struct uc_SpriteList {
@@ -96,6 +98,8 @@ struct uc_SpriteList {
     uint16_t bandStart[bands + 1];
     uint8_t members[spriteSlots * bandsPerSprite];
     uint8_t generalBands; // bit b: band b has an entry of the general kind
+    // The 8-bit tiles of the map row the last row read; emptied at the frame's start.
+    uc_TileRowCache tileRow;
     // The text lines that show something, in their order.
     uint8_t textLines;
     uint8_t textSlot[textLineSlots];
@@ -111,7 +115,7 @@ void gatherSprites(const uc_Sprite* sprites, const uc_TextLine* text, uc_SpriteL
 
 // Composes screen row y into buffer (aligned to 4 bytes, rowBufferBytes
 // long) and returns where its 220 indices start.
-const uint8_t* composeRow(const uc_TileLayer& layer, const uc_Sprite* sprites, const uc_SpriteList& list,
+const uint8_t* composeRow(const uc_TileLayer& layer, const uc_Sprite* sprites, uc_SpriteList& list,
                           const uc_TextLine* text, long y, uint8_t* buffer);
 
 } // namespace up_nivra::up_mode

@@ -265,6 +265,7 @@ inline void buildCase(long k, Case& c) {
         break;
     case 7:
         c.name = "raster scroll";
+        c.layer.tileSet = &tileSets[0];
         c.rasterScroll = true;
         add(placed(4, 80, 40, 0, 0, 100));
         break;

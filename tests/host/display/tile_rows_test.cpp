@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "display/tile_rows.hpp"
 #include "tests/tile_scenes.hpp"
@@ -41,8 +43,9 @@ Frame fromCase(long k) {
 
 // Rows first ... last of the frame, composed and ruled; the first pixel that
 // differs, or an empty text.
+// The list persists from one frame to the next, as the screen's does.
 std::string firstDifference(Frame f, int first = 0, int last = tile_rules::kHeight - 1) {
-    uc_SpriteList list;
+    static uc_SpriteList list;
     gatherSprites(f.sprites, f.text, list);
     alignas(4) uint8_t buffer[rowBufferBytes + 4];
     for (int y = 0; y < tile_rules::kHeight; ++y) {
@@ -96,6 +99,20 @@ TEST(TileRows, ScrollWrapsPastTheMapEdgesBothWays) {
             EXPECT_EQ(firstDifference(f), "") << "scroll " << sx << ", " << sy;
         }
     }
+}
+
+// A map in RAM changed between two frames: the second shows the change, also
+// where its first row reads the map row that the first frame's last row read
+// (the map as high as the screen, wrapping).
+TEST(TileRows, AMapInRamChangedBetweenFrames) {
+    std::vector<uint16_t> entries(tile_scenes::mapEntries.at,
+                                  tile_scenes::mapEntries.at + std::size(tile_scenes::mapEntries.at));
+    const up_nivra::up_image::uc_TileMap map{tile_scenes::mapWidth, 176 / 8, entries.data()};
+    Frame f;
+    f.layer = {&tile_scenes::tileSets[0], &map, 13, 4, true};
+    EXPECT_EQ(firstDifference(f), "");
+    for (uint16_t& e : entries) e = static_cast<uint16_t>((e + 5) % tile_scenes::tileCount);
+    EXPECT_EQ(firstDifference(f), "");
 }
 
 // Every sheet at and past each edge, in each of the four flips.
