@@ -20,21 +20,35 @@ unsigned tileLimit(const uc_Image& set) {
 // Nothing to draw, read as a tile.
 alignas(4) constexpr uint8_t noTile[64] = {};
 
-void fillCache(uc_TileRowCache& cache, const uc_TileMap& map, const uc_Image& tileSet, const uint16_t* mapRow,
-               long column, bool wrap) {
+// The entries of a run of tiles, no edge within it.
+void fillRun(uintptr_t* tiles, const uint16_t* entries, long count, const uc_Image& tileSet) {
     const unsigned limit = tileLimit(tileSet);
-    for (long k = 0; k < viewTiles; ++k, ++column) {
-        if (column == map.width && wrap) column = 0;
-        const unsigned e = column < map.width ? mapRow[column] : uc_TileMap::empty;
+    const uintptr_t pixels = reinterpret_cast<uintptr_t>(tileSet.pixels);
+    for (long k = 0; k < count; ++k) {
+        const unsigned e = entries[k];
         const unsigned tile = e & uc_TileMap::tileMask;
         if (tile >= limit) {
-            cache.tiles[k] = reinterpret_cast<uintptr_t>(noTile);
-            continue;
+            tiles[k] = reinterpret_cast<uintptr_t>(noTile);
+        } else if (e & uc_TileMap::flipY) {
+            tiles[k] = (pixels + 64 * tile + 56) | 2u | (e & uc_TileMap::flipX ? 1u : 0u);
+        } else {
+            tiles[k] = (pixels + 64 * tile) | (e & uc_TileMap::flipX ? 1u : 0u);
         }
-        const bool flipped = (e & uc_TileMap::flipY) != 0;
-        const uint8_t* top = tileSet.pixels + 64 * tile + (flipped ? 56 : 0);
-        cache.tiles[k] =
-            reinterpret_cast<uintptr_t>(top) | (e & uc_TileMap::flipX ? 1u : 0u) | (flipped ? 2u : 0u);
+    }
+}
+
+void fillCache(uc_TileRowCache& cache, const uc_TileMap& map, const uc_Image& tileSet, const uint16_t* mapRow,
+               long column, bool wrap) {
+    for (long k = 0; k < viewTiles;) {
+        if (column == map.width && !wrap) {
+            for (; k < viewTiles; ++k) cache.tiles[k] = reinterpret_cast<uintptr_t>(noTile);
+            break;
+        }
+        if (column == map.width) column = 0;
+        const long count = map.width - column < viewTiles - k ? map.width - column : viewTiles - k;
+        fillRun(cache.tiles + k, mapRow + column, count, tileSet);
+        k += count;
+        column += count;
     }
 }
 
