@@ -1,6 +1,5 @@
 #include "display/tile_copy.hpp"
 
-#include "display/image_pixels.hpp"
 #include "display/ram_code.hpp"
 
 RAM_CODE_SECTION("tile_copy");
@@ -157,7 +156,13 @@ void copyCachedTiles(uc_TileRowCache& cache, const uc_TileMap& map, const uc_Ima
     copyRowOfCache(cache.tiles, row, out);
 }
 
-void copyTiles(const uc_TileRun& run, uint32_t* out) {
+namespace {
+
+// A depth known at compile time: every pixel's byte, shift and place are
+// constants of the unrolled loops.
+template <unsigned Bits>
+void copyTilesOf(const uc_TileRun& run, uint32_t* out) {
+    constexpr unsigned mask = (1u << Bits) - 1;
     const uc_Image& set = *run.tileSet;
     const unsigned limit = tileLimit(set);
     uint8_t* bytes = reinterpret_cast<uint8_t*>(out);
@@ -165,16 +170,44 @@ void copyTiles(const uc_TileRun& run, uint32_t* out) {
         const unsigned e = run.entries[k];
         const unsigned tile = e & uc_TileMap::tileMask;
         if (tile >= limit) {
-            for (long x = 0; x < 8; ++x) bytes[x] = 0;
+            out[2 * k] = out[2 * k + 1] = 0;
             continue;
         }
         const long row = e & uc_TileMap::flipY ? 7 - run.row : run.row;
-        const uint8_t* source = set.pixels + (tile * 8 + row) * set.bitsPerPixel;
+        const uint8_t* source = set.pixels + (tile * 8 + row) * Bits;
         const bool mirrored = (e & uc_TileMap::flipX) != 0;
-        for (long x = 0; x < 8; ++x) {
-            bytes[mirrored ? 7 - x : x] =
-                static_cast<uint8_t>(up_image::indexAt(source, set.bitsPerPixel, x));
+        if constexpr (Bits == 8) {
+            for (unsigned x = 0; x < 8; ++x) bytes[mirrored ? 7 - x : x] = source[x];
+        } else {
+            // The row's Bits bytes, the first in the top bits, read once: the
+            // byte stores below could otherwise alias them.
+            uint32_t bits = 0;
+            for (unsigned i = 0; i < Bits; ++i) bits |= uint32_t(source[i]) << (24 - 8 * i);
+            if (mirrored) {
+                for (unsigned x = 0; x < 8; ++x) bytes[7 - x] = (bits >> (32 - Bits * (x + 1))) & mask;
+            } else {
+                for (unsigned x = 0; x < 8; ++x) bytes[x] = (bits >> (32 - Bits * (x + 1))) & mask;
+            }
         }
+    }
+}
+
+} // namespace
+
+void copyTiles(const uc_TileRun& run, uint32_t* out) {
+    switch (run.tileSet->bitsPerPixel) {
+    case 1:
+        copyTilesOf<1>(run, out);
+        break;
+    case 2:
+        copyTilesOf<2>(run, out);
+        break;
+    case 4:
+        copyTilesOf<4>(run, out);
+        break;
+    default:
+        copyTilesOf<8>(run, out);
+        break;
     }
 }
 

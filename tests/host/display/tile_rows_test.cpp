@@ -3,6 +3,7 @@
 // scenes of firmware/tests/tile_scenes.hpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -98,6 +99,20 @@ TEST(TileRows, ScrollWrapsPastTheMapEdgesBothWays) {
             f.layer = {&tile_scenes::tileSets[0], &tile_scenes::map, int32_t(sx), int32_t(sy), true};
             EXPECT_EQ(firstDifference(f), "") << "scroll " << sx << ", " << sy;
         }
+    }
+}
+
+// 8-bit tiles off a word boundary take the path of the other depths.
+TEST(TileRows, EightBitTilesOffAWordBoundary) {
+    const auto& aligned = tile_scenes::tiles8.at;
+    std::vector<uint8_t> bytes(std::size(aligned) + 4);
+    std::copy(std::begin(aligned), std::end(aligned), bytes.begin() + 1);
+    up_nivra::up_image::uc_Image set = tile_scenes::tileSets[0];
+    set.pixels = bytes.data() + 1;
+    for (const bool wrap : {true, false}) {
+        Frame f;
+        f.layer = {&set, &tile_scenes::map, 8 * 30 + 5, 8 * 9 + 2, wrap};
+        EXPECT_EQ(firstDifference(f), "") << (wrap ? "wrapped" : "clamped");
     }
 }
 

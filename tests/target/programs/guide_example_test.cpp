@@ -33,3 +33,21 @@ TEST(GuideExample, ACountsAndBStartsAgain) {
 }
 
 } // namespace
+
+// The guide's second example: the text overlay and the ball over the scrolling
+// tiles, a frame for every pass of the Game; A mirrors the ball.
+TEST(GuideExample, ScrollerDrawsWholeFramesWithTextAndBall) {
+    constexpr uint16_t kRed = 0xF800;
+    const auto run = emulator_run::run(
+        {.image = SCROLLER_IMAGE, .ms = 1000, .presses = {"A@400-450"}, .shots = {300, 900}});
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_GT(run.frames.size(), 25u);
+    for (const auto& panel : run.shots) {
+        EXPECT_TRUE(panel_text::shows(panel, "A mirrors the ball", 4, 4, kYellow));
+        int red = 0;
+        for (int y = 80; y < 96; ++y) {
+            for (int x = 0; x < 220; ++x) red += panel[y * 220 + x] == kRed;
+        }
+        EXPECT_GT(red, 150) << "the ball's 16 rows at y 80";
+    }
+}
