@@ -9,7 +9,7 @@ namespace up_nivra {
 using namespace up_hardware;
 using up_core::up_lang::nullCheck;
 
-uc_Frame uc_FrameLoop::frame = {0, 0, 0, {}};
+uc_Frame uc_FrameLoop::frame = {0, 0, 0, false, {}};
 
 namespace {
 
@@ -83,6 +83,7 @@ void uc_FrameLoop::run(uc_Game* game, long framesPerSecond) {
         frame.input.read();
         const bool menu = g.getState() == g.menu;
         g.update();
+        frame.afterMenu = menu;
         if (menu) {
             // The frames go on from the menu's end; the buttons as they are.
             frame.input.rebase();

@@ -20,6 +20,7 @@ struct uc_Frame {
     unsigned long number;        // 0 for the first frame
     unsigned long elapsedMicros; // since the previous frame's start, the menu's time left out
     unsigned long overruns;      // frames missed by long updates so far
+    bool afterMenu;              // the system menu closed just before: it drew over the screen
     up_input::uc_Input input;    // the buttons at this frame's start
 };
 
