@@ -270,6 +270,6 @@ void uc_Voice::stop() {
     if (stage != Off) stage = Release;
 }
 
-bool uc_Voice::isPlaying() { return stage != Off; }
+bool uc_Voice::isPlaying() { return stage != Off || patternNotes != nullptr; }
 
 } // namespace up_nivra::up_sound
