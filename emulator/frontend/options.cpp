@@ -134,6 +134,7 @@ std::vector<std::pair<std::string, std::string>> outputsOf(const Options& option
 void requireDistinctOutputs(const Options& options) {
     std::map<std::filesystem::path, std::string> named;
     for (const auto& [option, file] : outputsOf(options)) {
+        if (file.empty()) throw UsageError(option + ": the file name is empty");
         const std::filesystem::path path = std::filesystem::absolute(file).lexically_normal();
         const auto [earlier, fresh] = named.emplace(path, option);
         if (!fresh) throw UsageError(option + " " + file + ": " + earlier->second + " writes that file too");

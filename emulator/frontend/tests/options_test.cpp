@@ -162,6 +162,7 @@ TEST(OptionsTest, OutputsAreDistinctAndSingleOptionsOnce) {
          "--record v.gif: --trace-lcd writes that file too"},
         {{"--ms", "100", "--trace", "t@200-300", "x.elf"}, "--trace t: its end is beyond --ms"},
         {{"--ms", "100", "--profile", "p@50-101", "x.elf"}, "--profile p: its end is beyond --ms"},
+        {{"--wav", "", "x.elf"}, "--wav: the file name is empty"},
     };
     for (const Case& c : refused) {
         try {
