@@ -1,6 +1,7 @@
 #include "framework/frame_loop.hpp"
 
 #include "framework/menu_state.hpp"
+#include "framework/program.hpp"
 #include "hardware/registers.hpp"
 #include "runtime/null_check.hpp"
 
@@ -97,6 +98,9 @@ void uc_FrameLoop::run(uc_Game* game, long framesPerSecond) {
             continue;
         }
         ++frame.number;
+        // The end of the frame: the screen counts it for the menu's
+        // statistics.
+        nullCheck(programScreen.get())->flush();
     }
 }
 

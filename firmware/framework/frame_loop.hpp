@@ -8,7 +8,10 @@
 // longer than a frame's time makes the frames it covered overruns: they are
 // counted, and the next update comes at the next frame's start, not as a
 // catch-up. The system menu's time is not the game's: its pass counts no
-// frame and no overrun, and the frames restart when it closes.
+// frame and no overrun, and the frames restart when it closes; the first
+// frame after it says so, for a game that draws only what changes and must
+// draw everything again. Each frame ends with the program screen's flush, so
+// the menu's statistics show the frame rate.
 #include "framework/game.hpp"
 #include "framework/input.hpp"
 #include "framework/state.hpp"
