@@ -22,7 +22,7 @@ constexpr long loudest = 128;
 // Recorded sounds step in 1/4096 of a sample.
 constexpr unsigned sampleFraction = 12;
 
-// C in the top MIDI octave (notes 120 to 131), in 1/16 Hz.
+// The notes of the top MIDI octave, 120 (C) to 131 (B), in 1/16 Hz.
 constexpr uint32_t topOctave[12] = {133952, 141917, 150356, 159297, 168769, 178805,
                                     189437, 200702, 212636, 225280, 238676, 252868};
 
@@ -36,7 +36,7 @@ long clampVolume(long volume) { return volume < 0 ? 0 : volume > loudest ? loude
 } // namespace
 
 uint32_t noteStep(long pitch, uint32_t stepPerHertz) {
-    long semitone = pitch, octave = 0;
+    long semitone = pitch < 0 ? 0 : pitch > 127 ? 127 : pitch, octave = 0;
     while (semitone >= 12) {
         semitone -= 12;
         ++octave;

@@ -31,8 +31,8 @@ struct uc_Envelope {
     uint16_t releaseMillis;
 };
 
-// One note of a pattern: `pitch` a MIDI note number (69 is A at 440 Hz, 0 a
-// rest), `ticks` its length in the pattern's ticks, `volume` 0-128.
+// One note of a pattern: `pitch` a MIDI note number up to 127 (69 is A at
+// 440 Hz, 0 a rest), `ticks` its length in the pattern's ticks, `volume` 0-128.
 struct uc_Note {
     uint8_t pitch;
     uint8_t ticks;
@@ -134,7 +134,8 @@ private:
     int32_t perUnitOver(long millis) const;
 };
 
-// The phase step of a MIDI note number for a voice's `stepPerHertz`.
+// The phase step of a MIDI note number (0 to 127; others are taken as the
+// nearer end) for a voice's `stepPerHertz`.
 uint32_t noteStep(long pitch, uint32_t stepPerHertz);
 
 } // namespace up_nivra::up_sound
