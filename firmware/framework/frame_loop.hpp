@@ -4,7 +4,8 @@
 // the core asleep (WFI) between frames. The frames are counted by the timer
 // CT32B1, which matches once a frame without its interrupt: the loop wakes on
 // its pending line with interrupts held off, so a frame starts the same
-// number of cycles after its match every time. A frame whose update takes
+// number of cycles after its match every time, unless another interrupt's
+// handler is running at the match. A frame whose update takes
 // longer than a frame's time makes the frames it covered overruns: they are
 // counted, and the next update comes at the next frame's start, not as a
 // catch-up. The system menu's time is not the game's: its pass counts no
