@@ -7,11 +7,13 @@
 // number of cycles after its match every time, unless another interrupt's
 // handler is running at the match. A frame whose update takes longer than a
 // frame's time makes the frames it covered overruns: they are counted, and
-// the next update comes at the next frame's start, not as a catch-up. The system menu's time is not the game's: its pass counts no
-// frame and no overrun, and the frames restart when it closes; the first
-// frame after it says so, for a game that draws only what changes and must
-// draw everything again. Each frame ends with the program screen's flush, so
-// the menu's statistics show the frame rate.
+// the next update comes at the next frame's start, not as a catch-up.
+//
+// The system menu's time is not the game's: its pass counts no frame and no
+// overrun, and the frames restart when it closes; the first frame after it
+// says so, for a game that draws only what changes and must draw everything
+// again. Each frame ends with the program screen's flush, so the menu's
+// statistics show the frame rate.
 #include "framework/game.hpp"
 #include "framework/input.hpp"
 #include "framework/state.hpp"
