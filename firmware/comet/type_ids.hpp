@@ -1,0 +1,8 @@
+#pragma once
+// The type ids of the game's managed classes.
+namespace comet_type_id {
+
+inline constexpr unsigned long PlayState = 320;
+inline constexpr unsigned long SampleVoice = 321;
+
+} // namespace comet_type_id
