@@ -61,25 +61,49 @@ struct uc_TileLayer {
     bool wrap;
 };
 
-// The sprites a frame draws, gathered once at its start in drawing order.
+// The sprites a frame draws, gathered once at its start in drawing order,
+// and for each band of 32 rows the
+// entries that reach into it.
 struct uc_SpriteList {
+    // How an entry's rows are drawn: 8-bit pixels with no palette offset, in
+    // front of the tiles, 0 the only index skipped, left to right or mirrored;
+    // or any other way, from its slot.
+    enum Kind : uint8_t { copy, mirroredCopy, general };
+    static constexpr long bandRows = 32;
+    static constexpr long bands = (176 + bandRows - 1) / bandRows;
+    // A sprite of the largest size reaches into this many bands at most.
+    static constexpr long bandsPerSprite = (spriteSizeLimit + bandRows - 2) / bandRows + 1;
+
+    // For the copies: the first pixel read of the row drawn at `top`, the
+    // step to the next row's, the screen column and count of the pixels drawn.
     struct Entry {
+        const uint8_t* source;
+        int16_t stride;
+        int16_t left;
         int16_t top;
         uint8_t height;
+        uint8_t count;
         uint8_t slot;
+        Kind kind;
     };
-    Entry entries[spriteSlots];
-    uint8_t behindCount; // entries[0 ... behindCount) lie behind the tiles
-    uint8_t count;
+    Entry entry[spriteSlots];
+    uint8_t behindCount; // entries 0 ... behindCount - 1 lie behind the tiles
+    uint8_t entries;
+    // Band b's entries are members[bandStart[b]] ... members[bandStart[b + 1] - 1].
+    uint16_t bandStart[bands + 1];
+    uint8_t members[spriteSlots * bandsPerSprite];
+    // The text lines that show something, in their order.
+    uint8_t textLines;
+    uint8_t textSlot[textLineSlots];
 };
 
 // The row buffer: the 220 indices of a row, the first of them up to 7 entries
 // into the buffer, so that the tiles land on whole words.
 inline constexpr long rowBufferBytes = 220 + 2 * tileSize;
 
-// Gathers the sprites that can show: visible, with an image no larger than the
-// limit, a frame the sheet has and some part on the screen.
-void gatherSprites(const uc_Sprite* sprites, uc_SpriteList& list);
+// Gathers the sprites that can show (visible, with an image no larger than the
+// limit, a frame the sheet has and some part on the screen) and the text lines.
+void gatherSprites(const uc_Sprite* sprites, const uc_TextLine* text, uc_SpriteList& list);
 
 // Composes screen row y into buffer (aligned to 4 bytes, rowBufferBytes
 // long) and returns where its 220 indices start.

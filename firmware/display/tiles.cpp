@@ -63,7 +63,7 @@ void uc_Tiles::setText(long slot, uc_String* s, long x, long y, long colour) {
 void uc_Tiles::setRowHook(uc_RowHook hook) { rowHook = hook; }
 
 void uc_Tiles::drawFrame() {
-    gatherSprites(sprites, spriteList);
+    gatherSprites(sprites, text, spriteList);
     for (long y = 0; y < LCDHEIGHT; ++y) {
         if (rowHook != nullptr) rowHook(*this, y);
         streamIndexRow(composeRow(layer, sprites, spriteList, text, y, row), y, busPalette);

@@ -43,7 +43,7 @@ Frame fromCase(long k) {
 // differs, or an empty text.
 std::string firstDifference(Frame f, int first = 0, int last = tile_rules::kHeight - 1) {
     uc_SpriteList list;
-    gatherSprites(f.sprites, list);
+    gatherSprites(f.sprites, f.text, list);
     alignas(4) uint8_t buffer[rowBufferBytes + 4];
     for (int y = 0; y < tile_rules::kHeight; ++y) {
         if (f.rasterScroll) tile_scenes::rasterScroll(f.layer, y);
@@ -105,7 +105,7 @@ TEST(TileRows, SpritesAtAndPastEveryEdgeInEveryFlip) {
                 for (const int y : {-h, -h + 1, -1, 0, 175 - h, 176 - h, 177 - h, 175, 176}) {
                     Frame f;
                     f.sprites[9] = tile_scenes::placed(sheet, x, y, 1 % tile_scenes::sheets[sheet].frames,
-                                                       static_cast<uint8_t>(flips * uc_Sprite::flipX), 1);
+                                                       static_cast<uint8_t>(flips * uc_Sprite::flipX), flips / 2);
                     const int first = std::max(0, y - 1), last = std::min(175, y + h);
                     if (first > last) continue;
                     EXPECT_EQ(firstDifference(f, first, last), "")
