@@ -3,6 +3,5 @@
 namespace comet_type_id {
 
 inline constexpr unsigned long PlayState = 320;
-inline constexpr unsigned long SampleVoice = 321;
 
 } // namespace comet_type_id
