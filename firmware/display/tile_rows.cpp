@@ -140,13 +140,12 @@ void addEntry(const uc_Sprite& s, long slot, uc_SpriteList& list) {
     const uc_SpriteList::Kind kind =
         plain ? (mirrored ? uc_SpriteList::mirroredCopy : uc_SpriteList::copy) : uc_SpriteList::general;
     list.entry[n] = {top + (mirrored ? image.width - end : first),
-                     static_cast<int16_t>(flipped ? -rowBytes : rowBytes),
                      static_cast<int16_t>(s.x + first),
                      s.y,
                      static_cast<uint8_t>(image.height),
                      static_cast<uint8_t>(end - first),
-                     static_cast<uint8_t>(slot),
-                     kind};
+                     static_cast<int8_t>(flipped ? -rowBytes : rowBytes),
+                     static_cast<uint8_t>(slot | kind << 6)};
     list.entries = static_cast<uint8_t>(n + 1);
 }
 
@@ -188,12 +187,13 @@ const uint8_t* composeRow(const uc_TileLayer& layer, const uc_Sprite* sprites, c
         const uc_SpriteList::Entry& e = list.entry[*member];
         const long row = y - e.top;
         if (static_cast<unsigned long>(row) >= e.height) continue;
-        if (e.kind == uc_SpriteList::copy) {
+        const uc_SpriteList::Kind kind = e.kind();
+        if (kind == uc_SpriteList::copy) {
             copyNonZero(e.source + row * e.stride, out + e.left, e.count);
-        } else if (e.kind == uc_SpriteList::mirroredCopy) {
+        } else if (kind == uc_SpriteList::mirroredCopy) {
             copyNonZeroMirrored(e.source + row * e.stride, out + e.left, e.count);
         } else {
-            composeSprite(sprites[e.slot], y, *member < list.behindCount, out);
+            composeSprite(sprites[e.slot()], y, *member < list.behindCount, out);
         }
     }
     if (list.textLines == 0) return out;

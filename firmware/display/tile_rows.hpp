@@ -78,14 +78,17 @@ struct uc_SpriteList {
     // step to the next row's, the screen column and count of the pixels drawn.
     struct Entry {
         const uint8_t* source;
-        int16_t stride;
         int16_t left;
         int16_t top;
         uint8_t height;
         uint8_t count;
-        uint8_t slot;
-        Kind kind;
+        int8_t stride;  // an image row is at most 64 bytes
+        uint8_t slotKind; // the slot in bits 0 ... 5, the Kind above them
+
+        constexpr long slot() const { return slotKind & 63; }
+        constexpr Kind kind() const { return static_cast<Kind>(slotKind >> 6); }
     };
+    static_assert(spriteSlots <= 64 && (sizeof(void*) != 4 || sizeof(Entry) == 12));
     Entry entry[spriteSlots];
     uint8_t behindCount; // entries 0 ... behindCount - 1 lie behind the tiles
     uint8_t entries;

@@ -117,6 +117,38 @@ inline constexpr uc_Image sheets[] = {
 // The palette every scene uses: 256 different colours, entry 0 the backdrop.
 constexpr uint16_t paletteColour(long i) { return static_cast<uint16_t>(0x1082 + i * 0x2F1B % 0xFFFF + i); }
 
+struct Colours {
+    uint16_t at[256];
+};
+constexpr Colours makeColours() {
+    Colours c{};
+    for (long i = 0; i < 256; ++i) c.at[i] = paletteColour(i);
+    return c;
+}
+inline constexpr Colours colours = makeColours();
+
+// The sheets with the palette, for the Direct screen: the 8-bit one's palette
+// shorter than its indices reach.
+constexpr uc_Image withPalette(uc_Image im) {
+    im.palette = colours.at;
+    im.paletteSize = static_cast<uint16_t>(im.bitsPerPixel == 8 ? 50 : 1u << im.bitsPerPixel);
+    return im;
+}
+inline constexpr uc_Image pictures[] = {withPalette(sheets[0]), withPalette(sheets[1]), withPalette(sheets[2]),
+                                        withPalette(sheets[3]), withPalette(sheets[4])};
+
+// Where the Direct screen's case draws them, over a cleared screen: sheet,
+// position, frame and mirroring (bit 0 left to right, bit 1 top to bottom).
+struct PicturePlacement {
+    int sheet;
+    long x, y, frame;
+    uint8_t mirror;
+};
+inline constexpr PicturePlacement picturePlacements[] = {
+    {0, -5, -7, 1, 0}, {0, 210, 170, 2, 3}, {1, 30, 20, 1, 1}, {2, 60, 20, 0, 2},  {3, 200, 60, 1, 0},
+    {4, 80, 60, 0, 3}, {4, -40, 150, 0, 1}, {1, 100, 100, 2, 0}, {0, 103, 104, 3, 1}, {0, 150, 20, 9, 0}};
+inline constexpr uint16_t pictureBackground = 0x2104;
+
 struct Case {
     const char* name;
     uc_TileLayer layer;

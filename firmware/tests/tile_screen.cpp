@@ -1,7 +1,9 @@
 // The tile-and-sprite screen on the panel: each generated case of
 // tests/tile_scenes.hpp drawn as one frame, case k at the time tile_scenes gives, so
 // that a shot of the panel shows it. Then the screen's own checks,
-// reported through semihosting once every case is on the panel and shot.
+// reported through semihosting once every case is on the panel and shot. Last,
+// images drawn straight to the panel, in the slot after the last case.
+#include "display/image_draw.hpp"
 #include "display/tiles.hpp"
 #include "hardware/timekeeping.hpp"
 #include "tests/support/check.hpp"
@@ -39,6 +41,12 @@ int main() {
         waitUntil(tile_scenes::caseSpacingMs * k + 10);
         screen->drawFrame();
     }
-    waitUntil(tile_scenes::caseSpacingMs * tile_scenes::caseCount);
+    // Then the pictures straight on the panel, over a cleared screen.
+    waitUntil(tile_scenes::caseSpacingMs * tile_scenes::caseCount + 10);
+    screen->clear(tile_scenes::pictureBackground);
+    for (const tile_scenes::PicturePlacement& p : tile_scenes::picturePlacements) {
+        up_nivra::up_image::drawImage(tile_scenes::pictures[p.sheet], p.x, p.y, p.frame, p.mirror);
+    }
+    waitUntil(tile_scenes::caseSpacingMs * (tile_scenes::caseCount + 1));
     test_support::finish();
 }
