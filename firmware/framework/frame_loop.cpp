@@ -59,6 +59,9 @@ void uc_FrameLoop::run(uc_Game* game, long framesPerSecond) {
     frame.input.rebase();
     startTimer();
     uint32_t start = now(); // of the previous frame
+    // Frames since the loop began, the menu's left out, and their time as
+    // handed out so far: the microseconds of a frame need not be whole.
+    uint64_t framesSoFar = 0, microsSoFar = 0;
     for (;;) {
         // The next frame's start, past those an update overran. Should the
         // count pass it before the match is set, the frame is missed too.
@@ -75,7 +78,10 @@ void uc_FrameLoop::run(uc_Game* game, long framesPerSecond) {
         // Worked out before the sleep, so that every update starts the same
         // number of cycles after its frame's start.
         const unsigned long overruns = frame.overruns + periods - 1;
-        const unsigned long elapsed = periods * 1000000ul / unsigned(framesPerSecond);
+        framesSoFar += periods;
+        const uint64_t micros = framesSoFar * 1000000u / uint64_t(framesPerSecond);
+        const unsigned long elapsed = (unsigned long)(micros - microsSoFar);
+        microsSoFar = micros;
         sleepUntilFrame();
 
         frame.overruns = overruns;

@@ -10,10 +10,10 @@ namespace {
 
 // The interrupts held off for the stores of one call, so that the sample
 // interrupt sees a voice either before the call or after it.
-class SampleInterruptHeld {
+class InterruptsHeld {
 public:
-    SampleInterruptHeld() { __asm__ volatile("cpsid i" ::: "memory"); }
-    ~SampleInterruptHeld() { __asm__ volatile("cpsie i" ::: "memory"); }
+    InterruptsHeld() { __asm__ volatile("cpsid i" ::: "memory"); }
+    ~InterruptsHeld() { __asm__ volatile("cpsie i" ::: "memory"); }
 };
 
 // The levels of one unit of swing, and of the loudest note.
@@ -144,7 +144,7 @@ long uc_Voice::nextSample() {
 
 void uc_Voice::setWave(uc_Wave w, long d) {
     const uint32_t threshold = d <= 0 ? 1u << 24 : d >= 256 ? 255u << 24 : uint32_t(d) << 24;
-    SampleInterruptHeld held;
+    InterruptsHeld held;
     wave = uint8_t(w);
     duty = threshold;
 }
@@ -152,7 +152,7 @@ void uc_Voice::setWave(uc_Wave w, long d) {
 void uc_Voice::setEnvelope(const uc_Envelope& e) {
     const int32_t attack = perUnitOver(e.attackMillis), decay = perUnitOver(e.decayMillis),
                   release = perUnitOver(e.releaseMillis);
-    SampleInterruptHeld held;
+    InterruptsHeld held;
     attackPerUnit = attack;
     decayPerUnit = decay;
     releasePerUnit = release;
@@ -187,7 +187,7 @@ void uc_Voice::startNote(uint32_t noteStep, long volume, int32_t holdSamples) {
 void uc_Voice::play(long hertz, long volume, long millis) {
     const uint32_t noteStep = uint32_t(hertz) * stepPerHertz;
     const int32_t hold = samplesOf(millis);
-    SampleInterruptHeld held;
+    InterruptsHeld held;
     patternNotes = nullptr;
     sampleData = nullptr;
     startNote(noteStep, volume, hold);
@@ -196,7 +196,7 @@ void uc_Voice::play(long hertz, long volume, long millis) {
 void uc_Voice::playNote(long pitch, long volume, long millis) {
     const uint32_t s = noteStep(pitch, stepPerHertz);
     const int32_t hold = samplesOf(millis);
-    SampleInterruptHeld held;
+    InterruptsHeld held;
     patternNotes = nullptr;
     sampleData = nullptr;
     startNote(s, volume, hold);
@@ -206,7 +206,7 @@ void uc_Voice::slideTo(long hertz, long millis) {
     int32_t samples = samplesOf(millis);
     if (samples < 1) samples = 1;
     const uint32_t target = uint32_t(hertz) * stepPerHertz;
-    SampleInterruptHeld held;
+    InterruptsHeld held;
     // Steps below half the sample rate are under 2^31 apart.
     slideDelta = int32_t(target - step) / samples;
     slideLeft = samples;
@@ -214,7 +214,7 @@ void uc_Voice::slideTo(long hertz, long millis) {
 
 void uc_Voice::playSample(const uc_Sample* sample, long volume) {
     const uint32_t s = (sample->rate << sampleFraction) / uint32_t(samplesPerSecond);
-    SampleInterruptHeld held;
+    InterruptsHeld held;
     patternNotes = nullptr;
     sampleData = sample->data;
     sampleEnd = sample->length << sampleFraction;
@@ -226,7 +226,7 @@ void uc_Voice::playSample(const uc_Sample* sample, long volume) {
 
 void uc_Voice::playPattern(const uc_Pattern& pattern, long tickMillis, bool loop) {
     const int32_t tick = samplesOf(tickMillis);
-    SampleInterruptHeld held;
+    InterruptsHeld held;
     sampleData = nullptr;
     patternCount = pattern.count;
     patternNext = 0;
@@ -256,20 +256,20 @@ void uc_Voice::nextPatternNote() {
 }
 
 void uc_Voice::release() {
-    SampleInterruptHeld held;
+    InterruptsHeld held;
     patternNotes = nullptr;
     holdLeft = 0;
     if (stage != Off) stage = Release;
 }
 
 void uc_Voice::stop() {
-    SampleInterruptHeld held;
+    InterruptsHeld held;
     patternNotes = nullptr;
     holdLeft = 0;
     releaseRate = level / rampSamples + 1;
     if (stage != Off) stage = Release;
 }
 
-bool uc_Voice::isPlaying() { return stage != Off; }
+bool uc_Voice::isPlaying() { return stage != Off || patternNotes != nullptr; }
 
 } // namespace up_nivra::up_sound

@@ -7,8 +7,9 @@
 // level in a ramp of at least rampSamples samples, so nothing clicks.
 //
 // Calls come from the main loop only; each one changes the voice's fields
-// with the sample interrupt masked for the few stores it makes, so the
-// interrupt never sees a half-set note.
+// with interrupts held off for the few stores it makes, so the sample
+// interrupt never sees a half-set note. A sound started over a playing one
+// takes over at the level the voice is at.
 #include <cstdint>
 
 #include "hardware/sound.hpp"
@@ -81,7 +82,8 @@ public:
     virtual void release();
     // Silence within rampSamples samples, whatever the envelope.
     virtual void stop();
-    // False once a note's release or a stop has reached silence.
+    // False once a note's release or a stop has reached silence and no
+    // pattern is left to play.
     virtual bool isPlaying();
 
     // The shortest ramp of the level, in samples.
