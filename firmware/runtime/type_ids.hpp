@@ -19,5 +19,6 @@ inline constexpr unsigned long Exception = 272;
 inline constexpr unsigned long ButtonListener = 275;
 inline constexpr unsigned long Random = 276;
 inline constexpr unsigned long Voice = 277;
+inline constexpr unsigned long Tiles = 285;
 
 } // namespace up_core::up_lang::type_id

@@ -34,7 +34,7 @@ inline long rowOf(long cell) { return cell / columns; }
 
 // A cell filled with `colour`, a pixel short of the next cell on each side.
 void fillCell(up_nivra::up_mode::uc_Direct& screen, long cell, long colour);
-// The food: a disc in the cell.
+// The food: an apple in the cell.
 void drawFood(up_nivra::up_mode::uc_Direct& screen, long cell);
 // The screen below the score bar cleared, and the empty field in its frame;
 // the bar is the caller's to draw.

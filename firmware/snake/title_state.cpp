@@ -1,5 +1,6 @@
 #include "snake/title_state.hpp"
 
+#include "display/image_draw.hpp"
 #include "framework/game.hpp"
 #include "framework/program.hpp"
 #include "runtime/string.hpp"
@@ -8,6 +9,7 @@
 #include "snake/play_state.hpp"
 #include "snake/sounds.hpp"
 #include "snake/type_ids.hpp"
+#include "snake_assets.hpp"
 
 namespace type_id = up_core::up_lang::type_id;
 
@@ -19,33 +21,11 @@ using up_nivra::up_mode::uc_Direct;
 
 namespace {
 
-// The block letters of the name, five rows of five blocks each, bit 4 the left.
-constexpr uint8_t letters[5][5] = {
-    {0b01111, 0b10000, 0b01110, 0b00001, 0b11110}, // S
-    {0b10001, 0b11001, 0b10101, 0b10011, 0b10001}, // N
-    {0b01110, 0b10001, 0b11111, 0b10001, 0b10001}, // A
-    {0b10001, 0b10010, 0b11100, 0b10010, 0b10001}, // K
-    {0b11111, 0b10000, 0b11110, 0b10000, 0b11111}, // E
-};
-constexpr long block = 6;
-constexpr long letterAdvance = 6 * block;
-constexpr long nameLeft = (220 - 5 * letterAdvance + block) / 2;
-constexpr long nameTop = 30;
+// The picture's top-left: the name's blocks from (23, 30), the food above.
+constexpr long nameLeft = 23;
+constexpr long nameTop = 18;
 constexpr long promptTop = 100;
 constexpr int64_t blinkMicros = 400000;
-
-void drawName(uc_Direct& s) {
-    for (long letter = 0; letter < 5; ++letter) {
-        for (long row = 0; row < 5; ++row) {
-            for (long column = 0; column < 5; ++column) {
-                if ((letters[letter][row] >> (4 - column) & 1) == 0) continue;
-                const long colour = letter == 0 && row == 0 && column == 4 ? board::head : board::body;
-                s.fillRect(nameLeft + letter * letterAdvance + column * block, nameTop + row * block,
-                           block - 1, block - 1, colour);
-            }
-        }
-    }
-}
 
 } // namespace
 
@@ -95,8 +75,7 @@ void uc_TitleState::gameOver(long score) {
 void uc_TitleState::draw() {
     uc_Direct& s = *nullCheck(programScreen.get());
     s.clear(0);
-    drawName(s);
-    s.fillCircle(nameLeft + 5 * letterAdvance - block + 8, nameTop - 8, 4, board::food);
+    up_nivra::up_image::drawImage(up_assets::name, nameLeft, nameTop);
     board::printCentred(s, new uc_String("Arrows steer the snake to the food."), 130, board::text);
     board::printCentred(s, new uc_String("Reset opens the menu."), 140, board::text);
     uc_String* scores = *(*(*new uc_String("Best ") + best) + *new uc_String("    Last ")) + last;
