@@ -18,6 +18,7 @@ inline constexpr unsigned long Runtime = 270;
 inline constexpr unsigned long Exception = 272;
 inline constexpr unsigned long ButtonListener = 275;
 inline constexpr unsigned long Random = 276;
+inline constexpr unsigned long Voice = 277;
 inline constexpr unsigned long Tiles = 285;
 
 } // namespace up_core::up_lang::type_id
