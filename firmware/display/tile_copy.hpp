@@ -7,6 +7,13 @@
 
 namespace up_nivra::up_mode {
 
+inline constexpr long tileSize = 8;
+// The view of the tile screen: the panel.
+inline constexpr long viewWidth = 220;
+inline constexpr long viewHeight = 176;
+// The most tiles a row of the view touches: from any phase of a tile.
+inline constexpr long viewTiles = (tileSize - 1 + viewWidth - 1) / tileSize + 1;
+
 struct uc_TileRun {
     const uint16_t* entries; // the map entries of the run, left to right
     long count;
@@ -16,9 +23,6 @@ struct uc_TileRun {
 
 // Consecutive tiles of a map row, of any depth, pixel by pixel.
 void copyTiles(const uc_TileRun& run, uint32_t* out);
-
-// The most tiles a row of the view touches: 220 pixels from any phase.
-inline constexpr long viewTiles = (7 + 220 - 1) / 8 + 1;
 
 // A map row's tiles across the view at 8 bits per pixel, kept while the rows of
 // the view stay in it: for each tile the address of its top pixel row (its

@@ -18,16 +18,13 @@ using up_image::uc_TileMap;
 
 namespace {
 
-constexpr long screenWidth = 220;
-constexpr long screenHeight = 176;
-
 bool drawable(const uc_Sprite& s) {
     const uc_Image* image = s.image;
     if (image == nullptr || (s.flags & uc_Sprite::visible) == 0) return false;
     if (!up_image::indexed(*image) || image->width == 0 || image->height == 0) return false;
     if (image->width > spriteSizeLimit || image->height > spriteSizeLimit || s.frame >= image->frames)
         return false;
-    return s.x < screenWidth && s.x + image->width > 0 && s.y < screenHeight && s.y + image->height > 0;
+    return s.x < viewWidth && s.x + image->width > 0 && s.y < viewHeight && s.y + image->height > 0;
 }
 
 // n mod m in 0 ... m - 1, for any sign of n; no division for n within one
@@ -65,12 +62,9 @@ long composeTiles(const uc_TileLayer& layer, uc_TileRowCache& cache, long y, uin
         sx = wrapped(sx, mapWidth);
         sy = wrapped(sy + y, mapHeight);
     } else {
-        sx = clamped(sx, mapWidth > screenWidth ? mapWidth - screenWidth : 0);
-        sy = clamped(sy, mapHeight > screenHeight ? mapHeight - screenHeight : 0) + y;
+        sx = clamped(sx, mapWidth > viewWidth ? mapWidth - viewWidth : 0);
+        sy = clamped(sy, mapHeight > viewHeight ? mapHeight - viewHeight : 0) + y;
     }
-    // The view's last pixel lies at most at 7 + 219 in the buffer.
-    constexpr long tilesPerRow = (tileSize - 1 + screenWidth - 1) / tileSize + 1;
-    static_assert(tilesPerRow * tileSize <= rowBufferBytes);
     if (sy >= mapHeight) {
         for (long i = 0; i < rowBufferBytes / 4; ++i) words[i] = 0;
         return sx % tileSize;
@@ -82,7 +76,7 @@ long composeTiles(const uc_TileLayer& layer, uc_TileRowCache& cache, long y, uin
         return sx % tileSize;
     }
     uint32_t* out = words;
-    for (long left = tilesPerRow; left > 0;) {
+    for (long left = viewTiles; left > 0;) {
         if (column == map.width && !layer.wrap) {
             for (; left > 0; --left, out += 2) out[0] = out[1] = 0;
             break;
@@ -105,7 +99,7 @@ void composeSprite(const uc_Sprite& s, long y, bool behind, uint8_t* out) {
     if (s.flags & uc_Sprite::flipY) row = image.height - 1 - row;
     const uint8_t* pixels = image.pixels + s.frame * image.frameBytes() + row * image.rowBytes();
     const long first = s.x < 0 ? -s.x : 0;
-    const long end = s.x + image.width > screenWidth ? screenWidth - s.x : image.width;
+    const long end = s.x + image.width > viewWidth ? viewWidth - s.x : image.width;
     const unsigned key = image.flags & uc_Image::hasTransparent ? image.transparent : 256u;
     drawSpriteRow(uc_SpriteRow{pixels, image.width, first, end - first, image.bitsPerPixel, key,
                                s.paletteOffset, (s.flags & uc_Sprite::flipX) != 0, behind},
@@ -116,11 +110,11 @@ void composeText(const up_font::FontTable& font, const uc_TextLine& line, long y
     const long row = y - line.y;
     if (line.text == nullptr || static_cast<unsigned long>(row) >= font.height()) return;
     long x = line.x;
-    for (const char* c = line.text; *c != '\0' && x < screenWidth; ++c) {
+    for (const char* c = line.text; *c != '\0' && x < viewWidth; ++c) {
         const uint8_t* glyph = font.glyph(static_cast<uint8_t>(*c));
         if (glyph == nullptr) continue;
         for (long column = 0; column < glyph[0]; ++column) {
-            if ((glyph[1 + column] >> row) & 1u && x + column >= 0 && x + column < screenWidth) {
+            if ((glyph[1 + column] >> row) & 1u && x + column >= 0 && x + column < viewWidth) {
                 out[x + column] = line.colour;
             }
         }
@@ -153,7 +147,7 @@ void addEntry(const uc_Sprite& s, long slot, uc_SpriteList& list) {
     const uc_Image& image = *s.image;
     const long n = list.entries;
     const long first = s.x < 0 ? -s.x : 0;
-    const long end = s.x + image.width > screenWidth ? screenWidth - s.x : image.width;
+    const long end = s.x + image.width > viewWidth ? viewWidth - s.x : image.width;
     const bool mirrored = (s.flags & uc_Sprite::flipX) != 0;
     const long rowBytes = static_cast<long>(image.rowBytes());
     const uint8_t* frame = image.pixels + s.frame * image.frameBytes();

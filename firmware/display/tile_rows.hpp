@@ -19,7 +19,6 @@
 
 namespace up_nivra::up_mode {
 
-inline constexpr long tileSize = 8;
 inline constexpr long spriteSlots = 64;
 inline constexpr long spriteSizeLimit = 64; // wider or taller images are not drawn
 inline constexpr long textLineSlots = 8;
@@ -62,17 +61,16 @@ struct uc_TileLayer {
     bool wrap;
 };
 
-// The sprites a frame draws, gathered once at its start in drawing order,
-// the text lines it shows and the tiles of the map row it reads,
-// and for each band of 32 rows the
-// entries that reach into it.
+// What a frame draws, gathered once at its start: its sprites in drawing order
+// and for each band of 32 rows those that reach into it, the text lines that
+// show something, and the tiles of the map row the rows read.
 struct uc_SpriteList {
     // How an entry's rows are drawn: 8-bit pixels with no palette offset, in
     // front of the tiles, 0 the only index skipped, left to right or mirrored;
     // or any other way, from its slot.
     enum Kind : uint8_t { copy, mirroredCopy, general };
     static constexpr long bandRows = 32;
-    static constexpr long bands = (176 + bandRows - 1) / bandRows;
+    static constexpr long bands = (viewHeight + bandRows - 1) / bandRows;
     // A sprite of the largest size reaches into this many bands at most.
     static constexpr long bandsPerSprite = (spriteSizeLimit + bandRows - 2) / bandRows + 1;
 
@@ -105,9 +103,9 @@ struct uc_SpriteList {
     uint8_t textSlot[textLineSlots];
 };
 
-// The row buffer: the 220 indices of a row, the first of them up to 7 entries
-// into the buffer, so that the tiles land on whole words.
-inline constexpr long rowBufferBytes = 220 + 2 * tileSize;
+// The row buffer: the view's tiles on whole words, the row's 220 indices
+// starting up to 7 entries into it.
+inline constexpr long rowBufferBytes = viewTiles * tileSize;
 
 // Gathers the sprites that can show (visible, with an image no larger than the
 // limit, a frame the sheet has and some part on the screen) and the text lines.

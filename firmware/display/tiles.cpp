@@ -11,6 +11,8 @@ namespace up_nivra::up_mode {
 
 using namespace up_hardware;
 
+static_assert(viewWidth == LCDWIDTH && viewHeight == LCDHEIGHT);
+
 uc_Tiles::uc_Tiles()
     : layer{nullptr, nullptr, 0, 0, true},
       rowHook(nullptr), sprites{}, text{}, textStrings{}, busPalette{}, spriteList{}, row{} {}
