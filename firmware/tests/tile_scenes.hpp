@@ -155,11 +155,14 @@ struct Case {
     uc_TileLayer layer;
     uc_Sprite sprites[up_nivra::up_mode::spriteSlots];
     uc_TextLine text[up_nivra::up_mode::textLineSlots];
-    bool rasterScroll; // the row hook moves the scroll row by row
+    bool rasterScroll; // the row hook moves the scroll and recolours the backdrop row by row
 };
 
 // The row hook of the raster case: every row further to the left, and down
 // by a row every eighth row.
+// It also gives the backdrop, entry 0, a colour of its own on every row.
+constexpr uint16_t rasterBackdrop(long y) { return static_cast<uint16_t>(0x0841 * (y % 31)); }
+
 inline void rasterScroll(uc_TileLayer& layer, long y) {
     layer.scrollX = 37 - 3 * y;
     layer.scrollY = -11 + y / 8;

@@ -14,7 +14,10 @@ using up_nivra::up_mode::uc_Tiles;
 
 namespace {
 
-void rasterHook(uc_Tiles& screen, long y) { tile_scenes::rasterScroll(screen.layer, y); }
+void rasterHook(uc_Tiles& screen, long y) {
+    tile_scenes::rasterScroll(screen.layer, y);
+    screen.setColour(0, tile_scenes::rasterBackdrop(y));
+}
 
 // Waits until ms milliseconds after the first call.
 void waitUntil(long ms) {
@@ -27,12 +30,11 @@ void waitUntil(long ms) {
 int main() {
     waitUntil(0);
     uc_Tiles* screen = new uc_Tiles();
-    for (long i = 0; i < 256; ++i) screen->setColour(i, tile_scenes::paletteColour(i));
-    CHECK_EQUAL(screen->colour(77), tile_scenes::paletteColour(77));
     CHECK(screen->sprite(64) == nullptr && screen->sprite(-1) == nullptr);
     for (long k = 0; k < tile_scenes::caseCount; ++k) {
         tile_scenes::Case c;
         tile_scenes::buildCase(k, c);
+        for (long i = 0; i < 256; ++i) screen->setColour(i, tile_scenes::paletteColour(i));
         screen->layer = c.layer;
         for (long i = 0; i < up_nivra::up_mode::spriteSlots; ++i) *screen->sprite(i) = c.sprites[i];
         for (long i = 0; i < up_nivra::up_mode::textLineSlots; ++i) screen->text[i] = c.text[i];
@@ -47,5 +49,6 @@ int main() {
         up_nivra::up_image::drawImage(tile_scenes::pictures[p.sheet], p.x, p.y, p.frame, p.mirror);
     }
     waitUntil(tile_scenes::caseSpacingMs * (tile_scenes::caseCount + 1));
+    CHECK_EQUAL(screen->colour(77), tile_scenes::paletteColour(77));
     test_support::finish();
 }

@@ -29,8 +29,9 @@ TEST(TileScreen, EveryCaseOnThePanelPixelByPixel) {
         for (int y = 0; y < tile_rules::kHeight; ++y) {
             if (c.rasterScroll) tile_scenes::rasterScroll(c.layer, y);
             for (int x = 0; x < tile_rules::kWidth; ++x) {
-                const uint16_t expected =
-                    tile_scenes::paletteColour(tile_rules::indexAt(c.layer, c.sprites, c.text, x, y));
+                const unsigned index = tile_rules::indexAt(c.layer, c.sprites, c.text, x, y);
+                const uint16_t expected = c.rasterScroll && index == 0 ? tile_scenes::rasterBackdrop(y)
+                                                                       : tile_scenes::paletteColour(index);
                 const uint16_t actual = run.shots[k][y * tile_rules::kWidth + x];
                 if (actual != expected && wrong++ == 0) {
                     first = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(actual) +
