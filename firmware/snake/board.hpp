@@ -5,13 +5,11 @@
 
 #include "display/direct.hpp"
 #include "runtime/string.hpp"
+#include "snake/grid.hpp"
 
 namespace board {
 
 constexpr long cellPixels = 8;
-constexpr long columns = 27;
-constexpr long rows = 20;
-constexpr long cells = columns * rows;
 // The top-left pixel of cell (0, 0); the field's frame lies one pixel outside.
 constexpr long left = 2;
 constexpr long top = 14;
@@ -27,10 +25,6 @@ constexpr long body = 0x07E0;
 constexpr long head = 0xFFE0;
 constexpr long food = 0xF800;
 constexpr long highlight = 0xFD20;
-
-inline long cellAt(long column, long row) { return row * columns + column; }
-inline long columnOf(long cell) { return cell % columns; }
-inline long rowOf(long cell) { return cell / columns; }
 
 // A cell filled with `colour`, a pixel short of the next cell on each side.
 void fillCell(up_nivra::up_mode::uc_Direct& screen, long cell, long colour);

@@ -6,6 +6,7 @@
 #include "runtime/string.hpp"
 #include "runtime/type_ids.hpp"
 #include "snake/board.hpp"
+#include "snake/rules.hpp"
 #include "snake/sounds.hpp"
 #include "snake/title_state.hpp"
 #include "snake/type_ids.hpp"
@@ -115,14 +116,11 @@ void uc_PlayState::step() {
     dx = turnX;
     dy = turnY;
     const long from = cells[head];
-    const long column = board::columnOf(from) + dx;
-    const long row = board::rowOf(from) + dy;
     const long tail = cells[(head - length + 1 + board::cells) % board::cells];
     // The tail moves on in the same step, unless the snake is growing.
     const bool leavesTail = growth == 0;
-    if (column < 0 || column >= board::columns || row < 0 || row >= board::rows) return end();
-    const long to = board::cellAt(column, row);
-    if (taken[to] != 0 && !(leavesTail && to == tail)) return end();
+    const long to = rules::stepTo(taken.data, from, dx, dy, tail, leavesTail);
+    if (to < 0) return end();
 
     if (leavesTail) {
         taken[tail] = 0;
@@ -142,21 +140,15 @@ void uc_PlayState::step() {
         growth += growthPerFood;
         sounds::eat(*nullCheck(effects));
         drawScore();
-        if (length + growth < board::cells) placeFood();
+        placeFood();
     }
 }
 
-// Food on a free cell, each free cell as likely as any other.
+// Food on a free cell, unless the grown snake would fill the field.
 void uc_PlayState::placeFood() {
-    uc_Array<signed char, false>& taken = *nullCheck(covered);
-    long pick = uc_Math::random(0, board::cells - length);
-    for (long cell = 0; cell < board::cells; ++cell) {
-        if (taken[cell] != 0) continue;
-        if (pick-- == 0) {
-            foodCell = cell;
-            break;
-        }
-    }
+    const long cell = rules::foodCell(nullCheck(covered)->data, length, growth, uc_Math::random);
+    if (cell < 0) return;
+    foodCell = cell;
     board::drawFood(*nullCheck(programScreen.get()), foodCell);
 }
 

@@ -17,6 +17,7 @@
 #include "hardware/timekeeping.hpp"
 #include "runtime/allocation.hpp"
 #include "runtime/ref.hpp"
+#include "runtime/runtime.hpp"
 #include "tests/support/check.hpp"
 #include "tests/support/journal.hpp"
 
@@ -286,6 +287,56 @@ void statisticsLines() {
     CHECK(before - after == 8 || before - after == 9);
 }
 
+// The bytes counted for what the statistics list makes before it reads the
+// free memory: the list's array object, the first two lines and the third
+// line's label, made here the same way and dropped again.
+long bytesBeforeTheFreeFigure() {
+    up_core::up_lang::uc_Object::__gc__();
+    const long before = up_core::up_lang::__allocated_memory__;
+    new uc_Prompt::OptionList(0);
+    const SFixed framesPerSecond = SFixed(64000) / SFixed(up_nivra::up_mode::uc_ScreenMode::frameTime);
+    *new uc_String("FPS: ") + framesPerSecond;
+    const long totalKB = up_core::up_lang::uc_Runtime::_instance.get()->totalMemory() / 1024;
+    *(*new uc_String("Total RAM: ") + totalKB) + *new uc_String("KB");
+    new uc_String("Free RAM: ");
+    return up_core::up_lang::__allocated_memory__ - before;
+}
+
+// The free figure with a block held that leaves `free` bytes uncounted at the
+// moment the figure is read, or -1 when no block leaves exactly that many.
+long freeFigureWhenReadAt(long free, long bytesBefore) {
+    uc_Prompt* prompt = newPrompt(1);
+    up_core::up_lang::uc_Object::__gc__();
+    const long total = up_core::up_lang::uc_Runtime::_instance.get()->totalMemory();
+    const long padding = total - up_core::up_lang::__allocated_memory__ - bytesBefore - free;
+    const long counted = up_core::up_lang::__allocated_memory__;
+    void* block = up_core::up_lang::allocate(std::size_t(padding));
+    const bool exact = up_core::up_lang::__allocated_memory__ - counted == padding;
+    play().tap(A);
+    menu->statistics(prompt);
+    const long figure = figureOf(prompt, 2, "Free RAM: ");
+    up_core::up_lang::release(block);
+    return exact ? figure : -1;
+}
+
+// The free figure counts the objects made for the list before it, the third
+// line's label among them: with the memory left at that moment a few bytes
+// either side of a KiB boundary, the figure falls on the right side.
+void freeFigureIsReadAfterItsLabel() {
+    const long bytesBefore = bytesBeforeTheFreeFigure();
+    // A KiB boundary at least a KiB below what is free now.
+    const long freeNow = up_core::up_lang::uc_Runtime::_instance.get()->freeMemory() - bytesBefore;
+    const long boundaryKB = freeNow / 1024 - 1;
+    const long boundary = boundaryKB * 1024;
+    // The heap hands out blocks in steps of 8 bytes: one of the eight
+    // amounts below the boundary, and one of those at or above it, is exact.
+    long below = -1, above = -1;
+    for (long d = 1; d <= 8 && below < 0; ++d) below = freeFigureWhenReadAt(boundary - d, bytesBefore);
+    for (long d = 0; d < 8 && above < 0; ++d) above = freeFigureWhenReadAt(boundary + d, bytesBefore);
+    CHECK_EQUAL(below, boundaryKB - 1);
+    CHECK_EQUAL(above, boundaryKB);
+}
+
 } // namespace
 
 int main() {
@@ -306,5 +357,6 @@ int main() {
     volumeChoicesSetTheGain();
     statisticsShowsASecondList();
     statisticsLines();
+    freeFigureIsReadAfterItsLabel();
     test_support::finish();
 }

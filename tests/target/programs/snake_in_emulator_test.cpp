@@ -1,7 +1,8 @@
 // The snake game's image in the emulator, played with scripted buttons: the
-// title, a game's start, steering to the food and eating it, the crash into
-// the frame and the title after it, the system menu over a game, and a long
-// mashing of every button without a fault.
+// title, a game's start, turns that never reverse the snake, steering to the
+// food and eating it, the crash into the frame and the title after it, the
+// best of two games, the system menu over a game and over its end screen, and
+// a long mashing of every button without a fault.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -113,6 +114,35 @@ TEST(Snake, AStartsAGameAndTheSnakeMovesAndTurns) {
     expectAGame(run.shots[2], 2);
 }
 
+// Turns made between two steps count against the direction of the last step,
+// so no pair of them turns the snake back onto its neck.
+TEST(Snake, TurnsWithinOneStepNeverReverseTheSnake) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> arrows; // pressed in order before the first step
+        Cell headAfterTwoSteps;
+    };
+    const Case cases[] = {
+        {"the reverse alone is ignored", {"Left"}, {kStartColumn + 2, kStartRow}},
+        {"up, then left", {"Up", "Left"}, {kStartColumn, kStartRow - 2}},
+        {"down, then left", {"Down", "Left"}, {kStartColumn, kStartRow + 2}},
+        {"up, then down", {"Up", "Down"}, {kStartColumn, kStartRow + 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> presses{press("A", kStartPress)};
+        // 50 ms apart, so each press falls in a frame of its own.
+        for (std::size_t i = 0; i < c.arrows.size(); ++i)
+            presses.push_back(press(c.arrows[i], kStartPress + 20 + 50 * i));
+        const auto run = play(kStartPress + 500, presses, {kStartPress + 2.5 * kStepMs});
+        ASSERT_EQ(run.exitCode, 0);
+        EXPECT_FALSE(showsCentred(run.shots[0], "GAME OVER", 80, kOrange));
+        expectAGame(run.shots[0], 2);
+        ASSERT_EQ(cellsOf(run.shots[0], kHead).size(), 1u);
+        EXPECT_EQ(cellsOf(run.shots[0], kHead)[0], c.headAfterTwoSteps);
+    }
+}
+
 // The presses that steer the snake from the start onto `food`: up or down to
 // its row first, then along it, and once it has eaten, a turn towards the
 // middle of the field, which leaves it room to grow. The path never crosses
@@ -171,6 +201,26 @@ TEST(Snake, EatingTheFoodScoresGrowsTheSnakeAndTheCrashEndsTheGame) {
     EXPECT_TRUE(showsCentred(run.shots[2], "Best 1    Last 1", 160, kOrange));
 }
 
+TEST(Snake, BestKeepsTheHighestScoreOfTheGamesPlayed) {
+    const auto look = play(kStartPress + 100, {press("A", kStartPress)}, {kStartPress + 60});
+    ASSERT_EQ(look.exitCode, 0);
+    const std::vector<Cell> food = cellsOf(look.shots[0], kFood);
+    ASSERT_EQ(food.size(), 1u);
+    int eatenAt = 0;
+    std::vector<std::string> presses = pathTo(food[0], eatenAt);
+    // The first game scores 1 and ends at the frame; the second starts from
+    // the title and goes up into the frame without eating: 11 steps.
+    const double title = kStartPress + (eatenAt + 0.5) * kStepMs + 8000;
+    const double second = title + 200;
+    presses.push_back(press("A", second));
+    presses.push_back(press("Up", second + 20));
+    const double secondTitle = second + 11 * kStepMs + 2500;
+    const auto run = play(secondTitle + 100, presses, {title, secondTitle});
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(showsCentred(run.shots[0], "Best 1    Last 1", 160, kOrange));
+    EXPECT_TRUE(showsCentred(run.shots[1], "Best 1    Last 0", 160, kOrange));
+}
+
 TEST(Snake, TheCrashShowsGameOverAndThenTheTitle) {
     // Heading right from column 13, the 14th step leaves the field.
     const double crash = kStartPress + 14 * kStepMs;
@@ -197,6 +247,23 @@ TEST(Snake, TheMenuPausesTheGameWhichRedrawsItselfAfterContinue) {
     // not the time the menu took.
     EXPECT_EQ(cellsOf(run.shots[1], kHead)[0], (Cell{kStartColumn + 2, kStartRow}));
     EXPECT_EQ(cellsOf(run.shots[2], kHead)[0], (Cell{kStartColumn + 4, kStartRow}));
+}
+
+TEST(Snake, TheMenuDuringGameOverLeavesTheWaitBeforeTheTitleWhole) {
+    const double crash = kStartPress + 14 * kStepMs;
+    // The menu opens 300 ms into the end screen and closes as A is let go
+    // 1.5 s later; the end screen then has 1.7 s of its 2 s still to show.
+    const double reset = crash + 300;
+    const double closed = reset + 1540;
+    const auto run =
+        play(closed + 2500, {press("A", kStartPress), press("Reset", reset), press("A", reset + 1500)},
+             {reset + 200, closed + 1500, closed + 2000});
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_GT(count(run.shots[0], kMenuBackground), 1000) << "the menu shows";
+    const Panel& waiting = run.shots[1];
+    EXPECT_FALSE(showsCentred(waiting, "Arrows steer the snake to the food.", 130, kWhite)) << "no title yet";
+    EXPECT_EQ(at(waiting, kLeft - 1, kTop - 1), kFrame) << "the game's field";
+    EXPECT_TRUE(showsCentred(run.shots[2], "Arrows steer the snake to the food.", 130, kWhite));
 }
 
 TEST(Snake, SurvivesMashingAndMenuVisits) {
