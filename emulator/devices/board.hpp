@@ -81,6 +81,7 @@ public:
     // The pin levels, for what watches the board from outside (the sound output).
     Pins& pins() { return pins_; }
     LcdController& lcd() { return lcd_; }
+    Usart& usart() { return usart_; }
     const Usart& usart() const { return usart_; }
     uint32_t coreClockHz() const { return timeBase_.frequency(); }
 

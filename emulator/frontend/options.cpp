@@ -187,6 +187,8 @@ Options parseOptions(std::span<const std::string> args) {
             options.semihosting = true;
         } else if (arg == "--json") {
             options.json = takeValue();
+        } else if (arg == "--serial") {
+            options.serial = takeValue();
         } else if (arg == "--load") {
             options.loads.push_back(parseLoad(takeValue()));
         } else if (arg == "--window") {
@@ -243,6 +245,8 @@ const char* usageText() {
            "  --semihosting          serve ARM semihosting (BKPT 0xAB): output to\n"
            "                         stdout, SYS_EXIT sets the exit code\n"
            "  --json FILE            write a summary as JSON to FILE ('-': stdout)\n"
+           "  --serial FILE          write the serial output to FILE as it is sent ('-':\n"
+           "                         stdout)\n"
            "  --load FILE@ADDR       place a raw binary into flash at ADDR\n"
            "  --window               show the panel in a window, play the sound, take\n"
            "                         the buttons from the keyboard and game controllers;\n"

@@ -63,7 +63,8 @@ struct Options {
     uint32_t rtcStart = 0;
     std::optional<std::string> traceLcd;
     bool semihosting = false;
-    std::optional<std::string> json; // "-" for standard output
+    std::optional<std::string> json;   // "-" for standard output
+    std::optional<std::string> serial; // "-" for standard output
     std::vector<ExtraLoad> loads;
     bool window = false;
     std::optional<unsigned> scale; // the window's default is 3, recordings' 1

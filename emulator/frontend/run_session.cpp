@@ -57,6 +57,13 @@ RunSession::RunSession(const Options& options, std::ostream& out, std::ostream& 
         jsonFile_.open(*options.json);
         if (!jsonFile_) throw UsageError("cannot write the JSON summary to " + *options.json);
     }
+    if (options.serial) {
+        if (*options.serial != "-") {
+            serialFile_.open(*options.serial);
+            if (!serialFile_) throw UsageError("cannot write the serial output to " + *options.serial);
+        }
+        board_->usart().echoTo(*options.serial == "-" ? &out : &serialFile_);
+    }
     try {
         if (options.wav) {
             wav_ = std::make_unique<WavFile>(*options.wav, kWavSamplesPerSecond);
@@ -187,6 +194,10 @@ int RunSession::finish() {
     if (trace_) {
         traceFile_.close();
         requireWritten(traceFile_, "the LCD trace to " + *options_.traceLcd);
+    }
+    if (serialFile_.is_open()) {
+        serialFile_.close();
+        requireWritten(serialFile_, "the serial output to " + *options_.serial);
     }
     if (jsonFile_.is_open()) {
         jsonFile_.close();

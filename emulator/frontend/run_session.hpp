@@ -68,6 +68,7 @@ private:
     std::ofstream traceFile_;
     std::unique_ptr<LcdTrace> trace_;
     std::ofstream jsonFile_;
+    std::ofstream serialFile_;
     std::unique_ptr<Semihosting> semihosting_;
 
     std::unique_ptr<SoundOutput> wavSound_;
