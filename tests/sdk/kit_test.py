@@ -1,0 +1,269 @@
+#!/usr/bin/env python3
+"""Tests of the installed kit: a program built outside the tree from the kit
+alone, run in the installed emulator.
+
+  kit_test.py install BUILD PREFIX SOURCE    install the kit; nothing in it names SOURCE or BUILD
+  kit_test.py starter PREFIX WORK            console-new a project, build it, run it, judge it
+  kit_test.py refusals PREFIX WORK           console-new's refused arguments
+  kit_test.py same-bytes PREFIX WORK FIRMWARE_BUILD SOURCE
+                                             programs built in and out of the tree are the same
+  kit_test.py type-id-clash PREFIX WORK      a program whose type ids clash does not build
+"""
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import wave
+import zlib
+from pathlib import Path
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def kit_env(prefix):
+    """The environment of a newcomer's shell: the kit's bin and the system's."""
+    env = dict(os.environ)
+    env["PATH"] = f"{prefix}/bin:/usr/bin:/bin"
+    return env
+
+
+def run(args, env=None, cwd=None, expect=0, merged=False):
+    """The finished process; with `merged` its stderr is in stdout, in order."""
+    r = subprocess.run([str(a) for a in args], env=env, cwd=cwd, text=True, stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT if merged else subprocess.PIPE)
+    if expect is not None and r.returncode != expect:
+        fail(f"{' '.join(map(str, args))} exited {r.returncode}, not {expect}:\n{r.stdout}\n{r.stderr}")
+    return r
+
+
+def fresh(path):
+    shutil.rmtree(path, ignore_errors=True)
+    path.parent.mkdir(parents=True, exist_ok=True)
+    return path
+
+
+def build_with_kit(prefix, project, env=None, expect=0):
+    """Configures with only the kit's prefix named and CMake's default
+    generator, as a newcomer does, and builds; the build's output."""
+    env = env or kit_env(prefix)
+    env.pop("CMAKE_GENERATOR", None)
+    shutil.rmtree(project / "build", ignore_errors=True)
+    args = ["cmake", "-S", project, "-B", project / "build"]
+    if prefix:
+        args.append(f"-DCMAKE_PREFIX_PATH={prefix}")
+    run(args, env=env)
+    return run(["cmake", "--build", project / "build"], env=env, expect=expect, merged=True)
+
+
+def read_png(path):
+    """(width, height, rows of (r, g, b)) of an 8-bit RGB PNG without interlace."""
+    data = Path(path).read_bytes()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        fail(f"{path} is not a PNG")
+    at, idat = 8, b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            if (depth, colour) != (8, 2):
+                fail(f"{path}: not 8-bit RGB")
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    raw, stride, rows, prior = zlib.decompress(idat), width * 3, [], bytearray(width * 3)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 3] if i >= 3 else 0
+            b = prior[i]
+            c = prior[i - 3] if i >= 3 else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x * 3:x * 3 + 3]) for x in range(width)])
+        prior = line
+    return width, height, rows
+
+
+def rgb565(colour):
+    """The panel's 8-bit channels of an RGB565 colour, its bits repeated."""
+    r, g, b = colour >> 11 & 31, colour >> 5 & 63, colour & 31
+    return (r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2)
+
+
+def install(build, prefix, source):
+    prefix = fresh(Path(prefix))
+    run(["cmake", "--install", build, "--prefix", prefix])
+    for need in ["bin/console-emu", "bin/console-emu-window.so", "bin/console-new",
+                 "lib/cmake/ConsoleSdk/ConsoleSdkConfig.cmake", "lib/console-sdk/image.ld",
+                 "include/console-sdk/framework/game.hpp", "share/console-sdk/template/CMakeLists.txt"]:
+        if not (prefix / need).exists():
+            fail(f"the kit has no {need}")
+    # The kit's scripts, CMake files, headers and starter name no folder of
+    # this repository or its build (compiled files keep their debug paths).
+    for path in prefix.rglob("*"):
+        if path.is_file() and path.suffix not in (".obj", ".so", "") or path.name == "console-new":
+            text = path.read_text(errors="replace")
+            for place in (str(Path(source).resolve()), str(Path(build).resolve())):
+                if place in text:
+                    fail(f"{path} names {place}")
+
+
+def starter(prefix, work):
+    prefix, project = Path(prefix), fresh(Path(work) / "hello_game")
+    env = kit_env(prefix)
+    run([prefix / "bin/console-new", project, "hello_game"], env=env)
+    for need in ["CMakeLists.txt", "README.md", ".vscode/launch.json", "main.cpp"]:
+        if not (project / need).exists():
+            fail(f"the starter project has no {need}")
+    readme = (project / "README.md").read_text()
+    for command in ["cmake --build build", "console-emu --window build/hello_game.elf",
+                    "gdb-multiarch build/hello_game.elf -ex 'target remote :3333'"]:
+        if command not in readme:
+            fail(f"the starter's README lacks `{command}`")
+    if "@NAME@" in "".join(p.read_text() for p in project.rglob("*") if p.is_file()):
+        fail("a placeholder is left in the starter project")
+
+    built = build_with_kit(prefix, project, env)
+    # The last line of the build's steps; make's progress lines aside.
+    last = [line for line in built.stdout.splitlines() if not line.startswith("[")][-1]
+    if not re.match(r"hello_game\.elf: flash \d+ of 262144 bytes .* RAM \d+ of 32768 bytes", last):
+        fail(f"the build does not end with the program's flash and RAM line but with: {last}")
+    elves = sorted(p.name for p in (project / "build").rglob("*.elf"))
+    if elves != ["hello_game.elf"]:
+        fail(f"the build made other images besides the program: {elves}")
+
+    shots, wav = Path(work) / "hello_game-shots", Path(work) / "hello_game.wav"
+    fresh(shots).mkdir()
+    run([prefix / "bin/console-emu", project / "build/hello_game.elf", "--ms", "2000",
+         "--press", "Right@500-900", "--press", "A@1000-1100", "--press", "B@1500-1600",
+         "--shot", f"{shots}/start.png@400", "--shot", f"{shots}/moved.png@1400",
+         "--shot", f"{shots}/recoloured.png@1900", "--wav", wav], env=env)
+    background, green, magenta = rgb565(0x0010), rgb565(0x07E0), rgb565(0xF81F)
+    _, _, start = read_png(shots / "start.png")
+    _, _, moved = read_png(shots / "moved.png")
+    _, _, recoloured = read_png(shots / "recoloured.png")
+    if start[110][110] != green or start[170][200] != background:
+        fail(f"at the start the ball is not green at (110, 110) on the background: "
+             f"{start[110][110]}, {start[170][200]}")
+    picture = {start[y][x] for y in range(8, 24) for x in range(8, 24)}
+    if not {rgb565(0xF800), rgb565(0xFFFF), rgb565(0xFFE0)} <= picture:
+        fail(f"the picture's colours are not at (8, 8): {picture}")
+    if not any(start[y][x] == rgb565(0xFFFF) for y in range(10, 18) for x in range(32, 90)):
+        fail("the program's name is not written beside the picture")
+    moved_to = [x for x in range(220) if moved[110][x] == green]
+    if start[110][110] == moved[110][110] or not moved_to or min(moved_to) < 130:
+        fail(f"holding Right did not move the ball right: green at {moved_to}")
+    if recoloured[110][moved_to[len(moved_to) // 2]] != magenta:
+        fail("B did not turn the ball magenta")
+
+    with wave.open(str(wav)) as w:
+        rate, samples = w.getframerate(), w.readframes(w.getnframes())
+    values = struct.unpack(f"<{len(samples) // 2}h", samples)
+
+    def spread(from_ms, to_ms):
+        part = values[rate * from_ms // 1000:rate * to_ms // 1000]
+        return max(part) - min(part)
+
+    if spread(200, 950) != 0 or spread(1000, 1250) < 8000:
+        fail(f"A's chime is not heard alone: spread {spread(200, 950)} before, {spread(1000, 1250)} after")
+
+
+def refusals(prefix, work):
+    prefix, work = Path(prefix), fresh(Path(work))
+    full = work / "taken"
+    full.mkdir(parents=True)
+    (full / "notes.txt").write_text("mine\n")
+    a_file = work / "a_file"
+    a_file.write_text("mine\n")
+    cases = [
+        ([full], "exists and is not an empty folder"),
+        ([a_file, "game"], "exists and is not an empty folder"),
+        ([work / "new1", "9lives"], "is not a C++ identifier"),
+        ([work / "new2", "my-game"], "is not a C++ identifier"),
+        ([work / "new3", "class"], "is not a C++ identifier"),
+        ([work / "new4", ""], "is not a C++ identifier"),
+        ([work / "my-game"], "is not a C++ identifier"),
+        ([], "usage: console-new DIR [NAME]"),
+        ([work / "new5", "a", "b"], "usage: console-new DIR [NAME]"),
+    ]
+    for args, message in cases:
+        r = run([prefix / "bin/console-new"] + args, env=kit_env(prefix), expect=None)
+        lines = r.stderr.splitlines()
+        if r.returncode != 2 or len(lines) != 1 or message not in lines[0] or r.stdout:
+            fail(f"console-new {args}: exit {r.returncode}, stderr {r.stderr!r}; wanted 2 and one line with {message!r}")
+    if sorted(p.name for p in full.iterdir()) != ["notes.txt"] or a_file.read_text() != "mine\n":
+        fail("a refused console-new touched what was there")
+    if any((work / f"new{i}").exists() for i in range(1, 6)) or (work / "my-game").exists():
+        fail("a refused console-new made its folder")
+    # An empty folder is taken, and the name defaults to the folder's.
+    empty = fresh(work / "empty_one")
+    empty.mkdir()
+    run([prefix / "bin/console-new", empty], env=kit_env(prefix))
+    if "add_console_program(empty_one " not in (empty / "CMakeLists.txt").read_text():
+        fail("the program is not named after its folder")
+
+
+def same_bytes(prefix, work, firmware_build, source):
+    """The guide's example and the snake, built out of the tree from the same
+    sources, give the .bin files of the tree's build."""
+    prefix, work, firmware_build, source = Path(prefix), Path(work), Path(firmware_build), Path(source)
+    snake_list = (source / "firmware/snake/CMakeLists.txt").read_text()
+    snake_sources = re.search(r"add_console_program\(snake\s+([^)]*)\)", snake_list).group(1).split()
+    programs = [
+        ("counter", firmware_build / "docs/examples", ["main.cpp", "counter_state.cpp", "click.cpp"], ""),
+        # The snake's sources include their headers as "snake/...".
+        ("snake", source / "firmware/snake", [f"snake/{s}" for s in snake_sources],
+         "target_include_directories(snake PRIVATE ${CMAKE_SOURCE_DIR})\n"),
+    ]
+    for name, sources, files, extra in programs:
+        project = fresh(work / f"same-{name}")
+        shutil.copytree(sources, project / ("snake" if name == "snake" else "."), dirs_exist_ok=True,
+                        ignore=shutil.ignore_patterns("CMakeLists.txt"))
+        (project / "CMakeLists.txt").write_text(
+            "cmake_minimum_required(VERSION 3.20)\nfind_package(ConsoleSdk REQUIRED)\n"
+            f"project({name} CXX)\nadd_console_program({name} {' '.join(files)})\n{extra}")
+        build_with_kit(prefix, project)
+        ours, theirs = (project / f"build/{name}.bin").read_bytes(), (firmware_build / f"{name}.bin").read_bytes()
+        if ours != theirs:
+            first = next((i for i, (a, b) in enumerate(zip(ours, theirs)) if a != b), min(len(ours), len(theirs)))
+            fail(f"{name}.bin differs from the tree's: {len(ours)} and {len(theirs)} bytes, first at {first:#x}")
+
+
+def type_id_clash(prefix, work):
+    """A program whose type ids clash with each other or with the
+    framework's does not build, and says why."""
+    prefix = Path(prefix)
+    project = fresh(Path(work) / "clash")
+    run([prefix / "bin/console-new", project, "clash"], env=kit_env(prefix))
+    ids = project / "type_ids.hpp"
+    original = ids.read_text()
+    for chime in ["300", "252", "up_core::up_lang::type_id::Game"]:
+        ids.write_text(original.replace("Chime = 301", f"Chime = {chime}"))
+        r = build_with_kit(prefix, project, expect=None)
+        if r.returncode == 0 or "a type id of the program is taken" not in r.stdout:
+            fail(f"a Chime id of {chime} built, or failed without saying why:\n{r.stdout}")
+
+
+def main():
+    command, args = sys.argv[1], sys.argv[2:]
+    {"install": install, "starter": starter, "refusals": refusals, "same-bytes": same_bytes,
+     "type-id-clash": type_id_clash}[command](*args)
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()
