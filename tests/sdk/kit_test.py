@@ -8,6 +8,9 @@ alone, run in the installed emulator.
   kit_test.py same-bytes PREFIX WORK FIRMWARE_BUILD SOURCE
                                              programs built in and out of the tree are the same
   kit_test.py type-id-clash PREFIX WORK      a program whose type ids clash does not build
+  kit_test.py deb BUILD WORK                 the Debian package: its contents and dependencies, a
+                                             starter built on it unpacked and found without a prefix;
+                                             with CONSOLE_SDK_INSTALL_DEB=1 (CI, as root) installed too
 """
 import os
 import re
@@ -47,14 +50,14 @@ def fresh(path):
     return path
 
 
-def build_with_kit(prefix, project, env=None, expect=0):
+def build_with_kit(prefix, project, env=None, expect=0, name_prefix=True):
     """Configures with only the kit's prefix named and CMake's default
     generator, as a newcomer does, and builds; the build's output."""
     env = env or kit_env(prefix)
     env.pop("CMAKE_GENERATOR", None)
     shutil.rmtree(project / "build", ignore_errors=True)
     args = ["cmake", "-S", project, "-B", project / "build"]
-    if prefix:
+    if name_prefix:
         args.append(f"-DCMAKE_PREFIX_PATH={prefix}")
     run(args, env=env)
     return run(["cmake", "--build", project / "build"], env=env, expect=expect, merged=True)
@@ -122,7 +125,7 @@ def install(build, prefix, source):
                     fail(f"{path} names {place}")
 
 
-def starter(prefix, work):
+def starter(prefix, work, name_prefix=True):
     prefix, project = Path(prefix), fresh(Path(work) / "hello_game")
     env = kit_env(prefix)
     run([prefix / "bin/console-new", project, "hello_game"], env=env)
@@ -137,7 +140,7 @@ def starter(prefix, work):
     if "@NAME@" in "".join(p.read_text() for p in project.rglob("*") if p.is_file()):
         fail("a placeholder is left in the starter project")
 
-    built = build_with_kit(prefix, project, env)
+    built = build_with_kit(prefix, project, env, name_prefix=name_prefix)
     # The last line of the build's steps; make's progress lines aside.
     last = [line for line in built.stdout.splitlines() if not line.startswith("[")][-1]
     if not re.match(r"hello_game\.elf: flash \d+ of 262144 bytes .* RAM \d+ of 32768 bytes", last):
@@ -258,10 +261,39 @@ def type_id_clash(prefix, work):
             fail(f"a Chime id of {chime} built, or failed without saying why:\n{r.stdout}")
 
 
+def deb(build, work):
+    build, work = Path(build), fresh(Path(work))
+    run(["cpack", "--config", build / "CPackConfig.cmake", "-B", work])
+    packages = list(work.glob("console-sdk_*_*.deb"))
+    if len(packages) != 1:
+        fail(f"cpack made {packages}, not one console-sdk_VERSION_ARCH.deb")
+    package = packages[0]
+    listing = run(["dpkg-deb", "-c", package]).stdout
+    for need in ["./usr/bin/console-emu", "./usr/bin/console-emu-window.so", "./usr/bin/console-new",
+                 "./usr/lib/cmake/ConsoleSdk/ConsoleSdkConfig.cmake", "./usr/lib/console-sdk/image.ld",
+                 "./usr/lib/console-sdk/valid-code-checksum", "./usr/include/console-sdk/framework/game.hpp",
+                 "./usr/share/console-sdk/template/CMakeLists.txt"]:
+        if not re.search(r"\s" + re.escape(need) + r"$", listing, re.M):
+            fail(f"{package.name} has no {need}")
+    depends = run(["dpkg-deb", "-f", package, "Depends"]).stdout
+    for need in ["cmake", "gcc-arm-none-eabi", "libnewlib-arm-none-eabi", "libstdc++-arm-none-eabi-newlib",
+                 "libpng16-16", "libsdl2-2.0-0"]:
+        if not re.search(r"(^|[ ,|])" + re.escape(need) + r"([ ,(]|$)", depends.strip()):
+            fail(f"{package.name} does not depend on {need}: {depends}")
+    # Unpacked elsewhere, with its bin on the PATH, the package is found the
+    # way /usr is: from the PATH, with no prefix named.
+    root = work / "root"
+    run(["dpkg-deb", "-x", package, root])
+    starter(root / "usr", work / "unpacked", name_prefix=False)
+    if os.environ.get("CONSOLE_SDK_INSTALL_DEB") == "1":
+        run(["apt-get", "install", "-y", "-q", "--no-install-recommends", package.resolve()])
+        starter("/usr", work / "installed", name_prefix=False)
+
+
 def main():
     command, args = sys.argv[1], sys.argv[2:]
     {"install": install, "starter": starter, "refusals": refusals, "same-bytes": same_bytes,
-     "type-id-clash": type_id_clash}[command](*args)
+     "type-id-clash": type_id_clash, "deb": deb}[command](*args)
     print("ok")
 
 
