@@ -7,8 +7,7 @@
 #
 # builds the program <name> from its own sources (its main, its states and the
 # definition of up_nivra::programScreen, see framework/program.hpp) and the
-# framework into <name>.elf, .bin, .hex and .map at the top of the project's
-# build; the build ends with a line of the flash and RAM it takes.
+# framework into <name>.elf, .bin, .hex and .map at the top of the build; the build ends with a line of the flash and RAM it takes.
 #
 #   add_console_image(<name> <sources>...)
 #
@@ -41,11 +40,11 @@ endfunction()
 
 function(add_console_program name)
   add_console_image(${name} ${ARGN})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   add_custom_command(TARGET ${name} POST_BUILD
-    COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${name}> ${PROJECT_BINARY_DIR}/${name}.bin
-    COMMAND ${CMAKE_OBJCOPY} -O ihex $<TARGET_FILE:${name}> ${PROJECT_BINARY_DIR}/${name}.hex
-    BYPRODUCTS ${PROJECT_BINARY_DIR}/${name}.bin ${PROJECT_BINARY_DIR}/${name}.hex
+    COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${name}> ${CMAKE_BINARY_DIR}/${name}.bin
+    COMMAND ${CMAKE_OBJCOPY} -O ihex $<TARGET_FILE:${name}> ${CMAKE_BINARY_DIR}/${name}.hex
+    BYPRODUCTS ${CMAKE_BINARY_DIR}/${name}.bin ${CMAKE_BINARY_DIR}/${name}.hex
     VERBATIM)
   set_property(GLOBAL APPEND PROPERTY CONSOLE_PROGRAMS ${name})
 endfunction()

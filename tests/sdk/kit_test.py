@@ -226,19 +226,18 @@ def same_bytes(prefix, work, firmware_build, source):
     prefix, work, firmware_build, source = Path(prefix), Path(work), Path(firmware_build), Path(source)
     snake_list = (source / "firmware/snake/CMakeLists.txt").read_text()
     snake_sources = re.search(r"add_console_program\(snake\s+([^)]*)\)", snake_list).group(1).split()
-    programs = [
-        ("counter", firmware_build / "docs/examples", ["main.cpp", "counter_state.cpp", "click.cpp"], ""),
-        # The snake's sources include their headers as "snake/...".
-        ("snake", source / "firmware/snake", [f"snake/{s}" for s in snake_sources],
-         "target_include_directories(snake PRIVATE ${CMAKE_SOURCE_DIR})\n"),
-    ]
-    for name, sources, files, extra in programs:
-        project = fresh(work / f"same-{name}")
-        shutil.copytree(sources, project / ("snake" if name == "snake" else "."), dirs_exist_ok=True,
-                        ignore=shutil.ignore_patterns("CMakeLists.txt"))
-        (project / "CMakeLists.txt").write_text(
-            "cmake_minimum_required(VERSION 3.20)\nfind_package(ConsoleSdk REQUIRED)\n"
-            f"project({name} CXX)\nadd_console_program({name} {' '.join(files)})\n{extra}")
+    # The guide's folder, its CMakeLists.txt included, as the tree's build
+    # extracted it.
+    counter = fresh(work / "same-counter")
+    shutil.copytree(firmware_build / "docs/examples", counter)
+    # The snake's sources include their headers as "snake/...".
+    snake = fresh(work / "same-snake")
+    shutil.copytree(source / "firmware/snake", snake / "snake", ignore=shutil.ignore_patterns("CMakeLists.txt"))
+    (snake / "CMakeLists.txt").write_text(
+        "cmake_minimum_required(VERSION 3.20)\nfind_package(ConsoleSdk REQUIRED)\nproject(snake CXX)\n"
+        f"add_console_program(snake {' '.join('snake/' + s for s in snake_sources)})\n"
+        "target_include_directories(snake PRIVATE ${CMAKE_SOURCE_DIR})\n")
+    for name, project in [("counter", counter), ("snake", snake)]:
         build_with_kit(prefix, project)
         ours, theirs = (project / f"build/{name}.bin").read_bytes(), (firmware_build / f"{name}.bin").read_bytes()
         if ours != theirs:
