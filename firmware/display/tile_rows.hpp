@@ -1,0 +1,89 @@
+#pragma once
+// The row composer of the tile-and-sprite screen: one panel row of palette
+// indices, built in RAM from a tile layer, sprites and text lines. Plain data
+// in, plain data out; the screen mode (display/tiles.hpp) owns the data and
+// streams the rows.
+//
+// What a row shows, from the back to the front:
+//   1. the backdrop, palette index 0;
+//   2. the sprites behind the tiles, a higher slot over a lower one;
+//   3. the tile layer: a pixel of index 0 lets what lies behind show;
+//   4. the sprites in front of the tiles, a higher slot over a lower one;
+//   5. the text lines, a later line over an earlier one.
+// A sprite pixel is not drawn when it is its image's transparent index or when
+// its index, the palette offset added, comes to 0.
+#include <cstdint>
+
+#include "display/image.hpp"
+
+namespace up_nivra::up_mode {
+
+inline constexpr long tileSize = 8;
+inline constexpr long spriteSlots = 64;
+inline constexpr long spriteSizeLimit = 64; // wider or taller images are not drawn
+inline constexpr long textLineSlots = 8;
+
+// One sprite: a frame of an indexed image or sheet (1, 2, 4 or 8 bits, at
+// most 64 x 64) at a screen position, untouched by the layer's scroll.
+struct uc_Sprite {
+    const up_image::uc_Image* image; // null: the slot draws nothing
+    int16_t x;                       // the frame's top-left pixel; may lie off the screen
+    int16_t y;
+    uint16_t frame; // frames past the sheet's last draw nothing
+    uint8_t paletteOffset; // added to every index, modulo 256
+    uint8_t flags;
+
+    static constexpr uint8_t visible = 1;
+    static constexpr uint8_t flipX = 2;       // mirrored left to right
+    static constexpr uint8_t flipY = 4;       // mirrored top to bottom
+    static constexpr uint8_t behindTiles = 8; // shows only where the tiles are index 0
+};
+
+// One line of text in the built-in font over everything else: its glyphs'
+// set pixels in one palette index, the cell's top-left at (x, y).
+struct uc_TextLine {
+    const char* text; // null: the slot draws nothing
+    int16_t x;
+    int16_t y;
+    uint8_t colour; // a palette index
+};
+
+// The tile layer: 8 x 8 tiles of an indexed tile set (its frames) placed by a
+// map, seen through a view whose top-left is the map pixel (scrollX, scrollY).
+// Wrapping, the view wraps round the map's edges both ways. Clamped, the
+// scroll is held within 0 ... map size - screen size, and where the map is
+// smaller than the screen the backdrop shows beyond it.
+struct uc_TileLayer {
+    const up_image::uc_Image* tileSet; // null: no tiles
+    const up_image::uc_TileMap* map;   // in flash or RAM; null: no tiles
+    int32_t scrollX;
+    int32_t scrollY;
+    bool wrap;
+};
+
+// The sprites a frame draws, gathered once at its start in drawing order.
+struct uc_SpriteList {
+    struct Entry {
+        int16_t top;
+        uint8_t height;
+        uint8_t slot;
+    };
+    Entry entries[spriteSlots];
+    uint8_t behindCount; // entries[0 ... behindCount) lie behind the tiles
+    uint8_t count;
+};
+
+// The row buffer: the 220 indices of a row, the first of them up to 7 entries
+// into the buffer, so that the tiles land on whole words.
+inline constexpr long rowBufferBytes = 220 + 2 * tileSize;
+
+// Gathers the sprites that can show: visible, with an image no larger than the
+// limit, a frame the sheet has and some part on the screen.
+void gatherSprites(const uc_Sprite* sprites, uc_SpriteList& list);
+
+// Composes screen row y into buffer (aligned to 4 bytes, rowBufferBytes
+// long) and returns where its 220 indices start.
+const uint8_t* composeRow(const uc_TileLayer& layer, const uc_Sprite* sprites, const uc_SpriteList& list,
+                          const uc_TextLine* text, long y, uint8_t* buffer);
+
+} // namespace up_nivra::up_mode

@@ -1,0 +1,87 @@
+// The stream of a row of indices. It runs from RAM, where the start-up copies it with
+// the initialised data, so its fetches pay no flash wait states. In assembler because
+// it needs all eight low registers: the row, the palette, the bus and the two strobe
+// registers' addresses, the strobe bit, the index and the colour. The palette's
+// entries are bus values already, so a pixel is an index load, a shift, a palette
+// load and the three stores of display/lcd_bus.hpp's lcdPixel.
+#include "display/tile_stream.hpp"
+
+#include "display/lcd_bus.hpp"
+
+// The routine goes to .data.tile_stream, which the linker script puts with the
+// initialised data; declared first with the flags of both writable data and code so
+// that the output section stays writable data.
+asm(".section .data.tile_stream, \"awx\", %progbits\n\t.previous");
+
+namespace up_nivra::up_mode {
+
+using namespace up_hardware;
+
+static_assert(LCD_WR_SET.address == LCD_CD_SET.address + 4 && LCD_WR_CLR.address == LCD_CD_CLR.address + 4);
+static_assert(LCDWIDTH == 11 * 20);
+
+// clang-format off
+#define WRITE_PULSE                 \
+    "str %[wr], [%[clr], #4]\n\t"   \
+    "nop\n\t"                       \
+    "str %[wr], [%[set], #4]\n\t"
+// lcdWriteIndex(r) with %[index] holding the CD bit.
+#define WRITE_INDEX(r)                   \
+    "str %[index], [%[clr], #0]\n\t"     \
+    "movs %[colour], %[" #r "]\n\t"      \
+    "lsls %[colour], %[colour], #3\n\t"  \
+    "str %[colour], [%[bus]]\n\t"        \
+    WRITE_PULSE
+// lcdWriteData with the bus value in %[colour].
+#define WRITE_DATA                      \
+    "str %[index], [%[set], #0]\n\t"    \
+    "str %[colour], [%[bus]]\n\t"       \
+    WRITE_PULSE
+// Pixel j of a block: its index is in %[index]; the next one's load sits inside the
+// write pulse.
+#define PIXEL(j)                                    \
+    "lsls %[index], %[index], #2\n\t"               \
+    "ldr %[colour], [%[palette], %[index]]\n\t"     \
+    "str %[colour], [%[bus]]\n\t"                   \
+    "str %[wr], [%[clr], #4]\n\t"                   \
+    "ldrb %[index], [%[row], #(" #j " + 1)]\n\t"    \
+    "str %[wr], [%[set], #4]\n\t"
+// A block is as long as the loop's conditional branch back reaches.
+#define BLOCK_OF_20                                                                              \
+    PIXEL(0) PIXEL(1) PIXEL(2) PIXEL(3) PIXEL(4) PIXEL(5) PIXEL(6) PIXEL(7) PIXEL(8) PIXEL(9)  \
+    PIXEL(10) PIXEL(11) PIXEL(12) PIXEL(13) PIXEL(14) PIXEL(15) PIXEL(16) PIXEL(17) PIXEL(18)  \
+    PIXEL(19)
+
+[[gnu::section(".data.tile_stream"), gnu::noinline]] void streamIndexRow(const uint8_t* row, long y,
+                                                                         const uint32_t* busPalette) {
+    unsigned long colour, index;
+    const uint8_t* const end = row + LCDWIDTH;
+    asm volatile(
+        ".syntax unified\n\t"
+        "movs %[index], %[cdBit]\n\t"
+        WRITE_INDEX(gramX)
+        "movs %[colour], #0\n\t"
+        WRITE_DATA
+        WRITE_INDEX(gramY)
+        "mov %[colour], %[y]\n\t"
+        "lsls %[colour], %[colour], #3\n\t"
+        WRITE_DATA
+        WRITE_INDEX(gramData)
+        "str %[index], [%[set], #0]\n\t"
+        "ldrb %[index], [%[row], #0]\n"
+        "1:\n\t"
+        BLOCK_OF_20
+        "adds %[row], %[row], #20\n\t"
+        "cmp %[row], %[end]\n\t"
+        "bne 1b\n\t"
+        ".syntax divided"
+        : [row] "+l"(row), [colour] "=&l"(colour), [index] "=&l"(index)
+        : [y] "h"(y), [end] "h"(end), [palette] "l"(busPalette), [bus] "l"(LCD_MPIN.address),
+          [set] "l"(LCD_CD_SET.address), [clr] "l"(LCD_CD_CLR.address), [wr] "l"(LCD_WR_BIT),
+          [cdBit] "i"(LCD_CD_BIT), [gramX] "i"(LCD_GRAM_X), [gramY] "i"(LCD_GRAM_Y),
+          [gramData] "i"(LCD_GRAM_DATA)
+        : "cc", "memory");
+}
+// clang-format on
+
+} // namespace up_nivra::up_mode

@@ -1,0 +1,146 @@
+// The row composer of the tile-and-sprite screen against the rules of its
+// picture (tests/support/tile_rules.hpp), pixel by pixel, on the generated
+// scenes of firmware/tests/tile_scenes.hpp.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "display/tile_rows.hpp"
+#include "tests/tile_scenes.hpp"
+#include "tile_rules.hpp"
+
+using namespace up_nivra::up_mode;
+
+namespace {
+
+template <typename... Args>
+std::string format(const char* pattern, Args... args) {
+    char text[80];
+    std::snprintf(text, sizeof text, pattern, args...);
+    return text;
+}
+
+struct Frame {
+    uc_TileLayer layer{};
+    uc_Sprite sprites[spriteSlots]{};
+    uc_TextLine text[textLineSlots]{};
+    bool rasterScroll = false;
+};
+
+Frame fromCase(long k) {
+    tile_scenes::Case c;
+    tile_scenes::buildCase(k, c);
+    Frame f;
+    f.layer = c.layer;
+    for (long i = 0; i < spriteSlots; ++i) f.sprites[i] = c.sprites[i];
+    for (long i = 0; i < textLineSlots; ++i) f.text[i] = c.text[i];
+    f.rasterScroll = c.rasterScroll;
+    return f;
+}
+
+// Rows first ... last of the frame, composed and ruled; the first pixel that
+// differs, or an empty text.
+std::string firstDifference(Frame f, int first = 0, int last = tile_rules::kHeight - 1) {
+    uc_SpriteList list;
+    gatherSprites(f.sprites, list);
+    alignas(4) uint8_t buffer[rowBufferBytes + 4];
+    for (int y = 0; y < tile_rules::kHeight; ++y) {
+        if (f.rasterScroll) tile_scenes::rasterScroll(f.layer, y);
+        if (y < first || y > last) continue;
+        buffer[rowBufferBytes] = 0xA5;
+        const uint8_t* row = composeRow(f.layer, f.sprites, list, f.text, y, buffer);
+        if (buffer[rowBufferBytes] != 0xA5) return format("row %d wrote past the buffer", y);
+        if (row < buffer || row + tile_rules::kWidth > buffer + rowBufferBytes) return "row outside the buffer";
+        for (int x = 0; x < tile_rules::kWidth; ++x) {
+            const unsigned expected = tile_rules::indexAt(f.layer, f.sprites, f.text, x, y);
+            if (row[x] != expected) {
+                return format("(%d, %d): %u, expected %u", x, y, unsigned(row[x]), expected);
+            }
+        }
+    }
+    return "";
+}
+
+TEST(TileRows, EveryPixelOfEveryGeneratedScene) {
+    for (long k = 0; k < tile_scenes::caseCount; ++k) {
+        tile_scenes::Case c;
+        tile_scenes::buildCase(k, c);
+        EXPECT_EQ(firstDifference(fromCase(k)), "") << "case " << k << ": " << c.name;
+    }
+}
+
+TEST(TileRows, ScrollAtEveryPhaseOfATileInEveryDepthWrappedAndClamped) {
+    for (const bool wrap : {true, false}) {
+        for (long depth = 0; depth < 4; ++depth) {
+            for (int px = 0; px < 8; ++px) {
+                for (int py = 0; py < 8; ++py) {
+                    Frame f;
+                    f.layer = {&tile_scenes::tileSets[depth], &tile_scenes::map, 8 * 5 + px, 8 * 2 + py, wrap};
+                    EXPECT_EQ(firstDifference(f), "")
+                        << "depth " << depth << ", phase " << px << ", " << py << (wrap ? " wrapped" : " clamped");
+                }
+            }
+        }
+    }
+}
+
+TEST(TileRows, ScrollWrapsPastTheMapEdgesBothWays) {
+    const long w = tile_scenes::mapWidth * 8, h = tile_scenes::mapHeight * 8;
+    for (const long sx : {w - 3, w - 220 + 5, -1L, -w - 9, 7 * w + 2}) {
+        for (const long sy : {h - 1, h - 100, -5L, 3 * h + 4}) {
+            Frame f;
+            f.layer = {&tile_scenes::tileSets[0], &tile_scenes::map, int32_t(sx), int32_t(sy), true};
+            EXPECT_EQ(firstDifference(f), "") << "scroll " << sx << ", " << sy;
+        }
+    }
+}
+
+// Every sheet at and past each edge, in each of the four flips.
+TEST(TileRows, SpritesAtAndPastEveryEdgeInEveryFlip) {
+    for (long sheet = 0; sheet < 5; ++sheet) {
+        const int w = tile_scenes::sheets[sheet].width, h = tile_scenes::sheets[sheet].height;
+        for (uint8_t flips = 0; flips < 4; ++flips) {
+            for (const int x : {-w, -w + 1, -1, 0, 1, 219 - w, 220 - w, 221 - w, 219, 220}) {
+                for (const int y : {-h, -h + 1, -1, 0, 175 - h, 176 - h, 177 - h, 175, 176}) {
+                    Frame f;
+                    f.sprites[9] = tile_scenes::placed(sheet, x, y, 1 % tile_scenes::sheets[sheet].frames,
+                                                       static_cast<uint8_t>(flips * uc_Sprite::flipX), 1);
+                    const int first = std::max(0, y - 1), last = std::min(175, y + h);
+                    if (first > last) continue;
+                    EXPECT_EQ(firstDifference(f, first, last), "")
+                        << "sheet " << sheet << " at " << x << ", " << y << ", flips " << int(flips);
+                }
+            }
+        }
+    }
+}
+
+// A sprite behind the tiles shows only through index 0; over another sprite
+// the higher slot wins, in either group.
+TEST(TileRows, PriorityAgainstTheTilesAndBetweenSlots) {
+    for (const uint8_t lowFlags : {uint8_t(0), uc_Sprite::behindTiles}) {
+        for (const uint8_t highFlags : {uint8_t(0), uc_Sprite::behindTiles}) {
+            Frame f;
+            f.layer = {&tile_scenes::tileSets[0], &tile_scenes::map, 3, 3, true};
+            f.sprites[2] = tile_scenes::placed(0, 50, 50, 0, lowFlags, 10);
+            f.sprites[40] = tile_scenes::placed(0, 58, 54, 1, highFlags, 20);
+            EXPECT_EQ(firstDifference(f, 45, 75), "") << int(lowFlags) << " under " << int(highFlags);
+        }
+    }
+}
+
+// An image's transparent index and an index that comes to 0 with the offset
+// are not drawn; without the key every other value is.
+TEST(TileRows, TransparentPixelsAreSkipped) {
+    for (const long sheet : {0L, 1L, 2L, 4L}) {
+        for (const uint8_t offset : {uint8_t(0), uint8_t(1), uint8_t(200), uint8_t(251)}) {
+            Frame f;
+            f.layer = {&tile_scenes::tileSets[1], &tile_scenes::map, 0, 0, true};
+            f.sprites[0] = tile_scenes::placed(sheet, 30, 30, 0, 0, offset);
+            EXPECT_EQ(firstDifference(f, 29, 95), "") << "sheet " << sheet << ", offset " << int(offset);
+        }
+    }
+}
+
+} // namespace
