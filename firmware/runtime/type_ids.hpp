@@ -23,12 +23,13 @@ inline constexpr unsigned long Runtime = 270;
 inline constexpr unsigned long Exception = 272;
 inline constexpr unsigned long ButtonListener = 275;
 inline constexpr unsigned long Random = 276;
+inline constexpr unsigned long Voice = 277;
 inline constexpr unsigned long Tiles = 285;
 
 // Every id above.
-inline constexpr unsigned long framework[] = {String,       State,      Direct,         MenuState, Game,
-                                              StateMachine, ScreenMode, Button,         Object,    Prompt,
-                                              Runtime,      Exception,  ButtonListener, Random,    Tiles};
+inline constexpr unsigned long framework[] = {
+    String, State,  Direct,  MenuState, Game,           StateMachine, ScreenMode, Button,
+    Object, Prompt, Runtime, Exception, ButtonListener, Random,       Voice,      Tiles};
 
 // True when no two of `ids` are equal.
 template <size_t N>

@@ -2,7 +2,6 @@
 // plays a 500 Hz square wave between 192 and 64 (a quarter of full scale),
 // and the system menu's Volume list scales it.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,70 +11,22 @@
 #include <vector>
 
 #include "emulator_run.hpp"
+#include "wav.hpp"
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr double kPi = 3.14159265358979323846;
 // The resampler averages each edge into one sample: about 1% below the
 // square wave's own level.
 constexpr double kLevelTolerance = 0.02;
 
-struct Wav {
-    int rate = 0;
-    std::vector<int16_t> samples;
-};
+using wav::between;
+using wav::dominantHz;
+using wav::kRate;
+using wav::rms;
+using wav::Wav;
 
-Wav readWav(const std::string& path) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file) throw std::runtime_error("cannot read " + path);
-    Wav wav{info.samplerate, std::vector<int16_t>(size_t(info.frames))};
-    sf_read_short(file, wav.samples.data(), info.frames);
-    sf_close(file);
-    return wav;
-}
-
-// The sound of an image (the square wave's unless named) over `ms`, with the
-// presses.
 Wav record(double ms, const std::vector<std::string>& presses, const std::string& image = SOUND_IMAGE) {
-    const auto path =
-        std::filesystem::temp_directory_path() / ("sound-test-" + std::to_string(::getpid()) + ".wav");
-    emulator_run::Result run = emulator_run::run(
-        {.image = image, .ms = ms, .presses = presses, .options = {"--wav", path.string()}});
-    EXPECT_EQ(run.exitCode, 0);
-    Wav wav = readWav(path.string());
-    std::filesystem::remove(path);
-    return wav;
-}
-
-double rms(const std::vector<int16_t>& s) {
-    double sum = 0;
-    for (int16_t v : s) sum += double(v) * v;
-    return std::sqrt(sum / double(s.size()));
-}
-
-// The frequency of the strongest component from 50 to 5000 Hz, to 1 Hz.
-int dominantHz(const std::vector<int16_t>& s) {
-    int best = 0;
-    double bestPower = 0;
-    for (int hz = 50; hz <= 5000; ++hz) {
-        // Goertzel's recurrence for one frequency.
-        const double w = 2 * std::cos(2 * kPi * hz / kRate);
-        double a = 0, b = 0;
-        for (int16_t v : s) {
-            const double next = v + w * a - b;
-            b = a;
-            a = next;
-        }
-        const double power = a * a + b * b - w * a * b;
-        if (power > bestPower) bestPower = power, best = hz;
-    }
-    return best;
-}
-
-std::vector<int16_t> between(const Wav& wav, int fromMs, int toMs) {
-    return {wav.samples.begin() + fromMs * kRate / 1000, wav.samples.begin() + toMs * kRate / 1000};
+    return wav::record(image, ms, presses);
 }
 
 TEST(Sound, TheSquareWaveAtItsFrequencyAndLevel) {
