@@ -7,9 +7,10 @@
 #
 # Before project() the package selects the console's cross toolchain; at the
 # end of project() it brings the framework (ConsoleSdk::framework), the
-# compiler settings of the framework's own build, add_console_program and
-# add_console_image, and, once the project's top folder is read, the flash
-# and RAM line of every program after its build.
+# compiler settings of the framework's own build, add_console_program,
+# add_console_image and add_console_assets (with the kit's console-assets),
+# and, once the project's top folder is read, the flash and RAM line of every
+# program after its build.
 if(NOT DEFINED PROJECT_NAME)
   set(CMAKE_TOOLCHAIN_FILE ${CMAKE_CURRENT_LIST_DIR}/arm-none-eabi.cmake CACHE FILEPATH
       "the console's cross toolchain")

@@ -5,6 +5,7 @@ include_guard(DIRECTORY)
 get_filename_component(CONSOLE_SDK_PREFIX ${CMAKE_CURRENT_LIST_DIR}/../../.. ABSOLUTE)
 set(CONSOLE_SDK_TOOLS_DIR ${CONSOLE_SDK_PREFIX}/lib/console-sdk)
 set(CONSOLE_LINKER_SCRIPT ${CONSOLE_SDK_TOOLS_DIR}/image.ld CACHE INTERNAL "the memory map")
+set(CONSOLE_ASSETS ${CONSOLE_SDK_PREFIX}/bin/console-assets)
 
 include(${CMAKE_CURRENT_LIST_DIR}/console_settings.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ConsoleSdkTargets.cmake)
@@ -18,5 +19,6 @@ set_target_properties(ConsoleSdk::framework PROPERTIES
   INTERFACE_LINK_DEPENDS "${framework_objects}")
 include(${CMAKE_CURRENT_LIST_DIR}/valid_code_checksum.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/console_program.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/console_assets.cmake)
 
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL add_console_size_report)

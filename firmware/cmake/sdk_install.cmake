@@ -1,7 +1,7 @@
 # The firmware's part of the installed kit (the host build installs it with
 # the rest): the framework's headers and compiled objects, the memory map,
-# the link step's scripts and the valid-code checksum step built for the
-# build machine, and the cross toolchain file. The framework installs as
+# the link step's and the asset step's scripts, the valid-code checksum step
+# built for the build machine, and the cross toolchain file. The framework installs as
 # objects, not as an archive, so that a program links exactly as in this
 # tree: an archive would leave out the vector table and the start-up, which
 # nothing calls by name.
@@ -17,6 +17,7 @@ install(PROGRAMS ${VALID_CODE_CHECKSUM} DESTINATION ${kit_lib_dir})
 install(FILES
   cmake/console_settings.cmake
   cmake/console_program.cmake
+  cmake/console_assets.cmake
   cmake/check_no_float.cmake
   cmake/size_report.cmake
   ../cmake/valid_code_checksum.cmake

@@ -1,10 +1,10 @@
 #include "play_state.hpp"
 
-#include "chime.hpp"
-#include "display/image.hpp"
+#include "@NAME@_assets.hpp"
 #include "framework/program.hpp"
 #include "hardware/buttons.hpp"
 #include "hardware/timekeeping.hpp"
+#include "picture.hpp"
 #include "runtime/string.hpp"
 #include "runtime/type_ids.hpp"
 #include "type_ids.hpp"
@@ -26,34 +26,15 @@ constexpr long fieldTop = 40;   // the ball stays below the heading
 // drawn over the screen while the state was not updated.
 constexpr long menuGapMillis = 100;
 
-// A 16 x 16 picture of four colours, two bits a pixel.
-constexpr uint16_t picturePalette[] = {0x0010, 0xFFFF, 0xF800, 0xFFE0};
-constexpr uint8_t picturePixels[] = {
-    0x00, 0x55, 0x55, 0x00, 0x01, 0x55, 0x55, 0x40, 0x05, 0xAA, 0xAA, 0x50, 0x16, 0xAA, 0xAA, 0x94,
-    0x5A, 0xFA, 0xAF, 0xA5, 0x5A, 0xFA, 0xAF, 0xA5, 0x5A, 0xAA, 0xAA, 0xA5, 0x5A, 0xAA, 0xAA, 0xA5,
-    0x5A, 0xAA, 0xAA, 0xA5, 0x5A, 0xFA, 0xAF, 0xA5, 0x5A, 0xBF, 0xFE, 0xA5, 0x5A, 0xAF, 0xFA, 0xA5,
-    0x16, 0xAA, 0xAA, 0x94, 0x05, 0xAA, 0xAA, 0x50, 0x01, 0x55, 0x55, 0x40, 0x00, 0x55, 0x55, 0x00,
-};
-constexpr up_nivra::up_image::uc_Image picture = {16, 16, 1, 2, 0, 0, 4, picturePalette, picturePixels};
-
-// Draws an indexed picture pixel by pixel, its top left corner at (left, top).
-void drawPicture(uc_Direct& s, const up_nivra::up_image::uc_Image& image, long left, long top) {
-    const uint32_t perByte = 8 / image.bitsPerPixel;
-    const uint32_t mask = (1u << image.bitsPerPixel) - 1;
-    for (uint32_t row = 0; row < image.height; ++row) {
-        const uint8_t* bytes = image.pixels + row * image.rowBytes();
-        for (uint32_t column = 0; column < image.width; ++column) {
-            const uint32_t shift = (perByte - 1 - column % perByte) * image.bitsPerPixel;
-            const uint32_t index = bytes[column / perByte] >> shift & mask;
-            s.setPixel(left + column, top + row, image.palette[index]);
-        }
-    }
-}
+// A's jingle: three rising notes, two ticks each.
+constexpr up_nivra::up_sound::uc_Note jingleNotes[] = {{72, 2, 100}, {76, 2, 100}, {79, 2, 100}};
+constexpr up_nivra::up_sound::uc_Pattern jingle = {jingleNotes, 3};
+constexpr long jingleTickMillis = 40;
 
 } // namespace
 
-uc_PlayState::uc_PlayState(uc_Chime* chime)
-    : chime(chime), x(110), y(110), colour(0x07E0), lastMove(0), lastPass(0) {}
+uc_PlayState::uc_PlayState(up_nivra::up_sound::uc_Voice* voice)
+    : voice(voice), x(110), y(110), colour(0x07E0), lastMove(0), lastPass(0) {}
 
 long uc_PlayState::__sizeof__() { return sizeof(uc_PlayState); }
 
@@ -63,7 +44,7 @@ bool uc_PlayState::__instanceof__(unsigned long id) {
 
 void uc_PlayState::__mark__(int mode) {
     if (!markSelf(mode)) return;
-    shade(chime);
+    shade(voice);
 }
 
 void uc_PlayState::init() {
@@ -74,12 +55,12 @@ void uc_PlayState::init() {
 void uc_PlayState::drawAll() {
     uc_Direct& s = *nullCheck(programScreen.get());
     s.clear(background);
-    drawPicture(s, picture, 8, 8);
+    drawPicture(s, up_assets::picture, 4, 4);
     s.setTextColor(0xFFFF);
     s.setTextPosition(SFixed(32), SFixed(10));
     s.print(new uc_String("@NAME@"));
     s.setTextPosition(SFixed(32), SFixed(22));
-    s.print(new uc_String("Pad: move  A: chime  B: colour"));
+    s.print(new uc_String("Pad: move  A: jingle  B: colour"));
     drawBall(colour);
 }
 
@@ -93,9 +74,9 @@ void uc_PlayState::update() {
     lastPass = now;
 
     // Read every button on every pass: justPressed() remembers the level it saw.
-    const bool chimePressed = nullCheck(uc_Button::A.get())->justPressed();
+    const bool jinglePressed = nullCheck(uc_Button::A.get())->justPressed();
     const bool colourPressed = nullCheck(uc_Button::B.get())->justPressed();
-    if (chimePressed) nullCheck(chime)->play();
+    if (jinglePressed) nullCheck(voice)->playPattern(jingle, jingleTickMillis, false);
     if (colourPressed) {
         colour = colour == 0x07E0 ? 0xF81F : 0x07E0;
         drawBall(colour);

@@ -1,13 +1,12 @@
 #pragma once
-// The program's one state: a picture, a ball that the pad moves, and a chime
+// The program's one state: a picture, a ball that the pad moves, a jingle
 // on A; B changes the ball's colour.
 #include "framework/state.hpp"
-
-class uc_Chime;
+#include "hardware/voice.hpp"
 
 class uc_PlayState : public up_nivra::uc_State {
 public:
-    explicit uc_PlayState(uc_Chime* chime);
+    explicit uc_PlayState(up_nivra::up_sound::uc_Voice* voice);
 
     long __sizeof__() override;
     bool __instanceof__(unsigned long id) override;
@@ -16,11 +15,11 @@ public:
     void init() override;
     void update() override;
 
-    uc_Chime* chime;    // a managed reference: __mark__ shades it
-    long x, y;          // the ball's centre
-    long colour;        // the ball's, RGB565
-    long long lastMove; // the clock at the ball's last step, ms
-    long long lastPass; // the clock at the last update, ms
+    up_nivra::up_sound::uc_Voice* voice; // a managed reference: __mark__ shades it
+    long x, y;                           // the ball's centre
+    long colour;                         // the ball's, RGB565
+    long long lastMove;                  // the clock at the ball's last step, ms
+    long long lastPass;                  // the clock at the last update, ms
 
 private:
     void drawAll();

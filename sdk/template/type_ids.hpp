@@ -6,8 +6,7 @@
 namespace program_type_id {
 
 inline constexpr unsigned long PlayState = 300;
-inline constexpr unsigned long Chime = 301;
 
-static_assert(up_core::up_lang::type_id::areFree({PlayState, Chime}), "a type id of the program is taken");
+static_assert(up_core::up_lang::type_id::areFree({PlayState}), "a type id of the program is taken");
 
 } // namespace program_type_id

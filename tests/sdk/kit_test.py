@@ -110,7 +110,7 @@ def rgb565(colour):
 def install(build, prefix, source):
     prefix = fresh(Path(prefix))
     run(["cmake", "--install", build, "--prefix", prefix])
-    for need in ["bin/console-emu", "bin/console-emu-window.so", "bin/console-new",
+    for need in ["bin/console-emu", "bin/console-emu-window.so", "bin/console-new", "bin/console-assets",
                  "lib/cmake/ConsoleSdk/ConsoleSdkConfig.cmake", "lib/console-sdk/image.ld",
                  "include/console-sdk/framework/game.hpp", "share/console-sdk/template/CMakeLists.txt"]:
         if not (prefix / need).exists():
@@ -137,7 +137,7 @@ def starter(prefix, work, name_prefix=True):
                     "gdb-multiarch build/hello_game.elf -ex 'target remote :3333'"]:
         if command not in readme:
             fail(f"the starter's README lacks `{command}`")
-    if "@NAME@" in "".join(p.read_text() for p in project.rglob("*") if p.is_file()):
+    if any(b"@NAME@" in p.read_bytes() for p in project.rglob("*") if p.is_file()):
         fail("a placeholder is left in the starter project")
 
     built = build_with_kit(prefix, project, env, name_prefix=name_prefix)
@@ -162,9 +162,11 @@ def starter(prefix, work, name_prefix=True):
     if start[110][110] != green or start[170][200] != background:
         fail(f"at the start the ball is not green at (110, 110) on the background: "
              f"{start[110][110]}, {start[170][200]}")
-    picture = {start[y][x] for y in range(8, 24) for x in range(8, 24)}
-    if not {rgb565(0xF800), rgb565(0xFFFF), rgb565(0xFFE0)} <= picture:
-        fail(f"the picture's colours are not at (8, 8): {picture}")
+    # picture.png, made into data by the build, at (4, 4): its corner white,
+    # its middle yellow, an eye black and the mouth's bottom red.
+    for (x, y), colour in {(0, 0): 0xFFFF, (12, 12): 0xFFE0, (8, 8): 0x0000, (12, 17): 0xF800}.items():
+        if start[4 + y][4 + x] != rgb565(colour):
+            fail(f"pixel ({x}, {y}) of the picture is {start[4 + y][4 + x]}, not {rgb565(colour)}")
     if not any(start[y][x] == rgb565(0xFFFF) for y in range(10, 18) for x in range(32, 90)):
         fail("the program's name is not written beside the picture")
     moved_to = [x for x in range(220) if moved[110][x] == green]
@@ -182,7 +184,7 @@ def starter(prefix, work, name_prefix=True):
         return max(part) - min(part)
 
     if spread(200, 950) != 0 or spread(1000, 1250) < 8000:
-        fail(f"A's chime is not heard alone: spread {spread(200, 950)} before, {spread(1000, 1250)} after")
+        fail(f"A's jingle is not heard alone: spread {spread(200, 950)} before, {spread(1000, 1250)} after")
 
 
 def refusals(prefix, work):
@@ -253,11 +255,22 @@ def type_id_clash(prefix, work):
     run([prefix / "bin/console-new", project, "clash"], env=kit_env(prefix))
     ids = project / "type_ids.hpp"
     original = ids.read_text()
-    for chime in ["300", "252", "up_core::up_lang::type_id::Game"]:
-        ids.write_text(original.replace("Chime = 301", f"Chime = {chime}"))
+    own = "inline constexpr unsigned long PlayState = 300;"
+    table = "areFree({PlayState})"
+    clashes = {
+        "a framework id": [(own, own.replace("300", "252"))],
+        "a framework id by name": [(own, own.replace("300", "up_core::up_lang::type_id::Game"))],
+        "another of its own": [(own, own + "\ninline constexpr unsigned long Title = 300;"),
+                               (table, "areFree({PlayState, Title})")],
+    }
+    for clash, edits in clashes.items():
+        text = original
+        for old, new in edits:
+            text = text.replace(old, new)
+        ids.write_text(text)
         r = build_with_kit(prefix, project, expect=None)
         if r.returncode == 0 or "a type id of the program is taken" not in r.stdout:
-            fail(f"a Chime id of {chime} built, or failed without saying why:\n{r.stdout}")
+            fail(f"a type id equal to {clash} built, or failed without saying why:\n{r.stdout}")
 
 
 def deb(build, work):
@@ -269,6 +282,7 @@ def deb(build, work):
     package = packages[0]
     listing = run(["dpkg-deb", "-c", package]).stdout
     for need in ["./usr/bin/console-emu", "./usr/bin/console-emu-window.so", "./usr/bin/console-new",
+                 "./usr/bin/console-assets", "./usr/lib/cmake/ConsoleSdk/console_assets.cmake",
                  "./usr/lib/cmake/ConsoleSdk/ConsoleSdkConfig.cmake", "./usr/lib/console-sdk/image.ld",
                  "./usr/lib/console-sdk/valid-code-checksum", "./usr/include/console-sdk/framework/game.hpp",
                  "./usr/share/console-sdk/template/CMakeLists.txt"]:
@@ -276,7 +290,7 @@ def deb(build, work):
             fail(f"{package.name} has no {need}")
     depends = run(["dpkg-deb", "-f", package, "Depends"]).stdout
     for need in ["cmake", "gcc-arm-none-eabi", "libnewlib-arm-none-eabi", "libstdc++-arm-none-eabi-newlib",
-                 "libpng16-16", "libsdl2-2.0-0"]:
+                 "libpng16-16", "libsdl2-2.0-0", "libsndfile1", "libimagequant0"]:
         if not re.search(r"(^|[ ,|])" + re.escape(need) + r"([ ,(]|$)", depends.strip()):
             fail(f"{package.name} does not depend on {need}: {depends}")
     # Unpacked elsewhere, with its bin on the PATH, the package is found the
