@@ -19,6 +19,7 @@ struct Request {
     std::vector<double> shots{};        // ms
     bool traceLcd = false;
     std::vector<std::string> options{}; // more options, passed as they are
+    bool captureOutput = false;         // keep the emulator's standard output
 };
 
 struct Result {
@@ -27,6 +28,7 @@ struct Result {
     std::vector<uint64_t> frames; // cycle at which each full-screen sweep ended
     std::vector<Panel> shots;     // in the order asked for
     std::vector<std::string> lcdTrace;
+    std::string output; // with captureOutput: the standard output (semihosting's text)
 };
 
 // Only the exit code when the run did not start (bad input).
