@@ -56,6 +56,7 @@ constexpr long explosionFramesEach = 3; // frames of the game per frame of the e
 constexpr long shipRespawnFrames = 70;
 constexpr long shieldFrames = 100;
 constexpr long pointsPerSaucer = 10;
+constexpr long homingFrames = 3; // frames a saucer takes to close a pixel on the ship's height
 
 // Boxes that count for a hit, within each sprite's frame.
 struct Box {
@@ -216,6 +217,9 @@ void uc_PlayState::moveEnemies() {
             continue;
         }
         e.x = static_cast<int16_t>(e.x - e.speed);
+        // Saucers home in on a flying ship, slowly.
+        if (phase == Phase::playing && shipDown == 0 && e.age % homingFrames == 0)
+            e.baseY = static_cast<int16_t>(e.baseY + (shipY > e.baseY) - (shipY < e.baseY));
         e.y = static_cast<int16_t>(e.baseY + weave(e.age));
         if (e.x <= -16) e = {};
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Comet's one state: the ship flies over a scrolling landscape, saucers come
-// from the right, A fires and a hit saucer explodes for 10 points. A saucer
+// from the right and home in on its height, A fires and a hit saucer
+// explodes for 10 points. A saucer
 // that meets the ship costs one of its three lives; with none left the game
 // is over until A starts the next. The title shows over the landscape first.
 #include <cstdint>
