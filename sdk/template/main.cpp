@@ -1,6 +1,7 @@
 // The program entry: the sound, the first state, the one Game around it and
-// the main loop.
+// the paced main loop, 50 frames a second.
 #include "display/tic80_font.hpp"
+#include "framework/frame_loop.hpp"
 #include "framework/game.hpp"
 #include "framework/program.hpp"
 #include "hardware/buttons.hpp"
@@ -20,5 +21,5 @@ int main() {
     uc_Mixer::start(samplesPerSecond);
     uc_PlayState* play = new uc_PlayState(voice);
     up_nivra::uc_Game* game = new up_nivra::uc_Game(up_nivra::up_font::uc_TIC80::font(), play);
-    for (;;) game->update();
+    up_nivra::uc_FrameLoop::run(game, 50);
 }

@@ -2,7 +2,6 @@
 
 #include "@NAME@_assets.hpp"
 #include "framework/program.hpp"
-#include "hardware/buttons.hpp"
 #include "hardware/timekeeping.hpp"
 #include "picture.hpp"
 #include "runtime/string.hpp"
@@ -13,15 +12,15 @@ using up_core::up_lang::nullCheck;
 using up_core::up_lang::uc_String;
 using up_core::up_lang::uc_System;
 using up_nivra::programScreen;
-using up_nivra::up_input::uc_Button;
+using up_nivra::up_input::uc_Key;
 using up_nivra::up_mode::uc_Direct;
 
 namespace {
 
 constexpr long background = 0x0010; // dark blue
 constexpr long radius = 6;
-constexpr long stepMillis = 20; // the ball moves 2 pixels per step
-constexpr long fieldTop = 40;   // the ball stays below the heading
+constexpr long step = 2;      // pixels a frame
+constexpr long fieldTop = 40; // the ball stays below the heading
 // A pass never takes this long: a longer gap is the system menu, which has
 // drawn over the screen while the state was not updated.
 constexpr long menuGapMillis = 100;
@@ -31,10 +30,12 @@ constexpr up_nivra::up_sound::uc_Note jingleNotes[] = {{72, 2, 100}, {76, 2, 100
 constexpr up_nivra::up_sound::uc_Pattern jingle = {jingleNotes, 3};
 constexpr long jingleTickMillis = 40;
 
+long clamp(long v, long low, long high) { return v < low ? low : v > high ? high : v; }
+
 } // namespace
 
 uc_PlayState::uc_PlayState(up_nivra::up_sound::uc_Voice* voice)
-    : voice(voice), x(110), y(110), colour(0x07E0), lastMove(0), lastPass(0) {}
+    : voice(voice), x(110), y(110), colour(0x07E0), lastPass(0) {}
 
 long uc_PlayState::__sizeof__() { return sizeof(uc_PlayState); }
 
@@ -49,7 +50,7 @@ void uc_PlayState::__mark__(int mode) {
 
 void uc_PlayState::init() {
     drawAll();
-    lastMove = lastPass = uc_System::millis();
+    lastPass = uc_System::millis();
 }
 
 void uc_PlayState::drawAll() {
@@ -68,33 +69,26 @@ void uc_PlayState::drawBall(long ballColour) {
     nullCheck(programScreen.get())->fillCircle(x, y, radius, ballColour);
 }
 
-void uc_PlayState::update() {
+void uc_PlayState::updateFrame(const up_nivra::uc_Frame& frame) {
     const long long now = uc_System::millis();
     if (now - lastPass > menuGapMillis) drawAll();
     lastPass = now;
 
-    // Read every button on every pass: justPressed() remembers the level it saw.
-    const bool jinglePressed = nullCheck(uc_Button::A.get())->justPressed();
-    const bool colourPressed = nullCheck(uc_Button::B.get())->justPressed();
-    if (jinglePressed) nullCheck(voice)->playPattern(jingle, jingleTickMillis, false);
-    if (colourPressed) {
+    // The frame's snapshot of the buttons: a press between two frames is
+    // seen in the next one, and reading it twice gives the same answer.
+    const up_nivra::up_input::uc_Input& input = frame.input;
+    if (input.pressed(uc_Key::A)) nullCheck(voice)->playPattern(jingle, jingleTickMillis, false);
+    if (input.pressed(uc_Key::B)) {
         colour = colour == 0x07E0 ? 0xF81F : 0x07E0;
         drawBall(colour);
     }
 
-    if (now - lastMove < stepMillis) return;
-    lastMove = now;
-    long dx = 0, dy = 0;
-    if (nullCheck(uc_Button::Left.get())->isPressed()) dx = -2;
-    if (nullCheck(uc_Button::Right.get())->isPressed()) dx = 2;
-    if (nullCheck(uc_Button::Up.get())->isPressed()) dy = -2;
-    if (nullCheck(uc_Button::Down.get())->isPressed()) dy = 2;
+    const long dx = input.down(uc_Key::Left) ? -step : input.down(uc_Key::Right) ? step : 0;
+    const long dy = input.down(uc_Key::Up) ? -step : input.down(uc_Key::Down) ? step : 0;
     if (dx == 0 && dy == 0) return;
     uc_Direct& s = *nullCheck(programScreen.get());
     drawBall(background);
-    x = x + dx < radius ? radius : x + dx > s.width() - 1 - radius ? s.width() - 1 - radius : x + dx;
-    y = y + dy < fieldTop + radius         ? fieldTop + radius
-        : y + dy > s.height() - 1 - radius ? s.height() - 1 - radius
-                                           : y + dy;
+    x = clamp(x + dx, radius, s.width() - 1 - radius);
+    y = clamp(y + dy, fieldTop + radius, s.height() - 1 - radius);
     drawBall(colour);
 }

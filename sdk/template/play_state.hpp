@@ -1,10 +1,10 @@
 #pragma once
 // The program's one state: a picture, a ball that the pad moves, a jingle
-// on A; B changes the ball's colour.
-#include "framework/state.hpp"
+// on A; B changes the ball's colour. Updated once a frame by the paced loop.
+#include "framework/frame_loop.hpp"
 #include "hardware/voice.hpp"
 
-class uc_PlayState : public up_nivra::uc_State {
+class uc_PlayState : public up_nivra::uc_PacedState {
 public:
     explicit uc_PlayState(up_nivra::up_sound::uc_Voice* voice);
 
@@ -13,12 +13,11 @@ public:
     void __mark__(int mode) override;
 
     void init() override;
-    void update() override;
+    void updateFrame(const up_nivra::uc_Frame& frame) override;
 
     up_nivra::up_sound::uc_Voice* voice; // a managed reference: __mark__ shades it
     long x, y;                           // the ball's centre
     long colour;                         // the ball's, RGB565
-    long long lastMove;                  // the clock at the ball's last step, ms
     long long lastPass;                  // the clock at the last update, ms
 
 private:

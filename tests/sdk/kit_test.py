@@ -151,10 +151,12 @@ def starter(prefix, work, name_prefix=True):
 
     shots, wav = Path(work) / "hello_game-shots", Path(work) / "hello_game.wav"
     fresh(shots).mkdir()
-    run([prefix / "bin/console-emu", project / "build/hello_game.elf", "--ms", "2000",
+    run([prefix / "bin/console-emu", project / "build/hello_game.elf", "--ms", "2900",
          "--press", "Right@500-900", "--press", "A@1000-1100", "--press", "B@1500-1600",
+         "--press", "Reset@2000-2050", "--press", "A@2300-2350",
          "--shot", f"{shots}/start.png@400", "--shot", f"{shots}/moved.png@1400",
-         "--shot", f"{shots}/recoloured.png@1900", "--wav", wav], env=env)
+         "--shot", f"{shots}/recoloured.png@1900", "--shot", f"{shots}/menu.png@2200",
+         "--shot", f"{shots}/after-menu.png@2800", "--wav", wav], env=env)
     background, green, magenta = rgb565(0x0010), rgb565(0x07E0), rgb565(0xF81F)
     _, _, start = read_png(shots / "start.png")
     _, _, moved = read_png(shots / "moved.png")
@@ -174,6 +176,14 @@ def starter(prefix, work, name_prefix=True):
         fail(f"holding Right did not move the ball right: green at {moved_to}")
     if recoloured[110][moved_to[len(moved_to) // 2]] != magenta:
         fail("B did not turn the ball magenta")
+    # The system menu draws over the screen; once it is left with A on
+    # "Continue", the state draws itself again.
+    _, _, menu = read_png(shots / "menu.png")
+    _, _, after = read_png(shots / "after-menu.png")
+    if menu == recoloured:
+        fail("Reset did not open the system menu")
+    if after != recoloured:
+        fail("after the system menu the screen is not drawn again as it was")
 
     with wave.open(str(wav)) as w:
         rate, samples = w.getframerate(), w.readframes(w.getnframes())
