@@ -185,6 +185,10 @@ def starter(prefix, work, name_prefix=True):
     if after != recoloured:
         fail("after the system menu the screen is not drawn again as it was")
 
+    # The window module the kit carries beside the emulator loads and runs.
+    window_env = dict(env, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    run([prefix / "bin/console-emu", project / "build/hello_game.elf", "--window", "--ms", "200"], env=window_env)
+
     with wave.open(str(wav)) as w:
         rate, samples = w.getframerate(), w.readframes(w.getnframes())
     values = struct.unpack(f"<{len(samples) // 2}h", samples)
