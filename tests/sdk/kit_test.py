@@ -12,9 +12,11 @@ alone, run in the installed emulator.
                                              starter built on it unpacked and found without a prefix;
                                              with CONSOLE_SDK_INSTALL_DEB=1 (CI, as root) installed too
 """
+import json
 import os
 import re
 import shutil
+import socket
 import struct
 import subprocess
 import sys
@@ -184,6 +186,30 @@ def starter(prefix, work, name_prefix=True):
         fail("Reset did not open the system menu")
     if after != recoloured:
         fail("after the system menu the screen is not drawn again as it was")
+
+    # The README's debugging pair, as the VS Code configuration starts it: a
+    # breakpoint in the program's state is reached through the kit's emulator.
+    launch = json.loads((project / ".vscode/launch.json").read_text())["configurations"][0]
+    if launch["program"] != "${workspaceFolder}/build/hello_game.elf" or "--gdb 3333" not in launch["debugServerArgs"]:
+        fail(f"the VS Code launch configuration does not debug the program: {launch}")
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        port = probe.getsockname()[1]
+    elf = project / "build/hello_game.elf"
+    server = subprocess.Popen([str(prefix / "bin/console-emu"), "--gdb", str(port), str(elf)], env=env,
+                              stderr=subprocess.PIPE, text=True)
+    try:
+        server.stderr.readline()  # the emulator listens once it says so
+        session = run(["gdb-multiarch", "-batch", "-nx", elf, "-ex", f"target remote :{port}",
+                       "-ex", "break uc_PlayState::init", "-ex", "continue", "-ex", "kill"], env=env)
+    finally:
+        try:
+            server.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            server.kill()
+            server.wait()
+    if not re.search(r"Breakpoint 1, uc_PlayState::init .* at .*play_state\.cpp", session.stdout):
+        fail(f"gdb did not stop in the program's state:\n{session.stdout}")
 
     # The window module the kit carries beside the emulator loads and runs.
     window_env = dict(env, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
