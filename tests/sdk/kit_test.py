@@ -263,23 +263,24 @@ def refusals(prefix, work):
 
 
 def same_bytes(prefix, work, firmware_build, source):
-    """The guide's example and the snake, built out of the tree from the same
-    sources, give the .bin files of the tree's build."""
+    """Programs built out of the tree from the same sources give the .bin
+    files of the tree's build: the guide's example, and the snake and the
+    comet (which has assets) with their own CMakeLists.txt."""
     prefix, work, firmware_build, source = Path(prefix), Path(work), Path(firmware_build), Path(source)
-    snake_list = (source / "firmware/snake/CMakeLists.txt").read_text()
-    snake_sources = re.search(r"add_console_program\(snake\s+([^)]*)\)", snake_list).group(1).split()
     # The guide's folder, its CMakeLists.txt included, as the tree's build
     # extracted it.
-    counter = fresh(work / "same-counter")
-    shutil.copytree(firmware_build / "docs/examples", counter)
-    # The snake's sources include their headers as "snake/...".
-    snake = fresh(work / "same-snake")
-    shutil.copytree(source / "firmware/snake", snake / "snake", ignore=shutil.ignore_patterns("CMakeLists.txt"))
-    (snake / "CMakeLists.txt").write_text(
-        "cmake_minimum_required(VERSION 3.20)\nfind_package(ConsoleSdk REQUIRED)\nproject(snake CXX)\n"
-        f"add_console_program(snake {' '.join('snake/' + s for s in snake_sources)})\n"
-        "target_include_directories(snake PRIVATE ${CMAKE_SOURCE_DIR})\n")
-    for name, project in [("counter", counter), ("snake", snake)]:
+    projects = {"counter": fresh(work / "counter")}
+    shutil.copytree(firmware_build / "docs/examples", projects["counter"])
+    # A program folder of the tree, whose sources include their headers as
+    # "<name>/...", under a project that adds it.
+    for name in ["snake", "comet"]:
+        project = projects[name] = fresh(work / name)
+        shutil.copytree(source / "firmware" / name, project / name)
+        (project / "CMakeLists.txt").write_text(
+            "cmake_minimum_required(VERSION 3.20)\nfind_package(ConsoleSdk REQUIRED)\n"
+            f"project({name} CXX)\nadd_subdirectory({name})\n"
+            f"target_include_directories({name} PRIVATE ${{CMAKE_SOURCE_DIR}})\n")
+    for name, project in projects.items():
         build_with_kit(prefix, project)
         ours, theirs = (project / f"build/{name}.bin").read_bytes(), (firmware_build / f"{name}.bin").read_bytes()
         if ours != theirs:
