@@ -143,6 +143,8 @@ def starter(prefix, work, name_prefix=True):
         fail("a placeholder is left in the starter project")
 
     built = build_with_kit(prefix, project, env, name_prefix=name_prefix)
+    if "warning:" in built.stdout:
+        fail(f"the starter project builds with warnings:\n{built.stdout}")
     # The last line of the build's steps; make's progress lines aside.
     last = [line for line in built.stdout.splitlines() if not line.startswith("[")][-1]
     if not re.match(r"hello_game\.elf: flash \d+ of 262144 bytes .* RAM \d+ of 32768 bytes", last):
