@@ -2,12 +2,14 @@
 // runs, refused when it cannot be, whole whenever the emulator dies.
 #include "devices/eeprom.hpp"
 #include "frontend/console_emu.hpp"
+#include "frontend/eeprom_file.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -104,6 +106,23 @@ TEST(EepromTest, AFileThatCannotServeIsOneLineAndStaysAsItWas) {
         if (before) EXPECT_EQ(contents(c.path), *before) << c.path;
     }
     EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+TEST(EepromTest, TheWindowsFileIsPerImageInTheUsersDataFolder) {
+    const fs::path data = folder("data"), home = folder("home");
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const char* oldHome = std::getenv("HOME");
+    const std::string keptData = oldData ? oldData : "", keptHome = oldHome ? oldHome : "";
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    ::setenv("HOME", home.c_str(), 1);
+    EXPECT_EQ(windowEepromPath("/some/where/snake.elf"),
+              (data / "console-emu" / "snake.elf.eeprom").string());
+    EXPECT_TRUE(fs::is_directory(data / "console-emu"));
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(windowEepromPath("snake.bin"),
+              (home / ".local" / "share" / "console-emu" / "snake.bin.eeprom").string());
+    if (oldData) ::setenv("XDG_DATA_HOME", keptData.c_str(), 1);
+    ::setenv("HOME", keptHome.c_str(), 1);
 }
 
 // page 0 as the counter image leaves it: sixteen equal words, or none at all
