@@ -101,8 +101,9 @@ static void checkIdentity(void) {
 }
 
 // Every refused call leaves the EEPROM as it was: each aims at bytes whose
-// contents are known (the reserved neighbourhood and byte 200).
-static void checkRefusals(void) {
+// contents are known (the reserved neighbourhood and byte 200). Kept a
+// function of its own, where a debugger can stop after the writes.
+__attribute__((noinline)) static void checkRefusals(void) {
     static uint8_t ram[64];
     uint8_t before[40], after[40];
     check(eepromRead(USABLE - 40, before, 40) == CMD_SUCCESS, "read below the reserved bytes", 1);
