@@ -2,6 +2,7 @@
 
 #include "@NAME@_assets.hpp"
 #include "framework/program.hpp"
+#include "framework/save.hpp"
 #include "hardware/timekeeping.hpp"
 #include "picture.hpp"
 #include "runtime/string.hpp"
@@ -14,18 +15,28 @@ using up_core::up_lang::uc_System;
 using up_nivra::programScreen;
 using up_nivra::up_input::uc_Key;
 using up_nivra::up_mode::uc_Direct;
+using up_nivra::up_save::uc_Save;
 
 namespace {
 
 constexpr long background = 0x0010; // dark blue
 constexpr long radius = 6;
 constexpr long step = 2;      // pixels a frame
-constexpr long fieldTop = 40; // the ball stays below the heading
+constexpr long fieldTop = 44; // the ball stays below the heading
+constexpr long targetRadius = 4;
+constexpr long targetColour = 0xFFE0; // yellow
+// Where the target shows, one place after another.
+constexpr long targetPlaces[][2] = {{150, 110}, {40, 150}, {190, 60}, {70, 70}, {120, 160}};
+constexpr long targetPlaceCount = sizeof targetPlaces / sizeof targetPlaces[0];
+
+// The best score's save: one int32_t, layout version 1, under the program's name.
+constexpr const char* saveName = "@NAME@";
+constexpr unsigned long saveVersion = 1;
 // A pass never takes this long: a longer gap is the system menu, which has
 // drawn over the screen while the state was not updated.
 constexpr long menuGapMillis = 100;
 
-// A's jingle: three rising notes, two ticks each.
+// The jingle of a catch and of A: three rising notes, two ticks each.
 constexpr up_nivra::up_sound::uc_Note jingleNotes[] = {{72, 2, 100}, {76, 2, 100}, {79, 2, 100}};
 constexpr up_nivra::up_sound::uc_Pattern jingle = {jingleNotes, 3};
 constexpr long jingleTickMillis = 40;
@@ -35,7 +46,7 @@ long clamp(long v, long low, long high) { return v < low ? low : v > high ? high
 } // namespace
 
 uc_PlayState::uc_PlayState(up_nivra::up_sound::uc_Voice* voice)
-    : voice(voice), x(110), y(110), colour(0x07E0), lastPass(0) {}
+    : voice(voice), x(110), y(110), colour(0x07E0), target(0), score(0), best(0), lastPass(0) {}
 
 long uc_PlayState::__sizeof__() { return sizeof(uc_PlayState); }
 
@@ -49,6 +60,8 @@ void uc_PlayState::__mark__(int mode) {
 }
 
 void uc_PlayState::init() {
+    int32_t saved;
+    if (uc_Save::load(saveName, saveVersion, saved)) best = saved;
     drawAll();
     lastPass = uc_System::millis();
 }
@@ -61,8 +74,43 @@ void uc_PlayState::drawAll() {
     s.setTextPosition(SFixed(32), SFixed(10));
     s.print(new uc_String("@NAME@"));
     s.setTextPosition(SFixed(32), SFixed(22));
-    s.print(new uc_String("Pad: move  A: jingle  B: colour"));
+    s.print(new uc_String("Pad: catch  A: jingle  B: colour"));
+    drawScore();
+    drawTarget(targetColour);
     drawBall(colour);
+}
+
+void uc_PlayState::drawScore() {
+    uc_Direct& s = *nullCheck(programScreen.get());
+    s.fillRect(32, 32, s.width() - 32, 8, background);
+    s.setTextColor(0xFFFF);
+    s.setTextPosition(SFixed(32), SFixed(32));
+    // print(long) draws the digits without making a string.
+    s.print(new uc_String("Score "));
+    s.print(score);
+    s.print(new uc_String("  Best "));
+    s.print(best);
+}
+
+void uc_PlayState::drawTarget(long targetColour) {
+    nullCheck(programScreen.get())
+        ->fillCircle(targetPlaces[target][0], targetPlaces[target][1], targetRadius, targetColour);
+}
+
+// The ball is on the target: a point, the jingle, the target's next place,
+// and a new best score saved at once (a store takes a few milliseconds).
+void uc_PlayState::caught() {
+    score = score + 1;
+    if (score > best) {
+        best = score;
+        const int32_t saved = int32_t(best);
+        uc_Save::store(saveName, saveVersion, saved);
+    }
+    nullCheck(voice)->playPattern(jingle, jingleTickMillis, false);
+    drawTarget(background);
+    target = (target + 1) % targetPlaceCount;
+    drawTarget(targetColour);
+    drawScore();
 }
 
 void uc_PlayState::drawBall(long ballColour) {
@@ -90,5 +138,9 @@ void uc_PlayState::updateFrame(const up_nivra::uc_Frame& frame) {
     drawBall(background);
     x = clamp(x + dx, radius, s.width() - 1 - radius);
     y = clamp(y + dy, fieldTop + radius, s.height() - 1 - radius);
+    const long reach = radius + targetRadius;
+    const long offX = x - targetPlaces[target][0], offY = y - targetPlaces[target][1];
+    if (offX * offX + offY * offY <= reach * reach) caught();
+    drawTarget(targetColour);
     drawBall(colour);
 }

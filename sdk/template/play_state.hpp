@@ -1,6 +1,8 @@
 #pragma once
-// The program's one state: a picture, a ball that the pad moves, a jingle
-// on A; B changes the ball's colour. Updated once a frame by the paced loop.
+// The program's one state, a small catching game: the pad moves a ball onto
+// a target, each catch scores and plays a jingle, and the best score is kept
+// in the console's save memory. A plays the jingle, B changes the ball's
+// colour. Updated once a frame by the paced loop.
 #include "framework/frame_loop.hpp"
 #include "hardware/voice.hpp"
 
@@ -18,9 +20,14 @@ public:
     up_nivra::up_sound::uc_Voice* voice; // a managed reference: __mark__ shades it
     long x, y;                           // the ball's centre
     long colour;                         // the ball's, RGB565
+    long target;                         // the target's place in the list of places
+    long score, best;                    // catches in this run, and the most ever
     long long lastPass;                  // the clock at the last update, ms
 
 private:
     void drawAll();
     void drawBall(long ballColour);
+    void drawTarget(long targetColour);
+    void drawScore();
+    void caught();
 };

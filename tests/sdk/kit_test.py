@@ -128,7 +128,8 @@ def install(build, prefix, source):
 
 
 def starter(prefix, work, name_prefix=True):
-    prefix, project = Path(prefix), fresh(Path(work) / "hello_game")
+    prefix, work = Path(prefix), fresh(Path(work))
+    project = work / "hello_game"
     env = kit_env(prefix)
     run([prefix / "bin/console-new", project, "hello_game"], env=env)
     for need in ["CMakeLists.txt", "README.md", ".vscode/launch.json", "main.cpp"]:
@@ -153,21 +154,23 @@ def starter(prefix, work, name_prefix=True):
     if elves != ["hello_game.elf"]:
         fail(f"the build made other images besides the program: {elves}")
 
-    shots, wav = Path(work) / "hello_game-shots", Path(work) / "hello_game.wav"
+    shots, wav, eeprom = Path(work) / "hello_game-shots", Path(work) / "hello_game.wav", Path(work) / "eeprom.bin"
     fresh(shots).mkdir()
-    run([prefix / "bin/console-emu", project / "build/hello_game.elf", "--ms", "2900",
-         "--press", "Right@500-900", "--press", "A@1000-1100", "--press", "B@1500-1600",
-         "--press", "Reset@2000-2050", "--press", "A@2300-2350",
+    # Right moves the ball onto the target at (150, 110), a catch; A plays the
+    # jingle, B recolours the ball, Reset opens the menu and A leaves it.
+    run([prefix / "bin/console-emu", project / "build/hello_game.elf", "--ms", "3300", "--eeprom", eeprom,
+         "--press", "Right@500-900", "--press", "A@1500-1600", "--press", "B@2000-2100",
+         "--press", "Reset@2400-2450", "--press", "A@2700-2750",
          "--shot", f"{shots}/start.png@400", "--shot", f"{shots}/moved.png@1400",
-         "--shot", f"{shots}/recoloured.png@1900", "--shot", f"{shots}/menu.png@2200",
-         "--shot", f"{shots}/after-menu.png@2800", "--wav", wav], env=env)
-    background, green, magenta = rgb565(0x0010), rgb565(0x07E0), rgb565(0xF81F)
+         "--shot", f"{shots}/recoloured.png@2300", "--shot", f"{shots}/menu.png@2600",
+         "--shot", f"{shots}/after-menu.png@3200", "--wav", wav], env=env)
+    background, green, magenta, yellow = rgb565(0x0010), rgb565(0x07E0), rgb565(0xF81F), rgb565(0xFFE0)
     _, _, start = read_png(shots / "start.png")
     _, _, moved = read_png(shots / "moved.png")
     _, _, recoloured = read_png(shots / "recoloured.png")
-    if start[110][110] != green or start[170][200] != background:
-        fail(f"at the start the ball is not green at (110, 110) on the background: "
-             f"{start[110][110]}, {start[170][200]}")
+    if start[110][110] != green or start[110][150] != yellow or start[170][200] != background:
+        fail(f"at the start the ball is not green at (110, 110) and the target yellow at (150, 110) on the "
+             f"background: {start[110][110]}, {start[110][150]}, {start[170][200]}")
     # picture.png, made into data by the build, at (4, 4): its corner white,
     # its middle yellow, an eye black and the mouth's bottom red.
     for (x, y), colour in {(0, 0): 0xFFFF, (12, 12): 0xFFE0, (8, 8): 0x0000, (12, 17): 0xF800}.items():
@@ -178,6 +181,8 @@ def starter(prefix, work, name_prefix=True):
     moved_to = [x for x in range(220) if moved[110][x] == green]
     if start[110][110] == moved[110][110] or not moved_to or min(moved_to) < 130:
         fail(f"holding Right did not move the ball right: green at {moved_to}")
+    if moved[150][40] != yellow or yellow in moved[110][140:160]:
+        fail("the caught target did not move on to its next place")
     if recoloured[110][moved_to[len(moved_to) // 2]] != magenta:
         fail("B did not turn the ball magenta")
     # The system menu draws over the screen; once it is left with A on
@@ -188,6 +193,17 @@ def starter(prefix, work, name_prefix=True):
         fail("Reset did not open the system menu")
     if after != recoloured:
         fail("after the system menu the screen is not drawn again as it was")
+
+    # The best score is saved: a second run on the same EEPROM starts with
+    # the same screen but for the score's line.
+    if b"hello_game" not in eeprom.read_bytes():
+        fail("the catch saved no best score in the EEPROM")
+    run([prefix / "bin/console-emu", project / "build/hello_game.elf", "--ms", "400", "--eeprom", eeprom,
+         "--shot", f"{shots}/again.png@400"], env=env)
+    _, _, again = read_png(shots / "again.png")
+    changed = {y for y in range(176) if again[y] != start[y]}
+    if not changed or not changed <= set(range(32, 40)):
+        fail(f"the saved best score is not shown on the score's line alone: rows {sorted(changed)} changed")
 
     # The README's debugging pair, as the VS Code configuration starts it: a
     # breakpoint in the program's state is reached through the kit's emulator.
@@ -225,8 +241,10 @@ def starter(prefix, work, name_prefix=True):
         part = values[rate * from_ms // 1000:rate * to_ms // 1000]
         return max(part) - min(part)
 
-    if spread(200, 950) != 0 or spread(1000, 1250) < 8000:
-        fail(f"A's jingle is not heard alone: spread {spread(200, 950)} before, {spread(1000, 1250)} after")
+    # Silence, the catch's jingle, silence, A's jingle.
+    heard = [spread(200, 650), spread(750, 1000), spread(1150, 1450), spread(1500, 1700)]
+    if heard[0] != 0 or heard[1] < 8000 or heard[2] != 0 or heard[3] < 8000:
+        fail(f"the jingles of the catch and of A are not heard alone: spreads {heard}")
 
 
 def refusals(prefix, work):
