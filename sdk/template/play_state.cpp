@@ -92,9 +92,9 @@ void uc_PlayState::drawScore() {
     s.print(best);
 }
 
-void uc_PlayState::drawTarget(long targetColour) {
+void uc_PlayState::drawTarget(long fill) {
     nullCheck(programScreen.get())
-        ->fillCircle(targetPlaces[target][0], targetPlaces[target][1], targetRadius, targetColour);
+        ->fillCircle(targetPlaces[target][0], targetPlaces[target][1], targetRadius, fill);
 }
 
 // The ball is on the target: a point, the jingle, the target's next place,

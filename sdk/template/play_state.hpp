@@ -27,7 +27,7 @@ public:
 private:
     void drawAll();
     void drawBall(long ballColour);
-    void drawTarget(long targetColour);
+    void drawTarget(long fill);
     void drawScore();
     void caught();
 };
