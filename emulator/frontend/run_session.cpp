@@ -2,7 +2,7 @@
 
 #include "frontend/console_emu.hpp"
 #include "frontend/png_writer.hpp"
-#include "frontend/report.hpp"
+#include "image/report.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,10 +1,7 @@
 #include "comet/play_state.hpp"
 
-#include "comet/sample_voice.hpp"
 #include "comet/type_ids.hpp"
 #include "comet_assets.hpp"
-#include "hardware/buttons.hpp"
-#include "hardware/timekeeping.hpp"
 #include "runtime/math.hpp"
 #include "runtime/string.hpp"
 #include "runtime/type_ids.hpp"
@@ -14,15 +11,15 @@ namespace type_id = up_core::up_lang::type_id;
 using up_core::up_lang::nullCheck;
 using up_core::up_lang::uc_Math;
 using up_core::up_lang::uc_String;
-using up_core::up_lang::uc_System;
 using up_nivra::up_image::uc_Image;
-using up_nivra::up_input::uc_Button;
+using up_nivra::up_input::uc_Input;
+using up_nivra::up_input::uc_Key;
 using up_nivra::up_mode::uc_Sprite;
 using up_nivra::up_mode::uc_Tiles;
+using up_nivra::up_sound::uc_Voice;
 
 namespace {
 
-constexpr int64_t frameMillis = 20; // 50 frames a second
 constexpr long screenWidth = 220;
 constexpr long screenHeight = 176;
 
@@ -56,6 +53,7 @@ constexpr long explosionFramesEach = 3; // frames of the game per frame of the e
 constexpr long shipRespawnFrames = 70;
 constexpr long shieldFrames = 100;
 constexpr long pointsPerSaucer = 10;
+constexpr long fullVolume = 128; // a sound as recorded
 constexpr long homingFrames = 3; // frames a saucer takes to close a pixel on the ship's height
 
 // Boxes that count for a hit, within each sprite's frame.
@@ -88,10 +86,9 @@ long weave(long age) {
 
 } // namespace
 
-uc_PlayState::uc_PlayState(uc_Tiles* screen, uc_SampleVoice* shots, uc_SampleVoice* blasts)
+uc_PlayState::uc_PlayState(uc_Tiles* screen, uc_Voice* shots, uc_Voice* blasts)
     : screen(screen), shots(shots), blasts(blasts), phase(Phase::title), enemies{}, shotsFlying{}, shipX(0),
-      shipY(0), shipDown(0), shipShielded(0), reload(0), spawnIn(0), lives(0), score(0), frameCount(0),
-      nextFrame(0) {}
+      shipY(0), shipDown(0), shipShielded(0), reload(0), spawnIn(0), lives(0), score(0), frameCount(0) {}
 
 long uc_PlayState::__sizeof__() { return sizeof(uc_PlayState); }
 
@@ -122,15 +119,11 @@ void uc_PlayState::init() {
     shipX = 30;
     shipY = 80;
     showMessage("COMET", "PRESS A TO FLY");
-    nextFrame = uc_System::millis();
 }
 
-void uc_PlayState::update() {
-    const int64_t now = uc_System::millis();
-    if (now < nextFrame) return;
-    // After the system menu, or any long wait, the game goes on from now.
-    nextFrame = now - nextFrame > 5 * frameMillis ? now + frameMillis : nextFrame + frameMillis;
-    step();
+// Every frame is drawn whole, so the system menu's leavings go with the next.
+void uc_PlayState::updateFrame(const up_nivra::uc_Frame& frame) {
+    step(frame.input);
     nullCheck(screen)->drawFrame();
 }
 
@@ -150,15 +143,14 @@ void uc_PlayState::startGame() {
     showScore();
 }
 
-void uc_PlayState::step() {
+void uc_PlayState::step(const uc_Input& input) {
     ++frameCount;
     ++cameraX;
-    uc_Button& a = *nullCheck(uc_Button::A.get());
     if (phase != Phase::playing) {
-        if (a.justPressed()) startGame();
+        if (input.pressed(uc_Key::A)) startGame();
     } else {
-        moveShip();
-        if (a.isPressed()) fire();
+        moveShip(input);
+        if (input.down(uc_Key::A)) fire();
     }
     moveShots();
     moveEnemies();
@@ -169,7 +161,7 @@ void uc_PlayState::step() {
     placeSprites();
 }
 
-void uc_PlayState::moveShip() {
+void uc_PlayState::moveShip(const uc_Input& input) {
     if (reload > 0) --reload;
     if (shipShielded > 0) --shipShielded;
     if (shipDown > 0) {
@@ -179,10 +171,10 @@ void uc_PlayState::moveShip() {
         shipY = 80;
         shipShielded = shieldFrames;
     }
-    if (nullCheck(uc_Button::Left.get())->isPressed()) shipX -= shipSpeed;
-    if (nullCheck(uc_Button::Right.get())->isPressed()) shipX += shipSpeed;
-    if (nullCheck(uc_Button::Up.get())->isPressed()) shipY -= shipSpeed;
-    if (nullCheck(uc_Button::Down.get())->isPressed()) shipY += shipSpeed;
+    if (input.down(uc_Key::Left)) shipX -= shipSpeed;
+    if (input.down(uc_Key::Right)) shipX += shipSpeed;
+    if (input.down(uc_Key::Up)) shipY -= shipSpeed;
+    if (input.down(uc_Key::Down)) shipY += shipSpeed;
     if (shipX < 0) shipX = 0;
     if (shipX > screenWidth - 16) shipX = screenWidth - 16;
     if (shipY < shipTop) shipY = shipTop;
@@ -195,7 +187,7 @@ void uc_PlayState::fire() {
         if (s.flying) continue;
         s = {static_cast<int16_t>(shipX + 14), static_cast<int16_t>(shipY + 6), true};
         reload = reloadFrames;
-        nullCheck(shots)->play(up_assets::laser);
+        nullCheck(shots)->playSample(&up_assets::laser, fullVolume);
         return;
     }
 }
@@ -254,7 +246,7 @@ void uc_PlayState::collide() {
             e.age = 0;
             score += pointsPerSaucer;
             showScore();
-            nullCheck(blasts)->play(up_assets::boom);
+            nullCheck(blasts)->playSample(&up_assets::boom, fullVolume);
             break;
         }
         if (e.exploding || shipDown > 0 || shipShielded > 0) continue;
@@ -270,7 +262,7 @@ void uc_PlayState::hitShip() {
     shipDown = 1;
     --lives;
     showScore();
-    nullCheck(blasts)->play(up_assets::crash);
+    nullCheck(blasts)->playSample(&up_assets::crash, fullVolume);
     if (lives == 0) {
         phase = Phase::over;
         showMessage("GAME OVER", "PRESS A TO FLY AGAIN");

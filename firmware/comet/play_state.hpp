@@ -7,20 +7,20 @@
 #include <cstdint>
 
 #include "display/tiles.hpp"
-#include "framework/state.hpp"
+#include "framework/frame_loop.hpp"
+#include "hardware/voice.hpp"
 
-class uc_SampleVoice;
-
-class uc_PlayState : public up_nivra::uc_State {
+class uc_PlayState : public up_nivra::uc_PacedState {
 public:
-    uc_PlayState(up_nivra::up_mode::uc_Tiles* screen, uc_SampleVoice* shots, uc_SampleVoice* blasts);
+    uc_PlayState(up_nivra::up_mode::uc_Tiles* screen, up_nivra::up_sound::uc_Voice* shots,
+                 up_nivra::up_sound::uc_Voice* blasts);
 
     long __sizeof__() override;
     bool __instanceof__(unsigned long id) override;
     void __mark__(int mode) override;
 
     void init() override;
-    void update() override;
+    void updateFrame(const up_nivra::uc_Frame& frame) override;
 
     static constexpr long enemySlots = 6;
     static constexpr long shotSlots = 4;
@@ -42,8 +42,8 @@ public:
     };
 
     up_nivra::up_mode::uc_Tiles* screen;
-    uc_SampleVoice* shots;
-    uc_SampleVoice* blasts;
+    up_nivra::up_sound::uc_Voice* shots;
+    up_nivra::up_sound::uc_Voice* blasts;
     Phase phase;
     Enemy enemies[enemySlots];
     Shot shotsFlying[shotSlots];
@@ -55,12 +55,11 @@ public:
     long lives;
     long score;
     long frameCount;
-    int64_t nextFrame; // the clock at which the next frame is due
 
 private:
     void startGame();
-    void step();
-    void moveShip();
+    void step(const up_nivra::up_input::uc_Input& input);
+    void moveShip(const up_nivra::up_input::uc_Input& input);
     void fire();
     void moveShots();
     void moveEnemies();

@@ -5,8 +5,7 @@
 namespace comet_type_id {
 
 inline constexpr unsigned long PlayState = 320;
-inline constexpr unsigned long SampleVoice = 321;
 
-static_assert(up_core::up_lang::type_id::areFree({PlayState, SampleVoice}), "a type id of the game is taken");
+static_assert(up_core::up_lang::type_id::areFree({PlayState}), "a type id of the game is taken");
 
 } // namespace comet_type_id

@@ -1,53 +1,214 @@
 #include "display/tile_copy.hpp"
 
-#include "display/image_pixels.hpp"
+#include "display/ram_code.hpp"
+
+RAM_CODE_SECTION("tile_copy");
 
 namespace up_nivra::up_mode {
 
+using up_image::uc_Image;
 using up_image::uc_TileMap;
 
 namespace {
 
-// The row's 8 source bytes' start, or null for 8 zeros; the flips in `entry`.
-const uint8_t* tileRow(const uc_TileCopy& copy, uint16_t entry) {
-    const unsigned tile = entry & uc_TileMap::tileMask;
-    if (tile == uc_TileMap::empty || tile >= copy.frames) return nullptr;
-    const unsigned row = entry & uc_TileMap::flipY ? 7u - copy.row : copy.row;
-    return copy.pixels + (tile * 8u + row) * copy.bits;
+// Entries below this name a tile of the set; the rest, `empty` among them, none.
+unsigned tileLimit(const uc_Image& set) {
+    return set.frames < uc_TileMap::empty ? set.frames : uc_TileMap::empty;
 }
 
-void store(uint32_t* out, const uint8_t* indices) {
-    // Byte by byte: the buffer's words hold the indices in memory order.
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(out);
-    for (int i = 0; i < 8; ++i) bytes[i] = indices[i];
+// Nothing to draw, read as a tile.
+alignas(4) constexpr uint8_t noTile[64] = {};
+
+// The entries of a run of tiles, no edge within it.
+void fillRun(uintptr_t* tiles, const uint16_t* entries, long count, const uc_Image& tileSet) {
+    const unsigned limit = tileLimit(tileSet);
+    const uintptr_t pixels = reinterpret_cast<uintptr_t>(tileSet.pixels);
+    for (long k = 0; k < count; ++k) {
+        const unsigned e = entries[k];
+        const unsigned tile = e & uc_TileMap::tileMask;
+        if (tile >= limit) {
+            tiles[k] = reinterpret_cast<uintptr_t>(noTile);
+        } else if (e & uc_TileMap::flipY) {
+            tiles[k] = (pixels + 64 * tile + 56) | 2u | (e & uc_TileMap::flipX ? 1u : 0u);
+        } else {
+            tiles[k] = (pixels + 64 * tile) | (e & uc_TileMap::flipX ? 1u : 0u);
+        }
+    }
 }
 
+void fillCache(uc_TileRowCache& cache, const uc_TileMap& map, const uc_Image& tileSet, const uint16_t* mapRow,
+               long column, bool wrap) {
+    for (long k = 0; k < viewTiles;) {
+        if (column == map.width && !wrap) {
+            for (; k < viewTiles; ++k) cache.tiles[k] = reinterpret_cast<uintptr_t>(noTile);
+            break;
+        }
+        if (column == map.width) column = 0;
+        const long count = map.width - column < viewTiles - k ? map.width - column : viewTiles - k;
+        fillRun(cache.tiles + k, mapRow + column, count, tileSet);
+        k += count;
+        column += count;
+    }
+}
+
+// The cached tiles' row: two word loads a tile, 8 r bytes below its top row or
+// above its bottom one, mirrored by reversing the words' bytes and swapping them.
+#if defined(__arm__)
+// clang-format off
+RAM_CODE("tile_copy") void copyRowOfCache(const uintptr_t* tiles, long row, uint32_t* out) {
+    // Carried in the low registers for the loads' register offsets: the row's
+    // offset and the one 4 bytes on; the flipped tiles' offsets wait in high
+    // registers. The flip bits are shifted out into the carry.
+    register const uintptr_t* tile asm("r0") = tiles;
+    register uint32_t* target asm("r1") = out;
+    register uint32_t address asm("r2");
+    register uint32_t scratch asm("r3");
+    register uint32_t left asm("r4");
+    register uint32_t right asm("r5");
+    const uint32_t offset = 8 * row, offset4 = 8 * row + 4;
+    const uint32_t up = -8 * row, up4 = 4 - 8 * row;
+    uint32_t* const end = out + 2 * viewTiles;
+    asm volatile(
+        ".syntax unified\n"
+        "1:\n\t"
+        "ldm %[tile]!, {%[address]}\n\t"
+        "lsrs %[scratch], %[address], #2\n\t"
+        "bcs 4f\n\t"
+        "lsrs %[scratch], %[address], #1\n\t"
+        "bcs 5f\n\t"
+        "ldr %[left], [%[address], %[offset]]\n\t"
+        "ldr %[right], [%[address], %[offset4]]\n\t"
+        "stm %[target]!, {%[left], %[right]}\n"
+        "2:\n\t"
+        "cmp %[target], %[end]\n\t"
+        "bne 1b\n\t"
+        "b 9f\n"
+        "5:\n\t" // mirrored
+        "subs %[address], %[address], #1\n\t"
+        "ldr %[left], [%[address], %[offset]]\n\t"
+        "ldr %[right], [%[address], %[offset4]]\n"
+        "6:\n\t"
+        "rev %[left], %[left]\n\t"
+        "rev %[right], %[right]\n\t"
+        "str %[right], [%[target], #0]\n\t"
+        "str %[left], [%[target], #4]\n\t"
+        "adds %[target], %[target], #8\n\t"
+        "b 2b\n"
+        "4:\n\t" // flipped top to bottom, perhaps mirrored too
+        "lsrs %[scratch], %[address], #1\n\t"
+        "bcs 7f\n\t"
+        "subs %[address], %[address], #2\n\t"
+        "mov %[scratch], %[up]\n\t"
+        "ldr %[left], [%[address], %[scratch]]\n\t"
+        "mov %[scratch], %[up4]\n\t"
+        "ldr %[right], [%[address], %[scratch]]\n\t"
+        "stm %[target]!, {%[left], %[right]}\n\t"
+        "b 2b\n"
+        "7:\n\t"
+        "subs %[address], %[address], #3\n\t"
+        "mov %[scratch], %[up]\n\t"
+        "ldr %[left], [%[address], %[scratch]]\n\t"
+        "mov %[scratch], %[up4]\n\t"
+        "ldr %[right], [%[address], %[scratch]]\n\t"
+        "b 6b\n"
+        "9:\n\t"
+        ".syntax divided"
+        : [tile] "+l"(tile), [target] "+l"(target), [address] "=&l"(address), [scratch] "=&l"(scratch),
+          [left] "=&l"(left), [right] "=&l"(right)
+        : [offset] "l"(offset), [offset4] "l"(offset4), [up] "h"(up), [up4] "h"(up4), [end] "h"(end)
+        : "cc", "memory");
+}
+// clang-format on
+#else
+void copyRowOfCache(const uintptr_t* tiles, long row, uint32_t* out) {
+    for (long k = 0; k < viewTiles; ++k, out += 2) {
+        const uintptr_t a = tiles[k];
+        const bool mirrored = (a & 1) != 0, flipped = (a & 2) != 0;
+        const uint32_t* source =
+            reinterpret_cast<const uint32_t*>((a & ~uintptr_t(3)) + (flipped ? -8 : 8) * row);
+        if (mirrored) {
+            out[0] = __builtin_bswap32(source[1]);
+            out[1] = __builtin_bswap32(source[0]);
+        } else {
+            out[0] = source[0];
+            out[1] = source[1];
+        }
+    }
+}
+#endif
+
+} // namespace
+
+bool cachedTiles(const uc_Image& tileSet) {
+    return tileSet.bitsPerPixel == 8 && (reinterpret_cast<uintptr_t>(tileSet.pixels) & 3) == 0;
+}
+
+void copyCachedTiles(uc_TileRowCache& cache, const uc_TileMap& map, const uc_Image& tileSet,
+                     const uint16_t* mapRow, long column, bool wrap, long row, uint32_t* out) {
+    const uint16_t* first = mapRow + column;
+    if (cache.first != first || cache.map != &map || cache.tileSet != &tileSet || cache.wrap != wrap) {
+        fillCache(cache, map, tileSet, mapRow, column, wrap);
+        cache.first = first;
+        cache.map = &map;
+        cache.tileSet = &tileSet;
+        cache.wrap = wrap;
+    }
+    copyRowOfCache(cache.tiles, row, out);
+}
+
+namespace {
+
+// A depth known at compile time: every pixel's byte, shift and place are
+// constants of the unrolled loops.
 template <unsigned Bits>
-void copyTile(const uc_TileCopy& copy, uint16_t entry, uint32_t* out) {
-    const uint8_t* source = tileRow(copy, entry);
-    if (source == nullptr) {
-        out[0] = out[1] = 0;
-        return;
+void copyTilesOf(const uc_TileRun& run, uint32_t* out) {
+    constexpr unsigned mask = (1u << Bits) - 1;
+    const uc_Image& set = *run.tileSet;
+    const unsigned limit = tileLimit(set);
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(out);
+    for (long k = 0; k < run.count; ++k, bytes += 8) {
+        const unsigned e = run.entries[k];
+        const unsigned tile = e & uc_TileMap::tileMask;
+        if (tile >= limit) {
+            out[2 * k] = out[2 * k + 1] = 0;
+            continue;
+        }
+        const long row = e & uc_TileMap::flipY ? 7 - run.row : run.row;
+        const uint8_t* source = set.pixels + (tile * 8 + row) * Bits;
+        const bool mirrored = (e & uc_TileMap::flipX) != 0;
+        if constexpr (Bits == 8) {
+            for (unsigned x = 0; x < 8; ++x) bytes[mirrored ? 7 - x : x] = source[x];
+        } else {
+            // The row's Bits bytes, the first in the top bits, read once: the
+            // byte stores below could otherwise alias them.
+            uint32_t bits = 0;
+            for (unsigned i = 0; i < Bits; ++i) bits |= uint32_t(source[i]) << (24 - 8 * i);
+            if (mirrored) {
+                for (unsigned x = 0; x < 8; ++x) bytes[7 - x] = (bits >> (32 - Bits * (x + 1))) & mask;
+            } else {
+                for (unsigned x = 0; x < 8; ++x) bytes[x] = (bits >> (32 - Bits * (x + 1))) & mask;
+            }
+        }
     }
-    uint8_t indices[8];
-    const bool mirrored = (entry & uc_TileMap::flipX) != 0;
-    for (long x = 0; x < 8; ++x) {
-        indices[mirrored ? 7 - x : x] = static_cast<uint8_t>(up_image::indexAt(source, Bits, x));
-    }
-    store(out, indices);
 }
 
 } // namespace
 
-uc_TileCopy tileCopy(const up_image::uc_Image& tileSet, long row) {
-    uc_TileCopy copy{nullptr, tileSet.pixels, tileSet.frames, static_cast<uint8_t>(row), tileSet.bitsPerPixel};
-    switch (tileSet.bitsPerPixel) {
-    case 1: copy.tile = copyTile<1>; break;
-    case 2: copy.tile = copyTile<2>; break;
-    case 4: copy.tile = copyTile<4>; break;
-    default: copy.tile = copyTile<8>; break;
+void copyTiles(const uc_TileRun& run, uint32_t* out) {
+    switch (run.tileSet->bitsPerPixel) {
+    case 1:
+        copyTilesOf<1>(run, out);
+        break;
+    case 2:
+        copyTilesOf<2>(run, out);
+        break;
+    case 4:
+        copyTilesOf<4>(run, out);
+        break;
+    default:
+        copyTilesOf<8>(run, out);
+        break;
     }
-    return copy;
 }
 
 } // namespace up_nivra::up_mode

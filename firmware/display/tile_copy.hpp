@@ -1,21 +1,49 @@
 #pragma once
-// One row of one tile into two words of the row buffer: the tile's 8 indices,
-// its flips applied, or 8 zeros for an empty entry or a tile the set lacks.
+// Rows of tiles into the row buffer, two words a tile: each tile's 8 indices
+// with its flips applied, or 8 zeros for an empty entry or a tile the set lacks.
 #include <cstdint>
 
 #include "display/image.hpp"
 
 namespace up_nivra::up_mode {
 
-struct uc_TileCopy {
-    void (*tile)(const uc_TileCopy& copy, uint16_t entry, uint32_t* out);
-    const uint8_t* pixels; // the tile set's
-    uint16_t frames;
-    uint8_t row;  // within a tile, 0 ... 7
-    uint8_t bits; // per pixel
+inline constexpr long tileSize = 8;
+// The view of the tile screen: the panel.
+inline constexpr long viewWidth = 220;
+inline constexpr long viewHeight = 176;
+// The most tiles a row of the view touches: from any phase of a tile.
+inline constexpr long viewTiles = (tileSize - 1 + viewWidth - 1) / tileSize + 1;
+
+struct uc_TileRun {
+    const uint16_t* entries; // the map entries of the run, left to right
+    long count;
+    const up_image::uc_Image* tileSet; // indexed, 8 x 8 frames
+    long row;                          // within a tile, 0 ... 7
 };
 
-// The copy of tile row `row` of an indexed tile set of 8 x 8 frames.
-uc_TileCopy tileCopy(const up_image::uc_Image& tileSet, long row);
+// Consecutive tiles of a map row, of any depth, pixel by pixel.
+void copyTiles(const uc_TileRun& run, uint32_t* out);
+
+// A map row's tiles across the view at 8 bits per pixel, kept while the rows of
+// the view stay in it: for each tile the address of its top pixel row (its
+// bottom row when flipped top to bottom) with flipX in bit 0 and flipY in bit
+// 1; an entry that draws nothing points at a tile of zeros.
+struct uc_TileRowCache {
+    const uint16_t* first; // the map entry of the view's first tile; null: nothing kept
+    const up_image::uc_TileMap* map;
+    const up_image::uc_Image* tileSet;
+    bool wrap;
+    uintptr_t tiles[viewTiles];
+};
+
+// Whether the set's tiles go through the cache: 8 bits per pixel, on whole words.
+bool cachedTiles(const up_image::uc_Image& tileSet);
+
+// Row `row` (0 ... 7) of the view's tiles from map row mapRow, the view's first
+// tile at `column`, into out: the cache filled anew when it holds another row.
+// Beyond the map's right edge the map wraps, or, clamped, no tile draws.
+void copyCachedTiles(uc_TileRowCache& cache, const up_image::uc_TileMap& map,
+                     const up_image::uc_Image& tileSet, const uint16_t* mapRow, long column, bool wrap,
+                     long row, uint32_t* out);
 
 } // namespace up_nivra::up_mode

@@ -15,10 +15,10 @@
 #include <cstdint>
 
 #include "display/image.hpp"
+#include "display/tile_copy.hpp"
 
 namespace up_nivra::up_mode {
 
-inline constexpr long tileSize = 8;
 inline constexpr long spriteSlots = 64;
 inline constexpr long spriteSizeLimit = 64; // wider or taller images are not drawn
 inline constexpr long textLineSlots = 8;
@@ -29,7 +29,7 @@ struct uc_Sprite {
     const up_image::uc_Image* image; // null: the slot draws nothing
     int16_t x;                       // the frame's top-left pixel; may lie off the screen
     int16_t y;
-    uint16_t frame; // frames past the sheet's last draw nothing
+    uint16_t frame;        // frames past the sheet's last draw nothing
     uint8_t paletteOffset; // added to every index, modulo 256
     uint8_t flags;
 
@@ -61,29 +61,59 @@ struct uc_TileLayer {
     bool wrap;
 };
 
-// The sprites a frame draws, gathered once at its start in drawing order.
+// What a frame draws, gathered once at its start: its sprites in drawing order
+// and for each band of 32 rows those that reach into it, the text lines that
+// show something, and the tiles of the map row the rows read.
 struct uc_SpriteList {
+    // How an entry's rows are drawn: 8-bit pixels with no palette offset, in
+    // front of the tiles, 0 the only index skipped, left to right or mirrored;
+    // or any other way, from its slot.
+    enum Kind : uint8_t { copy, mirroredCopy, general };
+    static constexpr long bandRows = 32;
+    static constexpr long bands = (viewHeight + bandRows - 1) / bandRows;
+    // A sprite of the largest size reaches into this many bands at most.
+    static constexpr long bandsPerSprite = (spriteSizeLimit + bandRows - 2) / bandRows + 1;
+
+    // For the copies: the first pixel read of the row drawn at `top`, the
+    // step to the next row's, the screen column and count of the pixels drawn.
     struct Entry {
+        const uint8_t* source;
+        int16_t left;
         int16_t top;
         uint8_t height;
-        uint8_t slot;
+        uint8_t count;
+        int8_t stride;    // an image row is at most 64 bytes
+        uint8_t slotKind; // the slot in bits 0 ... 5, the Kind above them
+
+        constexpr long slot() const { return slotKind & 63; }
+        constexpr Kind kind() const { return static_cast<Kind>(slotKind >> 6); }
     };
-    Entry entries[spriteSlots];
-    uint8_t behindCount; // entries[0 ... behindCount) lie behind the tiles
-    uint8_t count;
+    static_assert(spriteSlots <= 64 && (sizeof(void*) != 4 || sizeof(Entry) == 12));
+    Entry entry[spriteSlots];
+    uint8_t behindCount; // entries 0 ... behindCount - 1 lie behind the tiles
+    uint8_t entries;
+    // Band b's entries are members[bandStart[b]] ... members[bandStart[b + 1] - 1].
+    uint16_t bandStart[bands + 1];
+    uint8_t members[spriteSlots * bandsPerSprite];
+    uint8_t generalBands; // bit b: band b has an entry of the general kind
+    // The 8-bit tiles of the map row the last row read; emptied at the frame's start.
+    uc_TileRowCache tileRow;
+    // The text lines that show something, in their order.
+    uint8_t textLines;
+    uint8_t textSlot[textLineSlots];
 };
 
-// The row buffer: the 220 indices of a row, the first of them up to 7 entries
-// into the buffer, so that the tiles land on whole words.
-inline constexpr long rowBufferBytes = 220 + 2 * tileSize;
+// The row buffer: the view's tiles on whole words, the row's 220 indices
+// starting up to 7 entries into it.
+inline constexpr long rowBufferBytes = viewTiles * tileSize;
 
-// Gathers the sprites that can show: visible, with an image no larger than the
-// limit, a frame the sheet has and some part on the screen.
-void gatherSprites(const uc_Sprite* sprites, uc_SpriteList& list);
+// Gathers the sprites that can show (visible, with an image no larger than the
+// limit, a frame the sheet has and some part on the screen) and the text lines.
+void gatherSprites(const uc_Sprite* sprites, const uc_TextLine* text, uc_SpriteList& list);
 
 // Composes screen row y into buffer (aligned to 4 bytes, rowBufferBytes
 // long) and returns where its 220 indices start.
-const uint8_t* composeRow(const uc_TileLayer& layer, const uc_Sprite* sprites, const uc_SpriteList& list,
+const uint8_t* composeRow(const uc_TileLayer& layer, const uc_Sprite* sprites, uc_SpriteList& list,
                           const uc_TextLine* text, long y, uint8_t* buffer);
 
 } // namespace up_nivra::up_mode

@@ -18,7 +18,7 @@ namespace up_nivra::up_mode {
 using namespace up_hardware;
 
 static_assert(LCD_WR_SET.address == LCD_CD_SET.address + 4 && LCD_WR_CLR.address == LCD_CD_CLR.address + 4);
-static_assert(LCDWIDTH == 11 * 20);
+static_assert(LCDWIDTH == 22 * 10);
 
 // clang-format off
 #define WRITE_PULSE                 \
@@ -46,11 +46,9 @@ static_assert(LCDWIDTH == 11 * 20);
     "str %[wr], [%[clr], #4]\n\t"                   \
     "ldrb %[index], [%[row], #(" #j " + 1)]\n\t"    \
     "str %[wr], [%[set], #4]\n\t"
-// A block is as long as the loop's conditional branch back reaches.
-#define BLOCK_OF_20                                                                              \
-    PIXEL(0) PIXEL(1) PIXEL(2) PIXEL(3) PIXEL(4) PIXEL(5) PIXEL(6) PIXEL(7) PIXEL(8) PIXEL(9)  \
-    PIXEL(10) PIXEL(11) PIXEL(12) PIXEL(13) PIXEL(14) PIXEL(15) PIXEL(16) PIXEL(17) PIXEL(18)  \
-    PIXEL(19)
+// Blocks of 10 pixels: the loop's overhead, 4 cycles a block, against the RAM that
+// longer blocks take.
+#define BLOCK_OF_10 PIXEL(0) PIXEL(1) PIXEL(2) PIXEL(3) PIXEL(4) PIXEL(5) PIXEL(6) PIXEL(7) PIXEL(8) PIXEL(9)
 
 [[gnu::section(".data.tile_stream"), gnu::noinline]] void streamIndexRow(const uint8_t* row, long y,
                                                                          const uint32_t* busPalette) {
@@ -70,8 +68,8 @@ static_assert(LCDWIDTH == 11 * 20);
         "str %[index], [%[set], #0]\n\t"
         "ldrb %[index], [%[row], #0]\n"
         "1:\n\t"
-        BLOCK_OF_20
-        "adds %[row], %[row], #20\n\t"
+        BLOCK_OF_10
+        "adds %[row], %[row], #10\n\t"
         "cmp %[row], %[end]\n\t"
         "bne 1b\n\t"
         ".syntax divided"

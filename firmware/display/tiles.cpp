@@ -11,13 +11,17 @@ namespace up_nivra::up_mode {
 
 using namespace up_hardware;
 
+static_assert(viewWidth == LCDWIDTH && viewHeight == LCDHEIGHT);
+
 uc_Tiles::uc_Tiles()
-    : layer{nullptr, nullptr, 0, 0, true}, rowHook(nullptr), sprites{}, text{}, textStrings{}, busPalette{},
-      spriteList{}, row{} {}
+    : layer{nullptr, nullptr, 0, 0, true},
+      rowHook(nullptr), sprites{}, text{}, textStrings{}, busPalette{}, spriteList{}, row{} {}
 
 long uc_Tiles::__sizeof__() { return sizeof(uc_Tiles); }
 
-bool uc_Tiles::__instanceof__(unsigned long id) { return id == type_id::Tiles || uc_Direct::__instanceof__(id); }
+bool uc_Tiles::__instanceof__(unsigned long id) {
+    return id == type_id::Tiles || uc_Direct::__instanceof__(id);
+}
 
 void uc_Tiles::__mark__(int mode) {
     if (!markSelf(mode)) return;
@@ -63,7 +67,7 @@ void uc_Tiles::setText(long slot, uc_String* s, long x, long y, long colour) {
 void uc_Tiles::setRowHook(uc_RowHook hook) { rowHook = hook; }
 
 void uc_Tiles::drawFrame() {
-    gatherSprites(sprites, spriteList);
+    gatherSprites(sprites, text, spriteList);
     for (long y = 0; y < LCDHEIGHT; ++y) {
         if (rowHook != nullptr) rowHook(*this, y);
         streamIndexRow(composeRow(layer, sprites, spriteList, text, y, row), y, busPalette);

@@ -1,6 +1,7 @@
 #include "framework/frame_loop.hpp"
 
 #include "framework/menu_state.hpp"
+#include "framework/program.hpp"
 #include "hardware/registers.hpp"
 #include "runtime/null_check.hpp"
 
@@ -9,7 +10,7 @@ namespace up_nivra {
 using namespace up_hardware;
 using up_core::up_lang::nullCheck;
 
-uc_Frame uc_FrameLoop::frame = {0, 0, 0, {}};
+uc_Frame uc_FrameLoop::frame = {0, 0, 0, false, {}};
 
 namespace {
 
@@ -57,6 +58,9 @@ void uc_FrameLoop::run(uc_Game* game, long framesPerSecond) {
     frame.input.rebase();
     startTimer();
     uint32_t start = now(); // of the previous frame
+    // Frames since the loop began, the menu's left out, and their time as
+    // handed out so far: the microseconds of a frame need not be whole.
+    uint64_t framesSoFar = 0, microsSoFar = 0;
     for (;;) {
         // The next frame's start, past those an update overran. Should the
         // count pass it before the match is set, the frame is missed too.
@@ -73,7 +77,10 @@ void uc_FrameLoop::run(uc_Game* game, long framesPerSecond) {
         // Worked out before the sleep, so that every update starts the same
         // number of cycles after its frame's start.
         const unsigned long overruns = frame.overruns + periods - 1;
-        const unsigned long elapsed = periods * 1000000ul / unsigned(framesPerSecond);
+        framesSoFar += periods;
+        const uint64_t micros = framesSoFar * 1000000u / uint64_t(framesPerSecond);
+        const unsigned long elapsed = (unsigned long)(micros - microsSoFar);
+        microsSoFar = micros;
         sleepUntilFrame();
 
         frame.overruns = overruns;
@@ -81,6 +88,7 @@ void uc_FrameLoop::run(uc_Game* game, long framesPerSecond) {
         frame.input.read();
         const bool menu = g.getState() == g.menu;
         g.update();
+        frame.afterMenu = menu;
         if (menu) {
             // The frames go on from the menu's end; the buttons as they are.
             frame.input.rebase();
@@ -88,6 +96,9 @@ void uc_FrameLoop::run(uc_Game* game, long framesPerSecond) {
             continue;
         }
         ++frame.number;
+        // The end of the frame: the screen counts it for the menu's
+        // statistics.
+        nullCheck(programScreen.get())->flush();
     }
 }
 

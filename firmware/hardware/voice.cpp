@@ -10,10 +10,10 @@ namespace {
 
 // The interrupts held off for the stores of one call, so that the sample
 // interrupt sees a voice either before the call or after it.
-class SampleInterruptHeld {
+class InterruptsHeld {
 public:
-    SampleInterruptHeld() { __asm__ volatile("cpsid i" ::: "memory"); }
-    ~SampleInterruptHeld() { __asm__ volatile("cpsie i" ::: "memory"); }
+    InterruptsHeld() { __asm__ volatile("cpsid i" ::: "memory"); }
+    ~InterruptsHeld() { __asm__ volatile("cpsie i" ::: "memory"); }
 };
 
 // The levels of one unit of swing, and of the loudest note.
@@ -22,7 +22,7 @@ constexpr long loudest = 128;
 // Recorded sounds step in 1/4096 of a sample.
 constexpr unsigned sampleFraction = 12;
 
-// C in the top MIDI octave (notes 120 to 131), in 1/16 Hz.
+// The notes of the top MIDI octave, 120 (C) to 131 (B), in 1/16 Hz.
 constexpr uint32_t topOctave[12] = {133952, 141917, 150356, 159297, 168769, 178805,
                                     189437, 200702, 212636, 225280, 238676, 252868};
 
@@ -36,7 +36,7 @@ long clampVolume(long volume) { return volume < 0 ? 0 : volume > loudest ? loude
 } // namespace
 
 uint32_t noteStep(long pitch, uint32_t stepPerHertz) {
-    long semitone = pitch, octave = 0;
+    long semitone = pitch < 0 ? 0 : pitch > 127 ? 127 : pitch, octave = 0;
     while (semitone >= 12) {
         semitone -= 12;
         ++octave;
@@ -144,7 +144,7 @@ long uc_Voice::nextSample() {
 
 void uc_Voice::setWave(uc_Wave w, long d) {
     const uint32_t threshold = d <= 0 ? 1u << 24 : d >= 256 ? 255u << 24 : uint32_t(d) << 24;
-    SampleInterruptHeld held;
+    InterruptsHeld held;
     wave = uint8_t(w);
     duty = threshold;
 }
@@ -152,7 +152,7 @@ void uc_Voice::setWave(uc_Wave w, long d) {
 void uc_Voice::setEnvelope(const uc_Envelope& e) {
     const int32_t attack = perUnitOver(e.attackMillis), decay = perUnitOver(e.decayMillis),
                   release = perUnitOver(e.releaseMillis);
-    SampleInterruptHeld held;
+    InterruptsHeld held;
     attackPerUnit = attack;
     decayPerUnit = decay;
     releasePerUnit = release;
@@ -187,7 +187,7 @@ void uc_Voice::startNote(uint32_t noteStep, long volume, int32_t holdSamples) {
 void uc_Voice::play(long hertz, long volume, long millis) {
     const uint32_t noteStep = uint32_t(hertz) * stepPerHertz;
     const int32_t hold = samplesOf(millis);
-    SampleInterruptHeld held;
+    InterruptsHeld held;
     patternNotes = nullptr;
     sampleData = nullptr;
     startNote(noteStep, volume, hold);
@@ -196,7 +196,7 @@ void uc_Voice::play(long hertz, long volume, long millis) {
 void uc_Voice::playNote(long pitch, long volume, long millis) {
     const uint32_t s = noteStep(pitch, stepPerHertz);
     const int32_t hold = samplesOf(millis);
-    SampleInterruptHeld held;
+    InterruptsHeld held;
     patternNotes = nullptr;
     sampleData = nullptr;
     startNote(s, volume, hold);
@@ -206,7 +206,7 @@ void uc_Voice::slideTo(long hertz, long millis) {
     int32_t samples = samplesOf(millis);
     if (samples < 1) samples = 1;
     const uint32_t target = uint32_t(hertz) * stepPerHertz;
-    SampleInterruptHeld held;
+    InterruptsHeld held;
     // Steps below half the sample rate are under 2^31 apart.
     slideDelta = int32_t(target - step) / samples;
     slideLeft = samples;
@@ -214,7 +214,7 @@ void uc_Voice::slideTo(long hertz, long millis) {
 
 void uc_Voice::playSample(const uc_Sample* sample, long volume) {
     const uint32_t s = (sample->rate << sampleFraction) / uint32_t(samplesPerSecond);
-    SampleInterruptHeld held;
+    InterruptsHeld held;
     patternNotes = nullptr;
     sampleData = sample->data;
     sampleEnd = sample->length << sampleFraction;
@@ -226,7 +226,7 @@ void uc_Voice::playSample(const uc_Sample* sample, long volume) {
 
 void uc_Voice::playPattern(const uc_Pattern& pattern, long tickMillis, bool loop) {
     const int32_t tick = samplesOf(tickMillis);
-    SampleInterruptHeld held;
+    InterruptsHeld held;
     sampleData = nullptr;
     patternCount = pattern.count;
     patternNext = 0;
@@ -256,20 +256,20 @@ void uc_Voice::nextPatternNote() {
 }
 
 void uc_Voice::release() {
-    SampleInterruptHeld held;
+    InterruptsHeld held;
     patternNotes = nullptr;
     holdLeft = 0;
     if (stage != Off) stage = Release;
 }
 
 void uc_Voice::stop() {
-    SampleInterruptHeld held;
+    InterruptsHeld held;
     patternNotes = nullptr;
     holdLeft = 0;
     releaseRate = level / rampSamples + 1;
     if (stage != Off) stage = Release;
 }
 
-bool uc_Voice::isPlaying() { return stage != Off; }
+bool uc_Voice::isPlaying() { return stage != Off || patternNotes != nullptr; }
 
 } // namespace up_nivra::up_sound

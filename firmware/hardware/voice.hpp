@@ -7,8 +7,9 @@
 // level in a ramp of at least rampSamples samples, so nothing clicks.
 //
 // Calls come from the main loop only; each one changes the voice's fields
-// with the sample interrupt masked for the few stores it makes, so the
-// interrupt never sees a half-set note.
+// with interrupts held off for the few stores it makes, so the sample
+// interrupt never sees a half-set note. A sound started over a playing one
+// takes over at the level the voice is at.
 #include <cstdint>
 
 #include "hardware/sound.hpp"
@@ -30,8 +31,8 @@ struct uc_Envelope {
     uint16_t releaseMillis;
 };
 
-// One note of a pattern: `pitch` a MIDI note number (69 is A at 440 Hz, 0 a
-// rest), `ticks` its length in the pattern's ticks, `volume` 0-128.
+// One note of a pattern: `pitch` a MIDI note number up to 127 (69 is A at
+// 440 Hz, 0 a rest), `ticks` its length in the pattern's ticks, `volume` 0-128.
 struct uc_Note {
     uint8_t pitch;
     uint8_t ticks;
@@ -81,7 +82,8 @@ public:
     virtual void release();
     // Silence within rampSamples samples, whatever the envelope.
     virtual void stop();
-    // False once a note's release or a stop has reached silence.
+    // False once a note's release or a stop has reached silence and no
+    // pattern is left to play.
     virtual bool isPlaying();
 
     // The shortest ramp of the level, in samples.
@@ -132,7 +134,8 @@ private:
     int32_t perUnitOver(long millis) const;
 };
 
-// The phase step of a MIDI note number for a voice's `stepPerHertz`.
+// The phase step of a MIDI note number (0 to 127; others are taken as the
+// nearer end) for a voice's `stepPerHertz`.
 uint32_t noteStep(long pitch, uint32_t stepPerHertz);
 
 } // namespace up_nivra::up_sound

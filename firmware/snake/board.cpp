@@ -1,5 +1,8 @@
 #include "snake/board.hpp"
 
+#include "display/image_draw.hpp"
+#include "snake_assets.hpp"
+
 namespace board {
 
 using up_core::up_lang::uc_String;
@@ -12,9 +15,8 @@ void fillCell(uc_Direct& screen, long cell, long colour) {
 
 void drawFood(uc_Direct& screen, long cell) {
     fillCell(screen, cell, background);
-    const long radius = cellPixels / 2 - 1;
-    screen.fillCircle(left + columnOf(cell) * cellPixels + radius, top + rowOf(cell) * cellPixels + radius,
-                      radius, food);
+    up_nivra::up_image::drawImage(up_assets::apple, left + columnOf(cell) * cellPixels,
+                                  top + rowOf(cell) * cellPixels);
 }
 
 void drawField(uc_Direct& screen) {

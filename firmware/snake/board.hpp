@@ -34,7 +34,7 @@ inline long rowOf(long cell) { return cell / columns; }
 
 // A cell filled with `colour`, a pixel short of the next cell on each side.
 void fillCell(up_nivra::up_mode::uc_Direct& screen, long cell, long colour);
-// The food: a disc in the cell.
+// The food: an apple in the cell.
 void drawFood(up_nivra::up_mode::uc_Direct& screen, long cell);
 // The screen below the score bar cleared, and the empty field in its frame;
 // the bar is the caller's to draw.
@@ -42,13 +42,5 @@ void drawField(up_nivra::up_mode::uc_Direct& screen);
 // `text` centred across the screen with its top at row y.
 void printCentred(up_nivra::up_mode::uc_Direct& screen, up_core::up_lang::uc_String* text, long y,
                   long colour);
-
-// True when the main loop left a state alone for longer than its passes ever
-// take: the system menu has had the screen and drawn over it, and the state,
-// which no hook tells, draws itself again. `lastPass` 0 is the first pass.
-inline bool menuWasShown(int64_t lastPass, int64_t now) {
-    constexpr int64_t longestPassMillis = 100;
-    return lastPass != 0 && now - lastPass > longestPassMillis;
-}
 
 } // namespace board

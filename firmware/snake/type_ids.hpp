@@ -6,9 +6,7 @@ namespace snake_type_id {
 
 inline constexpr unsigned long TitleState = 300;
 inline constexpr unsigned long PlayState = 301;
-inline constexpr unsigned long Beeper = 302;
 
-static_assert(up_core::up_lang::type_id::areFree({TitleState, PlayState, Beeper}),
-              "a type id of the game is taken");
+static_assert(up_core::up_lang::type_id::areFree({TitleState, PlayState}), "a type id of the game is taken");
 
 } // namespace snake_type_id

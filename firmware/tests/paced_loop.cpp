@@ -3,7 +3,7 @@
 // update fits; an update of two and a half frames' time makes two overruns
 // and one late frame, not three updates in a row; the system menu (Reset,
 // then A on "Continue", scripted by the test's run) takes no frame number
-// and no game time.
+// and no game time, and the frame after it is told so.
 #include <cstdint>
 
 #include "display/tic80_font.hpp"
@@ -42,6 +42,7 @@ public:
         // The first update comes after the state's init: its interval to the
         // second is shorter by that.
         if (f.number <= 1) return;
+        CHECK(f.afterMenu == (interval > 4 * frameCycles));
         if (interval > 4 * frameCycles) {
             // The first frame after the menu: one frame's time, no overrun.
             ++menus;

@@ -44,8 +44,8 @@ constexpr Bytes<imageBytes(Bits, Width, Height, Frames)> makePixels(unsigned see
             for (unsigned x = 0; x < Width; ++x) {
                 const unsigned bit = x * Bits;
                 const size_t byte = (f * Height + y) * rowBytes + bit / 8;
-                out.at[byte] = static_cast<uint8_t>(out.at[byte] |
-                                                    pixelValue(Bits, seed, f, x, y) << (8 - Bits - bit % 8));
+                out.at[byte] = static_cast<uint8_t>(out.at[byte] | pixelValue(Bits, seed, f, x, y)
+                                                                       << (8 - Bits - bit % 8));
             }
         }
     }
@@ -53,7 +53,7 @@ constexpr Bytes<imageBytes(Bits, Width, Height, Frames)> makePixels(unsigned see
 }
 
 constexpr unsigned tileCount = 24;
-constexpr unsigned mapWidth = 41; // 328 pixels
+constexpr unsigned mapWidth = 41;  // 328 pixels
 constexpr unsigned mapHeight = 27; // 216 pixels
 
 // Entries of every kind: tiles with and without flips, empty ones and tile
@@ -110,23 +110,59 @@ inline constexpr uc_TileMap map{mapWidth, mapHeight, mapEntries.at};
 inline constexpr uc_TileMap smallMap{20, 9, mapEntries.at};
 
 inline constexpr uc_Image sheets[] = {
-    image(8, 16, 16, 4, sheet8.at, true, 0),  image(4, 13, 9, 3, sheet4.at, true, 5),
-    image(2, 7, 11, 2, sheet2.at, false, 0),  image(1, 20, 5, 2, sheet1.at, true, 0),
-    image(8, 64, 64, 1, big8.at, true, 17), image(8, 65, 4, 1, tooWide.at, false, 0)};
+    image(8, 16, 16, 4, sheet8.at, true, 0), image(4, 13, 9, 3, sheet4.at, true, 5),
+    image(2, 7, 11, 2, sheet2.at, false, 0), image(1, 20, 5, 2, sheet1.at, true, 0),
+    image(8, 64, 64, 1, big8.at, true, 17),  image(8, 65, 4, 1, tooWide.at, false, 0)};
 
 // The palette every scene uses: 256 different colours, entry 0 the backdrop.
 constexpr uint16_t paletteColour(long i) { return static_cast<uint16_t>(0x1082 + i * 0x2F1B % 0xFFFF + i); }
+
+struct Colours {
+    uint16_t at[256];
+};
+constexpr Colours makeColours() {
+    Colours c{};
+    for (long i = 0; i < 256; ++i) c.at[i] = paletteColour(i);
+    return c;
+}
+inline constexpr Colours colours = makeColours();
+
+// The sheets with the palette, for the Direct screen: the 8-bit one's palette
+// shorter than its indices reach.
+constexpr uc_Image withPalette(uc_Image im) {
+    im.palette = colours.at;
+    im.paletteSize = static_cast<uint16_t>(im.bitsPerPixel == 8 ? 50 : 1u << im.bitsPerPixel);
+    return im;
+}
+inline constexpr uc_Image pictures[] = {withPalette(sheets[0]), withPalette(sheets[1]),
+                                        withPalette(sheets[2]), withPalette(sheets[3]),
+                                        withPalette(sheets[4])};
+
+// Where the Direct screen's case draws them, over a cleared screen: sheet,
+// position, frame and mirroring (bit 0 left to right, bit 1 top to bottom).
+struct PicturePlacement {
+    int sheet;
+    long x, y, frame;
+    uint8_t mirror;
+};
+inline constexpr PicturePlacement picturePlacements[] = {
+    {0, -5, -7, 1, 0}, {0, 210, 170, 2, 3}, {1, 30, 20, 1, 1},   {2, 60, 20, 0, 2},   {3, 200, 60, 1, 0},
+    {4, 80, 60, 0, 3}, {4, -40, 150, 0, 1}, {1, 100, 100, 2, 0}, {0, 103, 104, 3, 1}, {0, 150, 20, 9, 0}};
+inline constexpr uint16_t pictureBackground = 0x2104;
 
 struct Case {
     const char* name;
     uc_TileLayer layer;
     uc_Sprite sprites[up_nivra::up_mode::spriteSlots];
     uc_TextLine text[up_nivra::up_mode::textLineSlots];
-    bool rasterScroll; // the row hook moves the scroll row by row
+    bool rasterScroll; // the row hook moves the scroll and recolours the backdrop row by row
 };
 
 // The row hook of the raster case: every row further to the left, and down
 // by a row every eighth row.
+// It also gives the backdrop, entry 0, a colour of its own on every row.
+constexpr uint16_t rasterBackdrop(long y) { return static_cast<uint16_t>(0x0841 * (y % 31)); }
+
 inline void rasterScroll(uc_TileLayer& layer, long y) {
     layer.scrollX = 37 - 3 * y;
     layer.scrollY = -11 + y / 8;
@@ -139,8 +175,12 @@ constexpr long caseSpacingMs = 150;
 constexpr long caseShownMs = 140;
 
 inline uc_Sprite placed(long sheet, long x, long y, long frame, uint8_t flags, uint8_t offset) {
-    return uc_Sprite{&sheets[sheet], static_cast<int16_t>(x), static_cast<int16_t>(y),
-                     static_cast<uint16_t>(frame), offset, static_cast<uint8_t>(flags | uc_Sprite::visible)};
+    return uc_Sprite{&sheets[sheet],
+                     static_cast<int16_t>(x),
+                     static_cast<int16_t>(y),
+                     static_cast<uint16_t>(frame),
+                     offset,
+                     static_cast<uint8_t>(flags | uc_Sprite::visible)};
 }
 
 // Case k: its layer, its 64 sprite slots and its text.
@@ -181,7 +221,8 @@ inline void buildCase(long k, Case& c) {
         c.layer.scrollX = -1000 + 6;
         c.layer.scrollY = -333;
         for (long i = 0; i < 24; ++i) {
-            add(placed(i % 4, 10 + 9 * i, 20 + 6 * i, i, static_cast<uint8_t>((i % 4) * 2 | (i % 3 == 0 ? behind : 0)),
+            add(placed(i % 4, 10 + 9 * i, 20 + 6 * i, i,
+                       static_cast<uint8_t>((i % 4) * 2 | (i % 3 == 0 ? behind : 0)),
                        static_cast<uint8_t>(i * 11)));
         }
         add(placed(4, 100, 60, 0, behind, 0));
@@ -211,7 +252,8 @@ inline void buildCase(long k, Case& c) {
         c.layer.scrollY = 1;
         for (long i = 0; i < up_nivra::up_mode::spriteSlots; ++i) {
             add(placed(0, -8 + 3 * i, 80 + i % 5, i % 4,
-                       static_cast<uint8_t>((i % 2 ? fx : 0) | (i % 5 == 0 ? behind : 0)), static_cast<uint8_t>(i)));
+                       static_cast<uint8_t>((i % 2 ? fx : 0) | (i % 5 == 0 ? behind : 0)),
+                       static_cast<uint8_t>(i)));
         }
         break;
     case 6:
@@ -226,6 +268,7 @@ inline void buildCase(long k, Case& c) {
         break;
     case 7:
         c.name = "raster scroll";
+        c.layer.tileSet = &tileSets[0];
         c.rasterScroll = true;
         add(placed(4, 80, 40, 0, 0, 100));
         break;

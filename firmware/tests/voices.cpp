@@ -15,6 +15,8 @@
 //        stopped at 3750
 //   3900 four voices at once for the length of a benchmark: square,
 //        triangle, sawtooth, noise, each at volume 24, 1 s
+//   5000 a looped pattern of A4 for 2 ticks and a rest of 1, at 50 ms a
+//        tick; released at 5500, in the fourth round's note
 #include <cstdint>
 
 #include "display/tic80_font.hpp"
@@ -36,6 +38,7 @@ constexpr long rate = 8000;
 
 // C5, E5, G5 of 4 ticks each, a rest of 2, C6 of 2.
 constexpr uc_Note notes[] = {{72, 4, 64}, {76, 4, 64}, {79, 4, 64}, {0, 2, 0}, {84, 2, 64}};
+constexpr uc_Note round[] = {{69, 2, 64}, {0, 1, 0}};
 
 // 1 kHz, a square of 16 samples at 16 kHz, between 96 and 160, 400 ms.
 struct Tone {
@@ -99,12 +102,19 @@ void scheduleAt(long at) {
         }
         break;
     }
+    case 5000:
+        voice(0).setWave(uc_Wave::Square, 128);
+        voice(0).playPattern({round, 2}, 50, true);
+        break;
+    case 5500:
+        voice(0).release();
+        break;
     default:
         break;
     }
 }
 
-constexpr long times[] = {100, 700, 1000, 1300, 1600, 2200, 3000, 3500, 3650, 3750, 3900};
+constexpr long times[] = {100, 700, 1000, 1300, 1600, 2200, 3000, 3500, 3650, 3750, 3900, 5000, 5500};
 
 class ScheduleState : public up_nivra::uc_State {
 public:

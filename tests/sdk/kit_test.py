@@ -284,8 +284,8 @@ def refusals(prefix, work):
 
 def same_bytes(prefix, work, firmware_build, source):
     """Programs built out of the tree from the same sources give the .bin
-    files of the tree's build: the guide's example, and the snake and the
-    comet (which has assets) with their own CMakeLists.txt."""
+    files of the tree's build: the guide's examples, and the snake and the
+    comet (which have assets) with their own CMakeLists.txt."""
     prefix, work, firmware_build, source = Path(prefix), Path(work), Path(firmware_build), Path(source)
     # The guide's folder, its CMakeLists.txt included, as the tree's build
     # extracted it.
@@ -300,12 +300,16 @@ def same_bytes(prefix, work, firmware_build, source):
             "cmake_minimum_required(VERSION 3.20)\nfind_package(ConsoleSdk REQUIRED)\n"
             f"project({name} CXX)\nadd_subdirectory({name})\n"
             f"target_include_directories({name} PRIVATE ${{CMAKE_SOURCE_DIR}})\n")
+    # The guide's folder holds a second program.
+    images = {"counter": ["counter", "scroller"], "snake": ["snake"], "comet": ["comet"]}
     for name, project in projects.items():
         build_with_kit(prefix, project)
-        ours, theirs = (project / f"build/{name}.bin").read_bytes(), (firmware_build / f"{name}.bin").read_bytes()
-        if ours != theirs:
-            first = next((i for i, (a, b) in enumerate(zip(ours, theirs)) if a != b), min(len(ours), len(theirs)))
-            fail(f"{name}.bin differs from the tree's: {len(ours)} and {len(theirs)} bytes, first at {first:#x}")
+        for image in images[name]:
+            ours = (project / f"build/{image}.bin").read_bytes()
+            theirs = (firmware_build / f"{image}.bin").read_bytes()
+            if ours != theirs:
+                first = next((i for i, (a, b) in enumerate(zip(ours, theirs)) if a != b), min(len(ours), len(theirs)))
+                fail(f"{image}.bin differs from the tree's: {len(ours)} and {len(theirs)} bytes, first at {first:#x}")
 
 
 def type_id_clash(prefix, work):

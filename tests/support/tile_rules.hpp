@@ -99,7 +99,8 @@ inline bool textPixel(const uc_TextLine& line, int x, int y) {
 }
 
 // The index at (x, y), the layer given for its row.
-inline unsigned indexAt(const uc_TileLayer& layer, const uc_Sprite* sprites, const uc_TextLine* text, int x, int y) {
+inline unsigned indexAt(const uc_TileLayer& layer, const uc_Sprite* sprites, const uc_TextLine* text, int x,
+                        int y) {
     for (int i = up_nivra::up_mode::textLineSlots - 1; i >= 0; --i) {
         if (textPixel(text[i], x, y)) return text[i].colour;
     }

@@ -65,6 +65,8 @@ Indexed keepIndices(const PngPicture& picture, std::optional<int> depth) {
                          std::to_string(bits) + " bits per pixel hold");
     size_t entries = std::min(picture.palette.size(), size_t(1) << bits);
     for (size_t i = 0; i < entries; ++i) out.palette.push_back(toRgb565(picture.palette[i]));
+    // A transparent entry past the depth's reach is one that no pixel uses.
+    if (out.transparent >= entries) out.hasTransparent = false;
     out.values.assign(picture.indices.begin(), picture.indices.end());
     return out;
 }

@@ -3,8 +3,11 @@
 // scenes of firmware/tests/tile_scenes.hpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "display/tile_rows.hpp"
 #include "tests/tile_scenes.hpp"
@@ -41,9 +44,10 @@ Frame fromCase(long k) {
 
 // Rows first ... last of the frame, composed and ruled; the first pixel that
 // differs, or an empty text.
+// The list persists from one frame to the next, as the screen's does.
 std::string firstDifference(Frame f, int first = 0, int last = tile_rules::kHeight - 1) {
-    uc_SpriteList list;
-    gatherSprites(f.sprites, list);
+    static uc_SpriteList list;
+    gatherSprites(f.sprites, f.text, list);
     alignas(4) uint8_t buffer[rowBufferBytes + 4];
     for (int y = 0; y < tile_rules::kHeight; ++y) {
         if (f.rasterScroll) tile_scenes::rasterScroll(f.layer, y);
@@ -51,7 +55,8 @@ std::string firstDifference(Frame f, int first = 0, int last = tile_rules::kHeig
         buffer[rowBufferBytes] = 0xA5;
         const uint8_t* row = composeRow(f.layer, f.sprites, list, f.text, y, buffer);
         if (buffer[rowBufferBytes] != 0xA5) return format("row %d wrote past the buffer", y);
-        if (row < buffer || row + tile_rules::kWidth > buffer + rowBufferBytes) return "row outside the buffer";
+        if (row < buffer || row + tile_rules::kWidth > buffer + rowBufferBytes)
+            return "row outside the buffer";
         for (int x = 0; x < tile_rules::kWidth; ++x) {
             const unsigned expected = tile_rules::indexAt(f.layer, f.sprites, f.text, x, y);
             if (row[x] != expected) {
@@ -76,9 +81,10 @@ TEST(TileRows, ScrollAtEveryPhaseOfATileInEveryDepthWrappedAndClamped) {
             for (int px = 0; px < 8; ++px) {
                 for (int py = 0; py < 8; ++py) {
                     Frame f;
-                    f.layer = {&tile_scenes::tileSets[depth], &tile_scenes::map, 8 * 5 + px, 8 * 2 + py, wrap};
-                    EXPECT_EQ(firstDifference(f), "")
-                        << "depth " << depth << ", phase " << px << ", " << py << (wrap ? " wrapped" : " clamped");
+                    f.layer = {&tile_scenes::tileSets[depth], &tile_scenes::map, 8 * 5 + px, 8 * 2 + py,
+                               wrap};
+                    EXPECT_EQ(firstDifference(f), "") << "depth " << depth << ", phase " << px << ", " << py
+                                                      << (wrap ? " wrapped" : " clamped");
                 }
             }
         }
@@ -96,6 +102,34 @@ TEST(TileRows, ScrollWrapsPastTheMapEdgesBothWays) {
     }
 }
 
+// 8-bit tiles off a word boundary take the path of the other depths.
+TEST(TileRows, EightBitTilesOffAWordBoundary) {
+    const auto& aligned = tile_scenes::tiles8.at;
+    std::vector<uint8_t> bytes(std::size(aligned) + 4);
+    std::copy(std::begin(aligned), std::end(aligned), bytes.begin() + 1);
+    up_nivra::up_image::uc_Image set = tile_scenes::tileSets[0];
+    set.pixels = bytes.data() + 1;
+    for (const bool wrap : {true, false}) {
+        Frame f;
+        f.layer = {&set, &tile_scenes::map, 8 * 30 + 5, 8 * 9 + 2, wrap};
+        EXPECT_EQ(firstDifference(f), "") << (wrap ? "wrapped" : "clamped");
+    }
+}
+
+// A map in RAM changed between two frames: the second shows the change, also
+// where its first row reads the map row that the first frame's last row read
+// (the map as high as the screen, wrapping).
+TEST(TileRows, AMapInRamChangedBetweenFrames) {
+    std::vector<uint16_t> entries(tile_scenes::mapEntries.at,
+                                  tile_scenes::mapEntries.at + std::size(tile_scenes::mapEntries.at));
+    const up_nivra::up_image::uc_TileMap map{tile_scenes::mapWidth, 176 / 8, entries.data()};
+    Frame f;
+    f.layer = {&tile_scenes::tileSets[0], &map, 13, 4, true};
+    EXPECT_EQ(firstDifference(f), "");
+    for (uint16_t& e : entries) e = static_cast<uint16_t>((e + 5) % tile_scenes::tileCount);
+    EXPECT_EQ(firstDifference(f), "");
+}
+
 // Every sheet at and past each edge, in each of the four flips.
 TEST(TileRows, SpritesAtAndPastEveryEdgeInEveryFlip) {
     for (long sheet = 0; sheet < 5; ++sheet) {
@@ -104,8 +138,9 @@ TEST(TileRows, SpritesAtAndPastEveryEdgeInEveryFlip) {
             for (const int x : {-w, -w + 1, -1, 0, 1, 219 - w, 220 - w, 221 - w, 219, 220}) {
                 for (const int y : {-h, -h + 1, -1, 0, 175 - h, 176 - h, 177 - h, 175, 176}) {
                     Frame f;
-                    f.sprites[9] = tile_scenes::placed(sheet, x, y, 1 % tile_scenes::sheets[sheet].frames,
-                                                       static_cast<uint8_t>(flips * uc_Sprite::flipX), 1);
+                    f.sprites[9] =
+                        tile_scenes::placed(sheet, x, y, 1 % tile_scenes::sheets[sheet].frames,
+                                            static_cast<uint8_t>(flips * uc_Sprite::flipX), flips / 2);
                     const int first = std::max(0, y - 1), last = std::min(175, y + h);
                     if (first > last) continue;
                     EXPECT_EQ(firstDifference(f, first, last), "")

@@ -21,7 +21,7 @@ constexpr double kUnit = 256; // one step of a mixer channel in the WAV's sample
 class Voices : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        recording = new wav::Wav(wav::record(VOICES_IMAGE, 5000));
+        recording = new wav::Wav(wav::record(VOICES_IMAGE, 5800));
         // The first sound starts at 100 ms of the schedule.
         const auto& s = recording->samples;
         const auto first = std::find_if(s.begin(), s.end(), [](int16_t v) { return v != 0; });
@@ -144,6 +144,17 @@ TEST_F(Voices, APatternsNotesAtTheirTimes) {
         EXPECT_NEAR(swing(n.ms + 5, n.ms + sounding - 5), 64, 1) << n.ms;
         EXPECT_EQ(swing(n.ms + sounding + 5, n.ms + n.lengthMs - 5), 0) << n.ms;
     }
+}
+
+// A looped pattern: A4 for 100 ms (sounding 75 ms) and a rest of 50 ms,
+// again and again until released in its fourth round.
+TEST_F(Voices, ALoopedPatternComesRoundAgain) {
+    for (int k = 0; k < 4; ++k) {
+        const double round = 5000 + 150 * k;
+        EXPECT_NEAR(dominantHz(at(round + 5, round + 70)), 440, 2) << "round " << k;
+        EXPECT_EQ(swing(round + 80, round + 145), 0) << "round " << k;
+    }
+    EXPECT_EQ(swing(5510, 5800), 0) << "released";
 }
 
 // A note without an envelope of its own, a softer note over it and a stop:

@@ -112,9 +112,10 @@ int swing(const std::vector<int16_t>& sound, double from, double to) {
     return *high - *low;
 }
 
-// The score the panel shows, or -1.
+// The score the panel shows, or -1. From the highest down, since "SCORE 10"
+// is all lit within "SCORE 100".
 int scoreShown(const Panel& p) {
-    for (int score = 0; score <= 500; score += 10)
+    for (int score = 500; score >= 0; score -= 10)
         if (shows(p, "SCORE " + std::to_string(score), 4, 2, kWhite)) return score;
     return -1;
 }
@@ -153,7 +154,7 @@ TEST(Comet, SteeredShipShootsSaucersThatExplodeAndScore) {
     Played game = play(20000, presses, shots);
     ASSERT_EQ(game.run.exitCode, 0);
 
-    const Panel& start = game.run.shots[0];
+    const Panel& start = game.run.shots[4]; // 1210 ms, a whole frame after the start
     EXPECT_EQ(scoreShown(start), 0);
     EXPECT_TRUE(shows(start, "LIVES 3", kWidth - 4 - panel_text::width("LIVES 3"), 2, kWhite));
     EXPECT_FALSE(showsCentred(start, "COMET", 70, kYellow)) << "the title's text is gone";
@@ -193,8 +194,8 @@ TEST(Comet, SteeredShipShootsSaucersThatExplodeAndScore) {
 
 TEST(Comet, ShipInTheSaucersWayLosesItsLivesAndAStartsAgain) {
     std::vector<double> shots;
-    for (int t = 2000; t < 50000; t += 500) shots.push_back(t);
-    Played game = play(50000, {press("A", 1000, 1150), press("A", 45000, 45150)}, shots);
+    for (int t = 2000; t <= 32500; t += 500) shots.push_back(t);
+    Played game = play(32600, {press("A", 1000, 1150), press("A", 32000, 32150)}, shots);
     ASSERT_EQ(game.run.exitCode, 0);
     auto livesAt = [&](const Panel& p) {
         for (int lives = 0; lives <= 3; ++lives) {
@@ -204,7 +205,7 @@ TEST(Comet, ShipInTheSaucersWayLosesItsLivesAndAStartsAgain) {
         return -1;
     };
     int overAt = -1, lives = 3;
-    for (size_t i = 0; i < game.run.shots.size() && game.shotTimes[i] < 45000; ++i) {
+    for (size_t i = 0; i < game.run.shots.size() && game.shotTimes[i] < 32000; ++i) {
         const Panel& p = game.run.shots[i];
         int shown = livesAt(p);
         EXPECT_LE(shown, lives) << "at " << game.shotTimes[i] << " ms";
@@ -217,7 +218,7 @@ TEST(Comet, ShipInTheSaucersWayLosesItsLivesAndAStartsAgain) {
         }
     }
     ASSERT_GE(overAt, 0) << "the game did not end";
-    const Panel& again = game.run.shots.back();
+    const Panel& again = game.run.shots.back(); // half a second after A
     EXPECT_EQ(livesAt(again), 3);
     EXPECT_FALSE(showsCentred(again, "GAME OVER", 70, kYellow));
 }

@@ -24,7 +24,8 @@ int discs(const emulator_run::Panel& p) {
 TEST(GuideExample, ACountsAndBStartsAgain) {
     const auto run = emulator_run::run({.image = COUNTER_IMAGE,
                                         .ms = 2000,
-                                        .presses = {"A@300-350", "A@500-550", "A@700-750", "B@1200-1250"},
+                                        // The third press a tap of 1 ms, shorter than a frame.
+                                        .presses = {"A@300-350", "A@500-550", "A@700-701", "B@1200-1250"},
                                         .shots = {200, 1000, 1500}});
     ASSERT_EQ(run.exitCode, 0);
     const struct {
@@ -55,3 +56,21 @@ TEST(GuideExample, TheCountSurvivesPowerOff) {
 }
 
 } // namespace
+
+// The guide's second example: the text overlay and the ball over the scrolling
+// tiles, a frame for every pass of the Game; A mirrors the ball.
+TEST(GuideExample, ScrollerDrawsWholeFramesWithTextAndBall) {
+    constexpr uint16_t kRed = 0xF800;
+    const auto run = emulator_run::run(
+        {.image = SCROLLER_IMAGE, .ms = 1000, .presses = {"A@400-450"}, .shots = {300, 900}});
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_GT(run.frames.size(), 25u);
+    for (const auto& panel : run.shots) {
+        EXPECT_TRUE(panel_text::shows(panel, "A mirrors the ball", 4, 4, kYellow));
+        int red = 0;
+        for (int y = 80; y < 96; ++y) {
+            for (int x = 0; x < 220; ++x) red += panel[y * 220 + x] == kRed;
+        }
+        EXPECT_GT(red, 150) << "the ball's 16 rows at y 80";
+    }
+}

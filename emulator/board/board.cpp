@@ -1,4 +1,4 @@
-#include "devices/board.hpp"
+#include "board/board.hpp"
 
 #include <algorithm>
 #include <cctype>
