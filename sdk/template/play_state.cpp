@@ -3,7 +3,6 @@
 #include "@NAME@_assets.hpp"
 #include "framework/program.hpp"
 #include "framework/save.hpp"
-#include "hardware/timekeeping.hpp"
 #include "picture.hpp"
 #include "runtime/string.hpp"
 #include "runtime/type_ids.hpp"
@@ -11,7 +10,6 @@
 
 using up_core::up_lang::nullCheck;
 using up_core::up_lang::uc_String;
-using up_core::up_lang::uc_System;
 using up_nivra::programScreen;
 using up_nivra::up_input::uc_Key;
 using up_nivra::up_mode::uc_Direct;
@@ -32,9 +30,6 @@ constexpr long targetPlaceCount = sizeof targetPlaces / sizeof targetPlaces[0];
 // The best score's save: one int32_t, layout version 1, under the program's name.
 constexpr const char* saveName = "@NAME@";
 constexpr unsigned long saveVersion = 1;
-// A pass never takes this long: a longer gap is the system menu, which has
-// drawn over the screen while the state was not updated.
-constexpr long menuGapMillis = 100;
 
 // The jingle of a catch and of A: three rising notes, two ticks each.
 constexpr up_nivra::up_sound::uc_Note jingleNotes[] = {{72, 2, 100}, {76, 2, 100}, {79, 2, 100}};
@@ -46,7 +41,7 @@ long clamp(long v, long low, long high) { return v < low ? low : v > high ? high
 } // namespace
 
 uc_PlayState::uc_PlayState(up_nivra::up_sound::uc_Voice* voice)
-    : voice(voice), x(110), y(110), colour(0x07E0), target(0), score(0), best(0), lastPass(0) {}
+    : voice(voice), x(110), y(110), colour(0x07E0), target(0), score(0), best(0) {}
 
 long uc_PlayState::__sizeof__() { return sizeof(uc_PlayState); }
 
@@ -63,7 +58,6 @@ void uc_PlayState::init() {
     int32_t saved;
     if (uc_Save::load(saveName, saveVersion, saved)) best = saved;
     drawAll();
-    lastPass = uc_System::millis();
 }
 
 void uc_PlayState::drawAll() {
@@ -118,9 +112,8 @@ void uc_PlayState::drawBall(long ballColour) {
 }
 
 void uc_PlayState::updateFrame(const up_nivra::uc_Frame& frame) {
-    const long long now = uc_System::millis();
-    if (now - lastPass > menuGapMillis) drawAll();
-    lastPass = now;
+    // The system menu draws over the screen while the state is not updated.
+    if (frame.afterMenu) drawAll();
 
     // The frame's snapshot of the buttons: a press between two frames is
     // seen in the next one, and reading it twice gives the same answer.

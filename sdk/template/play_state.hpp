@@ -22,7 +22,6 @@ public:
     long colour;                         // the ball's, RGB565
     long target;                         // the target's place in the list of places
     long score, best;                    // catches in this run, and the most ever
-    long long lastPass;                  // the clock at the last update, ms
 
 private:
     void drawAll();
