@@ -1,9 +1,9 @@
 #include "play_state.hpp"
 
 #include "@NAME@_assets.hpp"
+#include "display/image_draw.hpp"
 #include "framework/program.hpp"
 #include "framework/save.hpp"
-#include "picture.hpp"
 #include "runtime/string.hpp"
 #include "runtime/type_ids.hpp"
 #include "type_ids.hpp"
@@ -63,7 +63,7 @@ void uc_PlayState::init() {
 void uc_PlayState::drawAll() {
     uc_Direct& s = *nullCheck(programScreen.get());
     s.clear(background);
-    drawPicture(s, up_assets::picture, 4, 4);
+    up_nivra::up_image::drawImage(up_assets::picture, 4, 4);
     s.setTextColor(0xFFFF);
     s.setTextPosition(SFixed(32), SFixed(10));
     s.print(new uc_String("@NAME@"));
