@@ -21,8 +21,11 @@ const STEP_LIMIT_NS = 1e9;
 // how far ahead they may be queued before newer ones are dropped.
 const SOUND_LEAD_S = 0.05;
 const SOUND_QUEUE_S = 0.25;
-// An image's EEPROM is kept this long after the program wrote it.
+// An image's EEPROM is kept this long after the program wrote it; a store
+// that has not answered this long after an image opened is given up for the
+// image, which runs with an erased EEPROM and keeps nothing.
 const EEPROM_SAVE_DELAY_MS = 1000;
+const EEPROM_READ_LIMIT_MS = 2000;
 const EEPROM_BYTES = 4096;
 const IMAGE_DIR = '/images';
 const DEMO_IMAGE = 'vimbles.bin';
@@ -120,6 +123,7 @@ class Page {
     this.eepromKept = 0; // machine_eeprom_changes() when the EEPROM was last kept
     this.eepromDueMs = null; // when it is kept next, after a change
     this.restoring = false; // the image's EEPROM is being read: the machine waits
+    this.eepromUsable = false; // the store answered for the running image
     this.m.FS.mkdir(IMAGE_DIR);
     this.m.FS.chdir(IMAGE_DIR);
   }
@@ -140,8 +144,9 @@ class Page {
     this.image = name;
     document.title = `${name} · Vimbles`;
     this.restoring = true;
-    await previous;
-    const saved = await this.eeprom.load(name).catch(() => null);
+    const late = new Promise((resolve) => setTimeout(() => resolve('late'), EEPROM_READ_LIMIT_MS));
+    const saved = await Promise.race([previous.then(() => this.eeprom.load(name)), late]).catch(() => 'failed');
+    this.eepromUsable = saved !== 'late' && saved !== 'failed';
     if (this.image === name && saved instanceof Uint8Array && saved.length === EEPROM_BYTES) {
       this.m.HEAPU8.set(saved, this.m._machine_eeprom_buffer());
       this.m._machine_eeprom_load();
@@ -156,7 +161,8 @@ class Page {
   // once it is written.
   keepEeprom() {
     const changes = this.m._machine_eeprom_changes();
-    if (!this.image || this.restoring || changes === this.eepromKept) return Promise.resolve();
+    if (!this.image || this.restoring || !this.eepromUsable || changes === this.eepromKept)
+      return Promise.resolve();
     this.eepromKept = changes;
     this.eepromDueMs = null;
     const bytes = this.m.HEAPU8.slice(this.m._machine_eeprom(), this.m._machine_eeprom() + EEPROM_BYTES);
@@ -168,7 +174,7 @@ class Page {
     this.m._machine_eeprom_clear();
     this.eepromKept = this.m._machine_eeprom_changes();
     this.eepromDueMs = null;
-    return this.image ? this.eeprom.remove(this.image).catch(() => {}) : Promise.resolve();
+    return this.image && this.eepromUsable ? this.eeprom.remove(this.image).catch(() => {}) : Promise.resolve();
   }
 
   restart() {
