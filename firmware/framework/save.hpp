@@ -17,8 +17,9 @@
 // block and 2.2 ms for one of 1 KiB (the headers are read, the candidate
 // blocks' checksums checked); a store about 2 ms of reading, then 3 ms for
 // every 64 bytes of the block and its 32-byte header, with interrupts masked
-// the whole of each 3 ms: the millisecond clock and the sound stand still.
-// Call them between frames, when something worth keeping changed.
+// the whole of each 3 ms: the sound stalls (the millisecond clock keeps
+// time). Call them between frames, when something worth keeping changed.
+// Versions run from 0 to 65535.
 namespace up_nivra::up_save {
 
 class uc_Save {
