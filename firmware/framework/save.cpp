@@ -32,11 +32,19 @@ static_assert(sizeof(Header) == 32, "a header is half a page");
 static_assert(2 * ((sizeof(Header) + uc_Save::MAX_SIZE + EEPROM_PAGE_SIZE - 1) / EEPROM_PAGE_SIZE) <= PAGES,
               "two slots of the largest block fit");
 
+// CRC-32 (the reflected polynomial 0xEDB88320), four bits a step through a
+// 16-entry table: a quarter of the bitwise loop's time for 64 bytes of flash.
+constexpr uint32_t CRC_NIBBLES[16] = {
+    0x00000000, 0x1DB71064, 0x3B6E20C8, 0x26D930AC, 0x76DC4190, 0x6B6B51F4, 0x4DB26158, 0x5005713C,
+    0xEDB88320, 0xF00F9344, 0xD6D6A3E8, 0xCB61B38C, 0x9B64C2B0, 0x86D3D2D4, 0xA00AE278, 0xBDBDF21C,
+};
+
 uint32_t crc32(uint32_t crc, const uint8_t* bytes, uint32_t count) {
     crc = ~crc;
     while (count--) {
         crc ^= *bytes++;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+        crc = (crc >> 4) ^ CRC_NIBBLES[crc & 15];
+        crc = (crc >> 4) ^ CRC_NIBBLES[crc & 15];
     }
     return ~crc;
 }

@@ -12,10 +12,14 @@
 // the bytes already saved writes nothing, which spares the EEPROM's
 // endurance (each page takes some 100,000 writes).
 //
-// Both calls go through the boot ROM with interrupts masked: a load of the
-// EEPROM's headers takes about 1 ms, a store about 3 ms for every 64 bytes
-// of the block and its 32-byte header, during which the millisecond clock
-// and the sound stand still. Call them between frames, not every frame.
+// Both calls read the EEPROM through the boot ROM, with interrupts masked
+// during each ROM call. At 48 MHz a load takes about 0.75 ms for a small
+// block and 2.2 ms for one of 1 KiB (the headers are read, the candidate
+// blocks' checksums checked); a store about 2 ms of reading, then 3 ms for
+// every 64 bytes of the block and its 32-byte header, with interrupts masked
+// the whole of each 3 ms: the sound stalls (the millisecond clock keeps
+// time). Call them between frames, when something worth keeping changed.
+// Versions run from 0 to 65535.
 namespace up_nivra::up_save {
 
 class uc_Save {

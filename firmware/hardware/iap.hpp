@@ -2,8 +2,9 @@
 // The boot ROM's EEPROM commands through its IAP entry. Each call runs with
 // interrupts masked (the ROM's code is not re-entrant) and uses the top 32
 // bytes of RAM, which the memory map keeps free for it. A write programs
-// 64-byte pages, about 3 ms each, so the millisecond clock and the mixer
-// stand still meanwhile; a read is quick.
+// 64-byte pages, about 3 ms each, so the mixer's sample interrupt waits
+// meanwhile (the sound stalls) and SysTick's is late (the millisecond clock
+// keeps time); a read is quick.
 #include <cstdint>
 
 namespace up_nivra::up_hardware {

@@ -1,6 +1,7 @@
 // Counts in the EEPROM for ever: page 0 holds sixteen copies of a counter,
-// read, incremented and written back as one page again and again, so that
-// any whole state of the EEPROM has sixteen equal words there.
+// read, incremented and written back as one page about every 13 ms (3 ms of
+// them programming the page, which reads erased meanwhile), so that any whole
+// state of the EEPROM has sixteen equal words there.
 #include <stdint.h>
 
 typedef void (*Iap)(uint32_t command[5], uint32_t result[4]);
@@ -26,5 +27,6 @@ void run(void) {
         const uint32_t next = page[0] + 1;
         for (int i = 0; i < WORDS; ++i) page[i] = next;
         transfer(WRITE_EEPROM);
+        for (volatile uint32_t pause = 0; pause < 15000; ++pause) {}
     }
 }
