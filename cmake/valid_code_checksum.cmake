@@ -8,16 +8,23 @@
 #                                       they depend on ${VALID_CODE_CHECKSUM}
 include_guard(GLOBAL)
 
-find_program(HOST_CXX NAMES c++ g++ REQUIRED)
-# Cached, so that images defined outside the folder that included this file see it.
-set(VALID_CODE_CHECKSUM ${CMAKE_BINARY_DIR}/valid-code-checksum CACHE INTERNAL "the post-link step")
-set(valid_code_checksum_source ${CMAKE_CURRENT_LIST_DIR}/valid_code_checksum.cpp)
-add_custom_command(OUTPUT ${VALID_CODE_CHECKSUM}
-  COMMAND ${HOST_CXX} -std=c++20 -O2 -Wall -Wextra -o ${VALID_CODE_CHECKSUM} ${valid_code_checksum_source}
-  DEPENDS ${valid_code_checksum_source}
-  COMMENT "Building the valid-code checksum step for the build machine"
-  VERBATIM)
-add_custom_target(valid_code_checksum_step DEPENDS ${VALID_CODE_CHECKSUM})
+# The installed kit brings the step built: its package names the folder in
+# CONSOLE_SDK_TOOLS_DIR before it includes this file.
+if(CONSOLE_SDK_TOOLS_DIR)
+  set(VALID_CODE_CHECKSUM ${CONSOLE_SDK_TOOLS_DIR}/valid-code-checksum CACHE INTERNAL "the post-link step")
+  add_custom_target(valid_code_checksum_step)
+else()
+  find_program(HOST_CXX NAMES c++ g++ REQUIRED)
+  # Cached, so that images defined outside the folder that included this file see it.
+  set(VALID_CODE_CHECKSUM ${CMAKE_BINARY_DIR}/valid-code-checksum CACHE INTERNAL "the post-link step")
+  set(valid_code_checksum_source ${CMAKE_CURRENT_LIST_DIR}/valid_code_checksum.cpp)
+  add_custom_command(OUTPUT ${VALID_CODE_CHECKSUM}
+    COMMAND ${HOST_CXX} -std=c++20 -O2 -Wall -Wextra -o ${VALID_CODE_CHECKSUM} ${valid_code_checksum_source}
+    DEPENDS ${valid_code_checksum_source}
+    COMMENT "Building the valid-code checksum step for the build machine"
+    VERBATIM)
+  add_custom_target(valid_code_checksum_step DEPENDS ${VALID_CODE_CHECKSUM})
+endif()
 
 function(add_valid_code_checksum target)
   add_dependencies(${target} valid_code_checksum_step)

@@ -71,6 +71,7 @@ bool Usart::read(uint32_t offset, uint32_t& value) {
 }
 
 void Usart::capture(char byte) {
+    if (echo_) echo_->put(byte).flush();
     if (transmitted_.size() < kCaptureLimit)
         transmitted_.push_back(byte);
     else

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 namespace emu {
@@ -51,6 +52,9 @@ public:
     const std::string& transmitted() const { return transmitted_; }
     // Bytes sent after the capture was full.
     uint64_t cutBytes() const { return cut_; }
+    // Every byte sent from now on is also written to `out` and flushed at
+    // once, the capture's limit aside; nullptr stops it.
+    void echoTo(std::ostream* out) { echo_ = out; }
 
 private:
     static constexpr unsigned kWords = 0x5C / 4;
@@ -63,6 +67,7 @@ private:
     uint32_t dlm_ = 0;
     std::string transmitted_;
     uint64_t cut_ = 0;
+    std::ostream* echo_ = nullptr;
 };
 
 } // namespace emu

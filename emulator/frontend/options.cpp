@@ -223,6 +223,8 @@ Options parseOptions(std::span<const std::string> args) {
             options.semihosting = true;
         } else if (arg == "--json") {
             options.json = takeValue();
+        } else if (arg == "--serial") {
+            options.serial = takeValue();
         } else if (arg == "--load") {
             options.loads.push_back(parseLoad(takeValue()));
         } else if (arg == "--window") {
@@ -244,6 +246,8 @@ Options parseOptions(std::span<const std::string> args) {
             options.profile = parseWindowedFile(arg, takeValue(), false);
         } else if (arg == "--trace") {
             options.trace = parseWindowedFile(arg, takeValue(), true);
+        } else if (arg == "--eeprom") {
+            options.eeprom = takeValue();
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError("unknown option " + arg + " (see --help)");
         } else if (haveImage) {
@@ -283,6 +287,8 @@ const char* usageText() {
            "  --semihosting          serve ARM semihosting (BKPT 0xAB): output to\n"
            "                         stdout, SYS_EXIT sets the exit code\n"
            "  --json FILE            write a summary as JSON to FILE ('-': stdout)\n"
+           "  --serial FILE          write the serial output to FILE as it is sent ('-':\n"
+           "                         stdout)\n"
            "  --load FILE@ADDR       place a raw binary into flash at ADDR\n"
            "  --window               show the panel in a window, play the sound, take\n"
            "                         the buttons from the keyboard and game controllers;\n"
@@ -299,6 +305,8 @@ const char* usageText() {
            "  --profile FILE[@T0-T1] write the cycles per function and call stack, in the\n"
            "                         callgrind format (folded stacks for FILE.folded)\n"
            "  --trace FILE@T0-T1     write every instruction run from T0 to T1 ms\n"
+           "  --eeprom FILE          keep the chip's EEPROM in FILE (4096 bytes, created\n"
+           "                         erased); the window keeps one per image unless given\n"
            "  --help                 this text\n"
            "\n"
            "Times are in emulated ms since power-on, with up to six decimals.\n"

@@ -63,7 +63,8 @@ struct Options {
     uint32_t rtcStart = 0;
     std::optional<std::string> traceLcd;
     bool semihosting = false;
-    std::optional<std::string> json; // "-" for standard output
+    std::optional<std::string> json;   // "-" for standard output
+    std::optional<std::string> serial; // "-" for standard output
     std::vector<ExtraLoad> loads;
     bool window = false;
     std::optional<unsigned> scale; // the window's default is 3, recordings' 1
@@ -73,6 +74,7 @@ struct Options {
     std::optional<uint16_t> gdbPort;
     std::optional<WindowedFile> profile; // the whole run when no window is given
     std::optional<WindowedFile> trace;
+    std::optional<std::string> eeprom; // with --window and none given: one per image in the user's data folder
     bool help = false;
 };
 

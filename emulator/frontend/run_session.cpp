@@ -40,6 +40,13 @@ RunReport makeReport(Board& board, const SymbolTable& symbols) {
     }
     return report;
 }
+
+// The EEPROM's file: the one given, or the window's own for the image.
+std::optional<std::string> eepromPath(const Options& options) {
+    if (options.eeprom) return options.eeprom;
+    if (options.window) return windowEepromPath(options.image);
+    return std::nullopt;
+}
 } // namespace
 
 RunSession::RunSession(const Options& options, std::ostream& out, std::ostream& err)
@@ -57,6 +64,13 @@ RunSession::RunSession(const Options& options, std::ostream& out, std::ostream& 
         jsonFile_.open(*options.json);
         if (!jsonFile_) throw UsageError("cannot write the JSON summary to " + *options.json);
     }
+    if (options.serial) {
+        if (*options.serial != "-") {
+            serialFile_.open(*options.serial);
+            if (!serialFile_) throw UsageError("cannot write the serial output to " + *options.serial);
+        }
+        board_->usart().echoTo(*options.serial == "-" ? &out : &serialFile_);
+    }
     try {
         if (options.wav) {
             wav_ = std::make_unique<WavFile>(*options.wav, kWavSamplesPerSecond);
@@ -71,6 +85,9 @@ RunSession::RunSession(const Options& options, std::ostream& out, std::ostream& 
     }
     semihosting_ = std::make_unique<Semihosting>(out, err);
     if (options.semihosting) board_->cpu().setBreakpointHandler(semihosting_.get());
+
+    if (const std::optional<std::string> path = eepromPath(options))
+        eepromFile_ = std::make_unique<EepromFile>(*path, board_->eeprom());
 
     try {
         board_->powerOn();
@@ -113,6 +130,7 @@ void RunSession::holdButton(Button button, bool held) {
 uint64_t RunSession::nextEventNs() const {
     uint64_t next = nextEvent_ < events_.size() ? events_[nextEvent_].ns : UINT64_MAX;
     for (const auto& recorder : recorders_) next = std::min(next, recorder->nextFrameNs());
+    if (eepromFile_) next = std::min(next, eepromFile_->nextWriteNs());
     return next;
 }
 
@@ -123,11 +141,13 @@ bool RunSession::advanceTo(uint64_t ns) {
         takeEventsAt(next);
     }
     if (!ended()) tools_->runUntil(ns);
+    if (eepromFile_) eepromFile_->update(board_->nanos());
     pumpSound(false);
     return !over();
 }
 
 void RunSession::takeEventsAt(uint64_t ns) {
+    if (eepromFile_) eepromFile_->update(ns);
     for (; nextEvent_ < events_.size() && events_[nextEvent_].ns == ns; ++nextEvent_) {
         const Event& event = events_[nextEvent_];
         if (event.kind == Event::Kind::WindowEdge) {
@@ -166,6 +186,7 @@ int RunSession::finish() {
             err_ << "console-emu: " << options_.shots[events_[nextEvent_].index].file
                  << " not saved: the run ended before its time\n";
     if (trace_) trace_->finish();
+    if (eepromFile_) eepromFile_->finish();
     pumpSound(true);
     try {
         if (wav_) wav_->close();
@@ -187,6 +208,10 @@ int RunSession::finish() {
     if (trace_) {
         traceFile_.close();
         requireWritten(traceFile_, "the LCD trace to " + *options_.traceLcd);
+    }
+    if (serialFile_.is_open()) {
+        serialFile_.close();
+        requireWritten(serialFile_, "the serial output to " + *options_.serial);
     }
     if (jsonFile_.is_open()) {
         jsonFile_.close();

@@ -2,7 +2,7 @@
 // WebAssembly) in real time, paced by the browser's frame clock and the
 // emulated time; draws the panel at an integer scale; plays the sound output;
 // feeds the buttons in from the keyboard (the window's key map), the
-// on-screen buttons and touch; opens image files.
+// on-screen buttons and touch; opens image files; keeps each image's EEPROM.
 'use strict';
 
 const WIDTH = 220;
@@ -21,6 +21,12 @@ const STEP_LIMIT_NS = 1e9;
 // how far ahead they may be queued before newer ones are dropped.
 const SOUND_LEAD_S = 0.05;
 const SOUND_QUEUE_S = 0.25;
+// An image's EEPROM is kept this long after the program wrote it; a store
+// that has not answered this long after an image opened is given up for the
+// image, which runs with an erased EEPROM and keeps nothing.
+const EEPROM_SAVE_DELAY_MS = 1000;
+const EEPROM_READ_LIMIT_MS = 2000;
+const EEPROM_BYTES = 4096;
 const IMAGE_DIR = '/images';
 const DEMO_IMAGE = 'vimbles.bin';
 
@@ -70,6 +76,33 @@ class Sound {
   }
 }
 
+// Each image's EEPROM in the browser's IndexedDB, by the image's file name,
+// as the window keeps a file per image. Where IndexedDB is missing (some
+// private windows), the calls fail and the page runs on without saves.
+class EepromStore {
+  constructor() {
+    this.db = new Promise((resolve, reject) => {
+      const request = indexedDB.open('console-emu', 1);
+      request.onupgradeneeded = () => request.result.createObjectStore('eeprom');
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+  }
+
+  request(mode, use) {
+    return this.db.then((db) => new Promise((resolve, reject) => {
+      const transaction = db.transaction('eeprom', mode);
+      const request = use(transaction.objectStore('eeprom'));
+      transaction.oncomplete = () => resolve(request.result);
+      transaction.onerror = () => reject(transaction.error);
+    }));
+  }
+
+  load(name) { return this.request('readonly', (store) => store.get(name)); }
+  save(name, bytes) { return this.request('readwrite', (store) => store.put(bytes, name)); }
+  remove(name) { return this.request('readwrite', (store) => store.delete(name)); }
+}
+
 class Page {
   constructor(module) {
     this.m = module;
@@ -86,6 +119,11 @@ class Page {
     this.holders = BUTTONS.map(() => new Set()); // what holds each button down
     this.rate = {realMs: performance.now(), ns: 0, frames: 0, text: ''};
     this.image = null; // the running image's file name
+    this.eeprom = new EepromStore();
+    this.eepromKept = 0; // machine_eeprom_changes() when the EEPROM was last kept
+    this.eepromDueMs = null; // when it is kept next, after a change
+    this.restoring = false; // the image's EEPROM is being read: the machine waits
+    this.eepromUsable = false; // the store answered for the running image
     this.m.FS.mkdir(IMAGE_DIR);
     this.m.FS.chdir(IMAGE_DIR);
   }
@@ -93,7 +131,9 @@ class Page {
   // Loads an image file's bytes (through the module's file system, by the
   // file's name, so that messages name it); a bad file leaves the running
   // machine as it was and shows the loader's message.
-  open(name, bytes) {
+  // The image's EEPROM comes from the store before the program runs.
+  async open(name, bytes) {
+    const previous = this.keepEeprom();
     this.m.FS.writeFile(name, bytes);
     const error = this.m.ccall('machine_load', 'string', ['string'], [name]);
     this.m.FS.unlink(name);
@@ -103,7 +143,38 @@ class Page {
     }
     this.image = name;
     document.title = `${name} · Vimbles`;
+    this.restoring = true;
+    const late = new Promise((resolve) => setTimeout(() => resolve('late'), EEPROM_READ_LIMIT_MS));
+    const saved = await Promise.race([previous.then(() => this.eeprom.load(name)), late]).catch(() => 'failed');
+    this.eepromUsable = saved !== 'late' && saved !== 'failed';
+    if (this.image === name && saved instanceof Uint8Array && saved.length === EEPROM_BYTES) {
+      this.m.HEAPU8.set(saved, this.m._machine_eeprom_buffer());
+      this.m._machine_eeprom_load();
+    }
+    this.eepromKept = this.m._machine_eeprom_changes();
+    this.eepromDueMs = null;
+    this.restoring = false;
     this.started();
+  }
+
+  // Keeps the running image's EEPROM in the store when it changed; resolves
+  // once it is written.
+  keepEeprom() {
+    const changes = this.m._machine_eeprom_changes();
+    if (!this.image || this.restoring || !this.eepromUsable || changes === this.eepromKept)
+      return Promise.resolve();
+    this.eepromKept = changes;
+    this.eepromDueMs = null;
+    const bytes = this.m.HEAPU8.slice(this.m._machine_eeprom(), this.m._machine_eeprom() + EEPROM_BYTES);
+    return this.eeprom.save(this.image, bytes).catch(() => {});
+  }
+
+  // Erases the running image's EEPROM, in the machine and in the store.
+  clearEeprom() {
+    this.m._machine_eeprom_clear();
+    this.eepromKept = this.m._machine_eeprom_changes();
+    this.eepromDueMs = null;
+    return this.image && this.eepromUsable ? this.eeprom.remove(this.image).catch(() => {}) : Promise.resolve();
   }
 
   restart() {
@@ -123,7 +194,7 @@ class Page {
 
   // Runs the machine to emulated time `ns` and draws the panel.
   runTo(ns) {
-    if (this.stopped) return;
+    if (this.stopped || this.restoring) return;
     this.targetNs = ns;
     if (this.m._machine_run_until(ns) !== 0) {
       this.stopped = true;
@@ -131,6 +202,11 @@ class Page {
     }
     this.sound.pump();
     this.draw();
+    if (this.m._machine_eeprom_changes() !== this.eepromKept) {
+      const now = performance.now();
+      if (this.eepromDueMs === null) this.eepromDueMs = now + EEPROM_SAVE_DELAY_MS;
+      else if (now >= this.eepromDueMs) this.keepEeprom();
+    }
   }
 
   // While paused: runs on until the program's next frame ends.
@@ -256,6 +332,10 @@ class Page {
     $('step').addEventListener('click', () => this.step());
     $('restart').addEventListener('click', () => this.restart());
     $('shot').addEventListener('click', () => this.screenshot());
+    $('clear-save').addEventListener('click', () => this.clearEeprom());
+    addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'hidden') this.keepEeprom();
+    });
     $('open').addEventListener('change', async (e) => {
       const file = e.target.files[0];
       e.target.value = '';
@@ -296,7 +376,7 @@ window.emulator = createMachine().then(async (module) => {
   page.fitScale();
   const response = await fetch(DEMO_IMAGE);
   if (response.ok)
-    page.open(DEMO_IMAGE, new Uint8Array(await response.arrayBuffer()));
+    await page.open(DEMO_IMAGE, new Uint8Array(await response.arrayBuffer()));
   else
     page.showMessage(`cannot fetch ${DEMO_IMAGE}: ${response.status} ${response.statusText}`);
   requestAnimationFrame((t) => page.frame(t));

@@ -1,30 +1,29 @@
-# Building programs on the framework. Included by the firmware's top-level
-# CMakeLists.txt once the OBJECT library `framework` has all its sources.
+# Building programs on the framework. Included by firmware/CMakeLists.txt
+# and by the installed kit's package, after the framework's target
+# ConsoleSdk::framework, CONSOLE_LINKER_SCRIPT (the memory map) and
+# valid_code_checksum.cmake.
 #
 #   add_console_program(<name> <sources>...)
 #
 # builds the program <name> from its own sources (its main, its states and the
 # definition of up_nivra::programScreen, see framework/program.hpp) and the
-# framework into <name>.elf, .bin, .hex and .map at the top of the firmware
-# build; the build ends with a line of the flash and RAM it takes.
+# framework into <name>.elf, .bin, .hex and .map at the top of the build; the build ends with a line of the flash and RAM it takes.
 #
 #   add_console_image(<name> <sources>...)
 #
 # is the link alone, <name>.elf and .map beside the target's other outputs,
 # with the boot ROM's valid-code checksum written into its vector table:
 # what every image gets, the test images included.
-
+#
 # The functions find their files from their own folder, so that they may be
 # called from any directory, another project's included.
-
-include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/valid_code_checksum.cmake)
 
 # The framework's memory map and the run-time entries it replaces: the heap
 # (malloc and its growth hook) and exit, which hands over to the loader.
 function(add_console_image name)
-  set(linker_script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../hardware/image.ld)
+  set(linker_script ${CONSOLE_LINKER_SCRIPT})
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE framework)
+  target_link_libraries(${name} PRIVATE ConsoleSdk::framework)
   set_target_properties(${name} PROPERTIES SUFFIX .elf LINK_DEPENDS ${linker_script})
   target_link_options(${name} PRIVATE
     -T${linker_script}
@@ -41,11 +40,11 @@ endfunction()
 
 function(add_console_program name)
   add_console_image(${name} ${ARGN})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   add_custom_command(TARGET ${name} POST_BUILD
-    COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${name}> ${PROJECT_BINARY_DIR}/${name}.bin
-    COMMAND ${CMAKE_OBJCOPY} -O ihex $<TARGET_FILE:${name}> ${PROJECT_BINARY_DIR}/${name}.hex
-    BYPRODUCTS ${PROJECT_BINARY_DIR}/${name}.bin ${PROJECT_BINARY_DIR}/${name}.hex
+    COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${name}> ${CMAKE_BINARY_DIR}/${name}.bin
+    COMMAND ${CMAKE_OBJCOPY} -O ihex $<TARGET_FILE:${name}> ${CMAKE_BINARY_DIR}/${name}.hex
+    BYPRODUCTS ${CMAKE_BINARY_DIR}/${name}.bin ${CMAKE_BINARY_DIR}/${name}.hex
     VERBATIM)
   set_property(GLOBAL APPEND PROPERTY CONSOLE_PROGRAMS ${name})
 endfunction()

@@ -14,8 +14,6 @@ uc_Frame uc_FrameLoop::frame = {0, 0, 0, false, {}};
 
 namespace {
 
-constexpr uint32_t CORE_CLOCK_HZ = 48000000;
-
 // CT32B1 counts core cycles from 0 and runs on; its match 0, set to the next
 // frame's start, flags IR and asserts the timer's line, whose interrupt
 // stays disabled but for the WFI.

@@ -1,7 +1,12 @@
 #pragma once
 // The type ids of the framework's managed classes and of their bases: what
 // each class's __instanceof__ answers true for. A program numbers its own
-// classes in a table of its own, clear of these.
+// classes in a table of its own, clear of these, and has the build check it:
+//
+//   static_assert(up_core::up_lang::type_id::areFree({TitleState, PlayState}),
+//                 "a type id of the game is taken");
+#include <cstddef>
+
 namespace up_core::up_lang::type_id {
 
 inline constexpr unsigned long String = 250;
@@ -20,5 +25,30 @@ inline constexpr unsigned long ButtonListener = 275;
 inline constexpr unsigned long Random = 276;
 inline constexpr unsigned long Voice = 277;
 inline constexpr unsigned long Tiles = 285;
+
+// Every id above.
+inline constexpr unsigned long framework[] = {
+    String, State,  Direct,  MenuState, Game,           StateMachine, ScreenMode, Button,
+    Object, Prompt, Runtime, Exception, ButtonListener, Random,       Voice,      Tiles};
+
+// True when no two of `ids` are equal.
+template <size_t N>
+constexpr bool distinct(const unsigned long (&ids)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        for (size_t j = i + 1; j < N; ++j)
+            if (ids[i] == ids[j]) return false;
+    return true;
+}
+
+// True when `ids` are distinct and none is one of the framework's.
+template <size_t N>
+constexpr bool areFree(const unsigned long (&ids)[N]) {
+    for (unsigned long id : ids)
+        for (unsigned long taken : framework)
+            if (id == taken) return false;
+    return distinct(ids);
+}
+
+static_assert(distinct(framework), "two of the framework's classes share a type id");
 
 } // namespace up_core::up_lang::type_id

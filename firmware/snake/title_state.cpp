@@ -3,6 +3,7 @@
 #include "display/image_draw.hpp"
 #include "framework/game.hpp"
 #include "framework/program.hpp"
+#include "framework/save.hpp"
 #include "runtime/string.hpp"
 #include "runtime/type_ids.hpp"
 #include "snake/board.hpp"
@@ -18,6 +19,7 @@ using up_core::up_lang::uc_String;
 using up_nivra::programScreen;
 using up_nivra::up_input::uc_Key;
 using up_nivra::up_mode::uc_Direct;
+using up_nivra::up_save::uc_Save;
 
 namespace {
 
@@ -26,11 +28,17 @@ constexpr long nameLeft = 23;
 constexpr long nameTop = 18;
 constexpr long promptTop = 100;
 constexpr int64_t blinkMicros = 400000;
+// The best score's save: one int32_t.
+constexpr const char* saveName = "snake";
+constexpr unsigned long saveVersion = 1;
 
 } // namespace
 
 uc_TitleState::uc_TitleState(up_nivra::up_sound::uc_Voice* melody, up_nivra::up_sound::uc_Voice* bass)
-    : play(nullptr), melody(melody), bass(bass), best(0), last(0), clock(0), shownAt(0), blinkOn(false) {}
+    : play(nullptr), melody(melody), bass(bass), best(0), last(0), clock(0), shownAt(0), blinkOn(false) {
+    int32_t saved;
+    if (uc_Save::load(saveName, saveVersion, saved)) best = saved;
+}
 
 long uc_TitleState::__sizeof__() { return sizeof(uc_TitleState); }
 
@@ -69,7 +77,10 @@ void uc_TitleState::updateFrame(const up_nivra::uc_Frame& frame) {
 
 void uc_TitleState::gameOver(long score) {
     last = score;
-    if (score > best) best = score;
+    if (score <= best) return;
+    best = score;
+    const int32_t saved = int32_t(best);
+    uc_Save::store(saveName, saveVersion, saved);
 }
 
 void uc_TitleState::draw() {

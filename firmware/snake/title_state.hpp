@@ -1,7 +1,7 @@
 #pragma once
 // The title screen: the game's name in block letters, the best and the last
 // score, and "Press A to play" blinking until A starts a game; its tune plays
-// once as it comes up.
+// once as it comes up. The best score is saved, so it survives power-off.
 #include <cstdint>
 
 #include "framework/frame_loop.hpp"
@@ -20,7 +20,7 @@ public:
     void init() override;
     void updateFrame(const up_nivra::uc_Frame& frame) override;
 
-    // Called by the play state when a game ends.
+    // Called by the play state when a game ends; a new best score is saved.
     virtual void gameOver(long score);
 
     uc_PlayState* play; // the state A switches to

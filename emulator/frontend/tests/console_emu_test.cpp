@@ -149,6 +149,7 @@ TEST(ConsoleEmuTest, OutputsThatCannotBeWrittenAreOneErrorLine) {
         {{"--profile", "/dev/full"}, "cannot write the profile to /dev/full: No space left on device"},
         {{"--trace", "/dev/full@0-1"}, "cannot write the trace to /dev/full: No space left on device"},
         {{"--json", temp("")}, "cannot write the JSON summary to " + temp("")},
+        {{"--serial", temp("")}, "cannot write the serial output to " + temp("")},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -225,6 +226,27 @@ TEST(ConsoleEmuTest, AFloodOfSerialOutputIsCutAndSaysSo) {
     // (std::regex, as field() uses, cannot take a line this long.)
     std::string kept = "\n  \"uart\": \"" + std::string(Usart::kCaptureLimit, 'u') + "\",\n";
     EXPECT_NE(r.out.find(kept + "  \"uart_cut\": true,\n"), std::string::npos);
+}
+
+// --serial writes every byte as it is sent, past the summary's capture.
+TEST(ConsoleEmuTest, SerialOutputToAFileOrTheTerminal) {
+    Result toTerminal = run({image("reset.bin"), "--ms", "5", "--serial", "-"});
+    ASSERT_EQ(toTerminal.code, 0) << toTerminal.err;
+    EXPECT_EQ(toTerminal.out, "BBB");
+
+    std::string serial = temp("flood.txt");
+    Result flood = run({image("uart_flood.elf"), "--ms", "30", "--serial", serial, "--json", "-"});
+    ASSERT_EQ(flood.code, 0) << flood.err;
+    EXPECT_EQ(field(flood.out, "uart_cut"), "true");
+    uintmax_t sent = std::filesystem::file_size(serial);
+    EXPECT_GT(sent, Usart::kCaptureLimit);
+    std::ifstream in(serial);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, std::string(sent, 'u'));
+
+    Result full = run({image("reset.bin"), "--ms", "5", "--serial", "/dev/full"});
+    EXPECT_EQ(full.code, kExitBadInput);
+    EXPECT_EQ(full.err, "console-emu: cannot write the serial output to /dev/full: No space left on device\n");
 }
 
 TEST(ConsoleEmuTest, SameInputsSameOutputs) {
