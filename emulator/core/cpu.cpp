@@ -174,6 +174,21 @@ int Cpu::exitCode() const { return s_->exitCode; }
 
 bool Cpu::peek(uint32_t address, unsigned size, uint32_t& value) { return s_->peek(address, size, value); }
 
+bool Cpu::peekSystemControl(uint32_t address, uint32_t& value) {
+    return address >> 12 == State::systemControlPage && address % 4 == 0 &&
+           s_->readSystemControl(address & 0xFFF, value, true);
+}
+
+bool Cpu::pokeSystemControl(uint32_t address, uint32_t value) {
+    return address >> 12 == State::systemControlPage && address % 4 == 0 &&
+           s_->writeSystemControl(address & 0xFFF, value);
+}
+
+void Cpu::setInterruptsMasked(bool masked) {
+    s_->debugMask = masked;
+    s_->refreshEvents();
+}
+
 bool Cpu::poke(uint32_t address, unsigned size, uint32_t value) {
     Region* region = s_->regionHolding(address, size);
     if (!region) return false;

@@ -97,6 +97,9 @@ public:
 
     void setBreakpointHandler(BreakpointHandler* handler);
     void setObserver(ExecutionObserver* observer); // null: none
+    // A debugger's mask of the interrupts PRIMASK masks (DHCSR.C_MASKINTS),
+    // for stepping; the program does not see it.
+    void setInterruptsMasked(bool masked);
     void requestStop(StopReason reason,
                      int exitCode = 0); // from a handler; run() returns after the current instruction
 
@@ -122,6 +125,11 @@ public:
     // decoded code and costs nothing for it.
     bool peek(uint32_t address, unsigned size, uint32_t& value);
     bool poke(uint32_t address, unsigned size, uint32_t value);
+    // A debugger's word access to the system control space (0xE000E000..
+    // 0xE000EFFF); false where no register answers. A read has no side
+    // effect (SysTick's COUNTFLAG stays); a write acts as the program's.
+    bool peekSystemControl(uint32_t address, uint32_t& value);
+    bool pokeSystemControl(uint32_t address, uint32_t value);
 
 private:
     struct State;

@@ -58,6 +58,7 @@ struct Cpu::State {
     bool thumb = true; // EPSR.T; clear after a branch to an even address
     uint32_t ipsr = 0; // the active exception's number, 0 in Thread mode
     bool primask = false;
+    bool debugMask = false; // the debugger masks interrupts (DHCSR.C_MASKINTS) while it steps
     bool spsel = false;    // CONTROL.SPSEL
     bool usingPsp = false; // Thread mode with SPSEL set
     bool eventRegister = false;
@@ -116,11 +117,14 @@ struct Cpu::State {
 
     // system_control.cpp: the system control space, word accesses only
     static constexpr uint32_t systemControlPage = 0xE000E; // address >> 12
-    bool readSystemControl(uint32_t offset, uint32_t& value);
+    bool readSystemControl(uint32_t offset, uint32_t& value, bool debugger = false);
     bool writeSystemControl(uint32_t offset, uint32_t value);
     uint32_t icsr() const;
     void writeIcsr(uint32_t value);
     uint32_t readSpecial(unsigned sysm) const;
+    // The priority an exception must beat to be taken: PRIMASK's, or the
+    // debugger's mask, which hides the same ones.
+    int takingPriority() const { return exceptions.executionPriority(primask || debugMask); }
     void writeSpecial(unsigned sysm, uint32_t value);
 
     // Memory, then the system control space, then the bus. read/write:

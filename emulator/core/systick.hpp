@@ -17,7 +17,7 @@ public:
     // there was one with TICKINT set: the exception becomes pending.
     bool advance(uint64_t now);
 
-    uint32_t readCtrl(); // clears COUNTFLAG
+    uint32_t readCtrl(bool clearCountFlag = true); // the program's read clears COUNTFLAG, a debugger's not
     void writeCtrl(uint64_t now, uint32_t value);
     uint32_t reload() const { return reload_; }
     void writeReload(uint64_t now, uint32_t value);

@@ -15,9 +15,49 @@ using gdb::PointKind;
 // SYSm numbers of the special registers after xpsr, in register order.
 constexpr unsigned kSpecialSysm[] = {8, 9, 16, 20}; // msp, psp, primask, control
 
-constexpr uint32_t kApbBase = 0x40000000, kApbSize = 0x80000;
+// The device windows of the memory map: a debugger's read of a register
+// the block does not have gives 0, so that a block reads as a whole.
+struct Window {
+    uint32_t base, size;
+    bool holds(uint32_t address) const { return address - base < size; }
+};
+constexpr Window kApb{0x40000000, 0x80000};
+constexpr Window kGpio{Gpio::kBase, Gpio::kSize + PinInterrupts::kSize};
+constexpr Window kSystemControl{0xE000E000, 0x1000};
+constexpr Window kDeviceWindows[] = {kApb, kGpio, kSystemControl};
+
 // The flash's erase sectors: 24 of 4 KiB, then 5 of 32 KiB.
 constexpr uint32_t kSmallSectors = 24 * 0x1000;
+uint32_t sectorStart(uint32_t address) {
+    return address < kSmallSectors ? address & ~0xFFFu : address & ~0x7FFFu;
+}
+uint32_t sectorEnd(uint32_t address) { // of the sector holding address
+    return address < kSmallSectors ? (address | 0xFFFu) + 1 : (address | 0x7FFFu) + 1;
+}
+
+// The code read protection levels that shut off debug access, by the word
+// the boot ROM reads at 0x2FC.
+constexpr uint32_t kProtectionAddress = 0x2FC;
+const char* protectionAt(Cpu& cpu) {
+    uint32_t word = 0;
+    cpu.peek(kProtectionAddress, 4, word);
+    switch (word) {
+    case 0x12345678:
+        return "CRP1";
+    case 0x87654321:
+        return "CRP2";
+    case 0x43218765:
+        return "CRP3";
+    default:
+        return nullptr;
+    }
+}
+
+bool inDeviceWindow(uint32_t address) {
+    for (const Window& w : kDeviceWindows)
+        if (w.holds(address)) return true;
+    return false;
+}
 
 int signalFor(FaultKind kind) {
     switch (kind) {
@@ -62,15 +102,42 @@ std::string memoryEntry(const char* type, uint32_t start, uint32_t length, uint3
 } // namespace
 
 BoardTarget::BoardTarget(Board& board, ObserverList& observers) : board_(board), observers_(observers) {
-    observers_.add(*this);
+    protection_ = protectionAt(board.cpu());
+    if (protection_) running_ = true; // no debugger can stop it
 }
 
 BoardTarget::~BoardTarget() { release(); }
 
+void BoardTarget::attach() {
+    if (!observing_) observers_.add(*this);
+    observing_ = true;
+    running_ = false;
+    resume_ = {};
+    halt_.reset();
+    last_ = {false, gdb::kSigTrap};
+}
+
 void BoardTarget::release() {
     if (observing_) observers_.remove(*this);
     observing_ = false;
+    breakpoints_.clear();
+    watches_.clear();
+    resume_ = {};
+    interrupted_ = stepDone_ = false;
+    board_.cpu().setInterruptsMasked(false);
+    if (board_.stopReason() == Board::Stop::Fault) board_.clearStop(); // on into the HardFault handler
     running_ = true;
+}
+
+void BoardTarget::resetChip() {
+    board_.resetFromDebugger();
+    protection_ = protectionAt(board_.cpu());
+}
+
+void BoardTarget::restart() {
+    resetChip();
+    running_ = false;
+    last_ = {false, gdb::kSigTrap};
 }
 
 std::string BoardTarget::targetDescription() const {
@@ -92,18 +159,17 @@ std::string BoardTarget::targetDescription() const {
 }
 
 std::string BoardTarget::memoryMap() const {
-    return "<?xml version=\"1.0\"?>\n<!DOCTYPE memory-map PUBLIC \"+//IDN gnu.org//DTD GDB Memory Map "
-           "V1.0//EN\" "
-           "\"http://sourceware.org/gdb/gdb-memory-map.dtd\">\n<memory-map>" +
-           memoryEntry("flash", Board::kFlashBase, kSmallSectors, 0x1000) +
-           memoryEntry("flash", Board::kFlashBase + kSmallSectors, Board::kFlashSize - kSmallSectors,
-                       0x8000) +
-           memoryEntry("ram", Board::kRamBase, Board::kRamSize) +
-           memoryEntry("rom", BootRom::kBase, BootRom::kSize) +
-           memoryEntry("ram", Board::kRam1Base, Board::kRam1Size) +
-           memoryEntry("ram", Board::kUsbRamBase, Board::kUsbRamSize) +
-           memoryEntry("ram", kApbBase, kApbSize) +
-           memoryEntry("ram", Gpio::kBase, Gpio::kSize + PinInterrupts::kSize) + "</memory-map>\n";
+    std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE memory-map PUBLIC \"+//IDN gnu.org//DTD GDB Memory "
+                      "Map V1.0//EN\" \"http://sourceware.org/gdb/gdb-memory-map.dtd\">\n<memory-map>" +
+                      memoryEntry("flash", Board::kFlashBase, kSmallSectors, 0x1000) +
+                      memoryEntry("flash", Board::kFlashBase + kSmallSectors, Board::kFlashSize - kSmallSectors,
+                                  0x8000) +
+                      memoryEntry("ram", Board::kRamBase, Board::kRamSize) +
+                      memoryEntry("rom", BootRom::kBase, BootRom::kSize) +
+                      memoryEntry("ram", Board::kRam1Base, Board::kRam1Size) +
+                      memoryEntry("ram", Board::kUsbRamBase, Board::kUsbRamSize);
+    for (const Window& w : kDeviceWindows) xml += memoryEntry("ram", w.base, w.size);
+    return xml + "</memory-map>\n";
 }
 
 uint32_t BoardTarget::readRegister(unsigned n) {
@@ -123,35 +189,60 @@ void BoardTarget::writeRegister(unsigned n, uint32_t value) {
         cpu.setSpecial(kSpecialSysm[n - gdb::kMsp], value);
 }
 
-// Memories through the core's debug access, device registers through the
-// bus (byte reads give part of the register).
+// A register word of a device window; one the block does not have reads 0.
+bool BoardTarget::readWord(uint32_t address, uint32_t& value) {
+    if (!inDeviceWindow(address)) return false;
+    if (kSystemControl.holds(address) ? !board_.cpu().peekSystemControl(address, value)
+                                      : board_.read(address, 4, value).fault)
+        value = 0;
+    return true;
+}
+
+// Memories through the core's debug access, device registers a word at a
+// time (their byte in it).
 bool BoardTarget::readMemory(uint32_t address, std::span<uint8_t> bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) {
+        const uint32_t at = address + uint32_t(i);
         uint32_t value;
-        if (!board_.cpu().peek(address + uint32_t(i), 1, value) &&
-            board_.read(address + uint32_t(i), 1, value).fault)
+        if (board_.cpu().peek(at, 1, value))
+            bytes[i] = uint8_t(value);
+        else if (readWord(at & ~3u, value))
+            bytes[i] = uint8_t(value >> (8 * (at % 4)));
+        else
             return false;
-        bytes[i] = uint8_t(value);
     }
     return true;
 }
 
+// All or nothing: memory when every byte is memory, device registers in
+// whole words.
 bool BoardTarget::writeMemory(uint32_t address, std::span<const uint8_t> bytes) {
+    Cpu& cpu = board_.cpu();
     uint32_t value;
-    if (board_.cpu().peek(address, 1, value)) {
-        for (size_t i = 0; i < bytes.size(); ++i)
-            if (!board_.cpu().poke(address + uint32_t(i), 1, bytes[i])) return false;
+    bool memory = true;
+    for (size_t i = 0; i < bytes.size() && memory; ++i) memory = cpu.peek(address + uint32_t(i), 1, value);
+    if (memory) {
+        for (size_t i = 0; i < bytes.size(); ++i) cpu.poke(address + uint32_t(i), 1, bytes[i]);
         return true;
     }
-    if (bytes.size() != 4 || address % 4) return false; // device registers take word stores
-    value =
-        uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-    return !board_.write(address, 4, value).fault;
+    if (address % 4 || bytes.size() % 4 || bytes.empty() || !inDeviceWindow(address) ||
+        !inDeviceWindow(address + uint32_t(bytes.size()) - 1))
+        return false;
+    bool done = true;
+    for (size_t i = 0; i < bytes.size(); i += 4) {
+        const uint32_t at = address + uint32_t(i);
+        value = uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8 | uint32_t(bytes[i + 2]) << 16 |
+                uint32_t(bytes[i + 3]) << 24;
+        done &= kSystemControl.holds(at) ? cpu.pokeSystemControl(at, value) : !board_.write(at, 4, value).fault;
+    }
+    return done;
 }
 
+// Whole sectors, as the flash erases them: every sector the range touches.
 bool BoardTarget::eraseFlash(uint32_t address, uint32_t length) {
-    if (!inFlash(address, length)) return false;
-    for (uint32_t i = 0; i < length; ++i) board_.cpu().poke(address + i, 1, 0xFF);
+    if (length == 0 || !inFlash(address, length)) return false;
+    const uint32_t end = sectorEnd(address + length - 1);
+    for (uint32_t at = sectorStart(address); at < end; at += 4) board_.cpu().poke(at, 4, 0xFFFFFFFF);
     return true;
 }
 
@@ -184,7 +275,9 @@ void BoardTarget::resume(const Resume& how) {
     // it; here the access is already done, so that step is the stop itself.
     stepDone_ = how.step && how.from == how.to && last_.watch;
     firstInstruction_ = true;
+    handlersEntered_ = 0;
     interrupted_ = false;
+    board_.cpu().setInterruptsMasked(how.step && maskIsr_ == MaskIsr::On);
     if (board_.stopReason() == Board::Stop::Fault) board_.clearStop(); // on into the HardFault handler
 }
 
@@ -211,6 +304,8 @@ std::optional<gdb::StopEvent> BoardTarget::run(uint64_t ns) {
 
 gdb::StopEvent BoardTarget::stop(gdb::StopEvent event) {
     running_ = false;
+    resume_ = {};
+    board_.cpu().setInterruptsMasked(false);
     last_ = event;
     return event;
 }
@@ -225,13 +320,28 @@ void BoardTarget::releaseButtons() {
 }
 
 std::string BoardTarget::monitor(std::string_view command) {
-    char text[160];
-    if (command == "reset") {
-        board_.resetFromDebugger();
-        std::snprintf(text, sizeof text, "chip reset, halted at the reset entry 0x%08x\n",
-                      board_.cpu().reg(15));
+    char text[200];
+    if (command == "reset" || command == "reset halt" || command == "reset run") {
+        restart();
+        if (protection_) {
+            std::snprintf(text, sizeof text,
+                          "chip reset: the image's %s at 0x2FC shuts off debug access, the debugger is let go\n",
+                          protection_);
+            return text;
+        }
+        if (command == "reset run") {
+            running_ = true;
+            return "chip reset, running\n";
+        }
+        std::snprintf(text, sizeof text, "chip reset, halted at the reset entry 0x%08x\n", board_.cpu().reg(15));
         return text;
     }
+    if (command == "halt") {
+        if (running_) stop({false, gdb::kSigInt});
+        std::snprintf(text, sizeof text, "halted at 0x%08x\n", board_.cpu().reg(15));
+        return text;
+    }
+    if (command == "maskisr" || command.starts_with("maskisr ")) return maskIsrCommand(command.substr(7));
     if (command == "cycles") {
         const uint64_t ns = board_.nanos();
         std::snprintf(text, sizeof text, "cycles %llu, emulated time %llu.%06llu ms\n",
@@ -253,20 +363,43 @@ std::string BoardTarget::monitor(std::string_view command) {
         releases_.push_back({*button, board_.nanos() + ms * 1'000'000});
         return {};
     }
-    return "monitor commands: reset, cycles, press BUTTON MS\n";
+    return "monitor commands: reset [halt|run], halt, cycles, press BUTTON MS, maskisr [auto|on|off]\n";
+}
+
+std::string BoardTarget::maskIsrCommand(std::string_view mode) {
+    static constexpr struct {
+        const char* name;
+        MaskIsr mode;
+    } kModes[] = {{"auto", MaskIsr::Auto}, {"on", MaskIsr::On}, {"off", MaskIsr::Off}};
+    if (mode.starts_with(' ')) mode.remove_prefix(1);
+    for (const auto& m : kModes)
+        if (mode == m.name) maskIsr_ = m.mode;
+    for (const auto& m : kModes)
+        if (maskIsr_ == m.mode && (mode.empty() || mode == m.name))
+            return std::string("interrupt masking while stepping: ") + m.name + "\n";
+    return "usage: monitor maskisr [auto|on|off]\n";
 }
 
 bool BoardTarget::beforeInstruction(uint32_t pc, uint64_t) {
-    if (firstInstruction_) { // the instruction the debugger resumed at
+    if (handlersEntered_ == 0 && firstInstruction_) { // the instruction the debugger resumed at
         firstInstruction_ = false;
         return true;
     }
-    const bool stepDone = resume_.step && (pc < resume_.from || pc >= resume_.to);
+    const bool stepDone =
+        resume_.step && handlersEntered_ == 0 && (pc < resume_.from || pc >= resume_.to);
     if (stepDone || breakpoints_.count(pc)) {
         halt_ = gdb::StopEvent{false, gdb::kSigTrap};
         return false;
     }
     return true;
+}
+
+void BoardTarget::exceptionEntered(unsigned, uint64_t) {
+    if (resume_.step && maskIsr_ == MaskIsr::Auto) ++handlersEntered_;
+}
+
+void BoardTarget::exceptionReturned() {
+    if (handlersEntered_ > 0) --handlersEntered_;
 }
 
 void BoardTarget::afterAccess(uint32_t address, unsigned size, bool write) {

@@ -16,8 +16,9 @@ constexpr unsigned kRegisterCount = 21;
 // watchpoints.
 enum class PointKind { Software, Hardware, WriteWatch, ReadWatch, AccessWatch };
 
-// Signal numbers of the remote protocol.
-constexpr int kSigInt = 2, kSigIll = 4, kSigTrap = 5, kSigBus = 7, kSigSegv = 11;
+// Signal numbers of the remote protocol: GDB's own table, which is not
+// Linux's (7 is SIGEMT there, SIGBUS is 10).
+constexpr int kSigInt = 2, kSigIll = 4, kSigTrap = 5, kSigBus = 10, kSigSegv = 11;
 
 // Why the target stopped, as the debugger is told it.
 struct StopEvent {
@@ -61,6 +62,9 @@ public:
     virtual std::string monitor(std::string_view command) = 0;
     virtual void detach() = 0;
     virtual void kill() = 0;
+    // The extended protocol's run and kill: a chip reset, halted at the
+    // reset entry.
+    virtual void restart() = 0;
 };
 
 } // namespace emu::gdb

@@ -56,23 +56,19 @@ void DebugTools::atWindowEdge(uint64_t ns) {
 }
 
 Board::Stop DebugTools::runUntil(uint64_t ns) {
-    if (debugging()) {
-        if (options_.window) {
-            // One pass of the window: slices towards ns while the program
-            // runs, GDB's packets between them; at once while it is halted.
-            do gdb_->service(ns, 0);
-            while (debugging() && !gdb_->halted() && board_.nanos() < ns);
-        } else {
-            gdb_->runUntil(ns);
-        }
+    if (!gdb_) return board_.runUntil(ns);
+    if (options_.window) {
+        // One pass of the window: slices towards ns while the program runs,
+        // GDB's packets between them; at once while it is halted.
+        do gdb_->service(ns, 0);
+        while (!gdb_->killed() && !gdb_->halted() && board_.nanos() < ns && (debugging() || !board_.stopped()));
+    } else {
+        gdb_->runUntil(ns);
     }
-    if (over() || debugging()) return board_.stopReason();
-    return board_.runUntil(ns);
+    return board_.stopReason();
 }
 
-bool DebugTools::over() const {
-    return gdb_ && gdb_->ended() && (gdb_->killed() || options_.runNs == Options::kForever);
-}
+bool DebugTools::over() const { return gdb_ && gdb_->killed(); }
 
 void DebugTools::finish() {
     if (tracing_) {

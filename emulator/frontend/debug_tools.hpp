@@ -25,13 +25,13 @@ public:
     std::vector<uint64_t> windowEdges() const;
     void atWindowEdge(uint64_t ns);
 
-    // Runs the board to emulated time ns, under the debugger while its
-    // session lasts. With a window it returns at ns, or at once while the
-    // debugger holds the chip, so that the window stays responsive.
+    // Runs the board to emulated time ns, through the GDB server when there
+    // is one (which halts it while a debugger holds the chip). With a window
+    // it returns at ns, or at once while the debugger holds the chip, so
+    // that the window stays responsive.
     Board::Stop runUntil(uint64_t ns);
-    bool debugging() const { return gdb_ && !gdb_->ended(); }
-    // The run ends here: the debugger killed the program, or its session
-    // without --ms is over.
+    bool debugging() const { return gdb_ && gdb_->attached(); }
+    // The run ends here: the debugger killed the program.
     bool over() const;
     // Closes the windows, writes the profile and closes both files. Throws
     // UsageError for a file that could not be written; clear errno before.

@@ -3,10 +3,12 @@
 sessions through gdb-multiarch in batch mode, profiles through
 callgrind_annotate, and instruction traces.
 
-usage: debug_tools_test.py CASE EMULATOR DEMO_ELF TEST_IMAGE_DIR"""
+usage: debug_tools_test.py CASE EMULATOR DEMO_ELF TEST_IMAGE_DIR DEBUG_IMAGE_DIR"""
+import atexit
 import json
 import os
 import re
+import shutil
 import signal
 import socket
 import subprocess
@@ -14,9 +16,12 @@ import sys
 import tempfile
 import time
 
-CASE, EMULATOR, DEMO, IMAGES = sys.argv[1:5]
+CASE, EMULATOR, DEMO, IMAGES, DEBUG_IMAGES = sys.argv[1:6]
+SNAKE = os.path.join(os.path.dirname(DEMO), "snake.elf")
+POLL = os.path.join(DEBUG_IMAGES, "poll.elf")
 TIMEOUT = 60
 OUT = tempfile.mkdtemp(prefix=f"debug-{CASE}-")
+atexit.register(shutil.rmtree, OUT, ignore_errors=True)  # also when a check fails
 
 
 def fail(message, output=""):
@@ -48,11 +53,9 @@ def start_emulator(image, options, port):
     return emulator
 
 
-def gdb_session(image, commands, options=(), interrupt_after=None):
-    """GDB's output, the emulator's output and its exit code."""
-    port = free_port()
-    emulator = start_emulator(image, options, port)
-    args = ["gdb-multiarch", "-nx", "-q", "-batch", image, "-ex", f"target remote :{port}"]
+def run_gdb(image, target, commands, interrupt_after=None):
+    """GDB's output for one session on a server already listening."""
+    args = ["gdb-multiarch", "-nx", "-q", "-batch", image, "-ex", target]
     for command in commands:
         args += ["-ex", command]
     gdb = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
@@ -63,14 +66,37 @@ def gdb_session(image, commands, options=(), interrupt_after=None):
                 time.sleep(0.01)
             time.sleep(interrupt_after)
             gdb.send_signal(signal.SIGINT)
-        output, _ = gdb.communicate(timeout=TIMEOUT)
-        out, err = emulator.communicate(timeout=TIMEOUT)
+        return gdb.communicate(timeout=TIMEOUT)[0]
     finally:  # nothing left running when a step times out
-        for process in (gdb, emulator):
-            if process.poll() is None:
-                process.kill()
-                process.wait()
-    return output, out + err, emulator.returncode
+        if gdb.poll() is None:
+            gdb.kill()
+            gdb.wait()
+
+
+def end(emulator, stop=False):
+    """The emulator's output and exit code, once it ends (stopped by a signal
+    when the session leaves it serving)."""
+    try:
+        if stop:
+            emulator.terminate()
+        out, err = emulator.communicate(timeout=TIMEOUT)
+    finally:
+        if emulator.poll() is None:
+            emulator.kill()
+            emulator.wait()
+    return out + err, emulator.returncode
+
+
+def gdb_session(image, commands, options=(), interrupt_after=None, extended=False):
+    """GDB's output, the emulator's output and its exit code."""
+    port = free_port()
+    emulator = start_emulator(image, options, port)
+    try:
+        mode = "extended-remote" if extended else "remote"
+        output = run_gdb(image, f"target {mode} :{port}", commands, interrupt_after)
+    finally:
+        emulator_output, code = end(emulator, stop=extended)
+    return output, emulator_output, code
 
 
 def run_emulator(*args):
@@ -129,6 +155,45 @@ SESSIONS = {
     "gdb_fault": (FAULT, [], ["continue", "bt", "print/x $pc", "kill"], [
         r"^Program received signal SIGSEGV", r"^0x000000ca in crash \(\)",
         r"^#0  0x000000ca in crash \(\)", r"^\$1 = 0xca"]),
+    # An unaligned load: SIGBUS in GDB's own numbering.
+    "gdb_unaligned": (FAULT, [], ["break crash", "continue", "set $r0 = 0x10000001", "continue", "kill"], [
+        r"^Breakpoint 1, ", r"^Program received signal SIGBUS, Bus error\."]),
+    # The images loaded over each other, each matching its file afterwards.
+    "gdb_load_over_each_other": (DEMO, [], [
+        f"file {SNAKE}", "load", "compare-sections", f"file {DEMO}", "load", "compare-sections",
+        "monitor reset", "maintenance flush register-cache", "break uc_Main::moveVimbles", "continue", "kill"], [
+        r"^Loading section \.text", r"^Transfer rate", r"^Section \.text, range 0x[0-9a-f]+ -- 0x[0-9a-f]+: matched\.",
+        r"^Loading section \.text", r"^Section \.text, range .*: matched\.", r"^Breakpoint 1, uc_Main::moveVimbles"]),
+    # The core's system control space: SysTick (CTRL, LOAD of 48 MHz / 10),
+    # NVIC, the SCB's CPUID; a write; whole blocks across registers a block
+    # does not have (SYSCON 0x40048018, GPIO 0xa000200c).
+    "gdb_system_control": (DEMO, [], [
+        "break SysTick_Handler", "continue", "x/2xw 0xe000e010", "x/xw 0xe000ed00", "x/xw 0xe000e100",
+        "set *(unsigned *)0xe000e014 = 0x1234", "x/xw 0xe000e014", "x/8xw 0x40048010", "x/8xw 0xa0002000",
+        "x/xw 0xe000e400", "kill"], [
+        r"^Breakpoint 1, ", r"^0xe000e010:\s+0x0001000[57]\s+0x00493dff$", r"^0xe000ed00:\s+0x410cc601$",
+        r"^0xe000e100:\s+0x[0-9a-f]{8}$", r"^0xe000e014:\s+0x00001234$",
+        r"^0x40048010:(\s+0x[0-9a-f]{8}){4}\n0x40048020:(\s+0x[0-9a-f]{8}){4}$",
+        r"^0xa0002000:(\s+0x[0-9a-f]{8}){4}\n0xa0002010:(\s+0x[0-9a-f]{8}){4}$", r"^0xe000e400:\s+0x[0-9a-f]{8}$"]),
+    # The forms of IDE launch configurations, and the registers after a reset.
+    "gdb_monitor_forms": (DEMO, [], [
+        "break uc_Main::moveVimbles", "continue", "monitor reset halt", "maintenance flush register-cache",
+        "print/x $pc", "monitor reset run", "shell sleep 0.2", "monitor halt", "maintenance flush register-cache",
+        "monitor cycles", "monitor maskisr", "monitor maskisr sometimes", "kill"], [
+        r"^Breakpoint 1, ", r"^chip reset, halted at the reset entry 0x(?P<entry>[0-9a-f]{8})$", r"^\$1 = 0x[0-9a-f]+$",
+        r"^chip reset, running$", r"^halted at 0x[0-9a-f]{8}$", r"^cycles \d+, emulated time",
+        r"^interrupt masking while stepping: auto$", r"^usage: monitor maskisr \[auto\|on\|off\]$"]),
+    # `next` over a wait loop lets the SysTick handler run unseen by
+    # default; with the masking off it stops inside it; with it on, an
+    # interrupt pended by hand (ICSR PENDSTSET) is not taken during a step.
+    "gdb_next_over_wait_loop": (POLL, [], [
+        "break 25", "continue", "next", "print ticks >= seen + 3", "monitor maskisr on", "continue",
+        "set $before = ticks", "set *(unsigned *)0xe000ed04 = 1 << 26", "stepi", "info symbol $pc", "print ticks == $before",
+        "monitor maskisr off", "continue", "next", "bt 1", "kill"], [
+        r"^Breakpoint 1, start \(\) at .*poll\.c:25", r"^26\s+rounds = rounds \+ 1;", r"^\$1 = 1$",
+        r"^interrupt masking while stepping: on$", r"^Breakpoint 1, start", r"^start \+ \d+ in section \.text",
+        r"^\$2 = 1$",
+        r"^interrupt masking while stepping: off$", r"^Breakpoint 1, start", r"^#0  tick \(\) at .*poll\.c"]),
 }
 
 
@@ -140,13 +205,116 @@ def check_session():
         expect_in_order(emulator_output, [r"^hello$"])
 
 
-def check_interrupt():
-    commands = [f"shell touch {os.path.join(OUT, 'continuing')}", "continue", "bt 1", "monitor cycles", "detach"]
-    output, _, code = gdb_session(DEMO, commands, interrupt_after=0.5)
-    expect_in_order(output, [r"^Program received signal SIGINT, Interrupt\.", r"^#0  ",
-                             r"^cycles [1-9]\d+, emulated time", r"Remote target\) detached"])
+def cycles_shown(output):
+    return [int(c) for c in re.findall(r"^cycles (\d+), emulated time", output, re.M)]
+
+
+def check_interrupt_and_reattach():
+    """Ctrl-C, detach (the program runs on), a second GDB attaches (the chip
+    halts where the program has got to) and kills it."""
+    port = free_port()
+    emulator = start_emulator(DEMO, [], port)
+    try:
+        commands = [f"shell touch {os.path.join(OUT, 'continuing')}", "continue", "bt 1", "monitor cycles",
+                    "detach"]
+        first = run_gdb(DEMO, f"target remote :{port}", commands, interrupt_after=0.5)
+        expect_in_order(first, [r"^Program received signal SIGINT, Interrupt\.", r"^#0  ",
+                                r"^cycles [1-9]\d+, emulated time", r"Remote target\) detached"])
+        time.sleep(0.2)
+        second = run_gdb(DEMO, f"target remote :{port}", ["monitor cycles", "bt 1", "kill"])
+        expect_in_order(second, [r"^cycles [1-9]\d+, emulated time", r"^#0  "])
+    finally:
+        output, code = end(emulator)
+    before, after = cycles_shown(first)[0], cycles_shown(second)[0]
+    if not after > before:
+        fail(f"the program did not run on after the detach: {before} then {after} cycles", first + second)
     if code != 0:
-        fail(f"console-emu exited with {code} after the detach")
+        fail(f"console-emu exited with {code} after the kill", output)
+
+
+def check_extended_remote():
+    """`target extended-remote`: `run` restarts the chip (the program's
+    start-up zeroes its clock again), `disconnect` leaves it running, and a
+    second GDB that tries to connect meanwhile is refused."""
+    port = free_port()
+    emulator = start_emulator(DEMO, [], port)
+    try:
+        output = run_gdb(DEMO, f"target extended-remote :{port}", [
+            "break uc_Main::moveVimbles", "run", "continue 30", "print __timer > 0", "run", "print __timer",
+            f"shell gdb-multiarch -nx -q -batch -ex 'target remote :{port}'", "monitor cycles", "disconnect"])
+        expect_in_order(output, [
+            r"^Breakpoint 1, uc_Main::moveVimbles", r"^Breakpoint 1, uc_Main::moveVimbles", r"^\$1 = (1|true)$",
+            r"^Breakpoint 1, uc_Main::moveVimbles", r"^\$2 = 0$",
+            r"E\.console-emu: another debugger is connected", r"^cycles \d+, emulated time"])
+        time.sleep(0.2)
+        again = run_gdb(DEMO, f"target extended-remote :{port}", ["monitor cycles"])
+    finally:
+        end(emulator, stop=True)
+    if not cycles_shown(again)[0] > cycles_shown(output)[0]:
+        fail("the program did not run on after the disconnect", output + again)
+
+
+def check_memory_edges():
+    """Raw packets: a write that runs past the end of a memory writes
+    nothing; a flash erase takes whole sectors; 64 KiB of flash dumped
+    through GDB match the image, and 32 KiB restored into RAM read back."""
+    port = free_port()
+    emulator = start_emulator(DEMO, [], port)
+    try:
+        with socket.create_connection(("127.0.0.1", port)) as link:
+            cases = [(b"m3fffc,4", None), (b"M3fffe,4:11223344", b"E01"), (b"m3fffc,4", "same"),
+                     (b"m10007ffc,4", None), (b"M10007ffe,4:11223344", b"E01"), (b"m10007ffc,4", "same"),
+                     (b"m0,4", None), (b"m17ffc,4", None), (b"m18000,4", None),
+                     (b"vFlashErase:17000,1", b"OK"), (b"m17000,4", b"ffffffff"), (b"m17ffc,4", b"ffffffff"),
+                     (b"m18000,4", "same"), (b"m0,4", "same"), (b"vFlashErase:3ffff,2", b"E01")]
+            seen = {}
+            for sent, expected in cases:
+                reply = exchange(link, sent)
+                if expected == "same" and reply != seen[sent]:
+                    fail(f"{sent!r} read {reply!r}, {seen[sent]!r} before")
+                if isinstance(expected, bytes) and reply != expected:
+                    fail(f"{sent!r} got {reply!r}, not {expected!r}")
+                seen.setdefault(sent, reply)
+            if seen[b"m18000,4"] == b"ffffffff":
+                fail("the image has nothing at 0x18000 to show a sector kept")
+            link.sendall(packet(b"D"))
+        time.sleep(0.2)
+        pattern = os.path.join(OUT, "pattern.bin")
+        with open(pattern, "wb") as f:
+            f.write(bytes(i * 7 & 0xFF for i in range(0x8000)))
+        flash, ram = (os.path.join(OUT, name) for name in ("flash.bin", "ram.bin"))
+        output = run_gdb(DEMO, f"target remote :{port}", [
+            "monitor reset halt", f"dump binary memory {flash} 0 0x10000",
+            f"restore {pattern} binary 0x10000000", f"dump binary memory {ram} 0x10000000 0x10008000", "kill"])
+    finally:
+        end(emulator, stop=True)
+    image = open(DEMO.replace(".elf", ".bin"), "rb").read()[:0x10000]
+    dumped = open(flash, "rb").read() if os.path.exists(flash) else b""
+    if dumped != image + b"\xff" * (0x10000 - len(image)) or open(ram, "rb").read() != open(pattern, "rb").read():
+        fail("the dump or the restore differs", output)
+
+
+def check_code_read_protection():
+    """An image whose word at 0x2FC shuts off debug access: GDB is refused
+    and the program runs on as on the chip."""
+    image = bytearray(open(POLL.replace(".elf", ".bin"), "rb").read()).ljust(0x300, b"\xff")
+    image[0x2FC:0x300] = (0x87654321).to_bytes(4, "little")
+    protected = os.path.join(OUT, "protected.bin")
+    open(protected, "wb").write(image)
+    port = free_port()
+    emulator = start_emulator(protected, [], port)
+    try:
+        output = run_gdb(POLL, f"target remote :{port}", [])
+        running = emulator.poll() is None
+    finally:
+        end(emulator, stop=True)
+    expect_in_order(output, [r"E\.console-emu: the image's CRP2 at 0x2FC shuts off debug access"])
+    if not running:
+        fail(f"the protected program did not run on (exit {emulator.returncode})", output)
+    # Nothing waits for a debugger: the run ends at --ms by itself.
+    out, code = end(start_emulator(protected, ["--ms", "300", "--json", "-"], free_port()))
+    if code != 0 or json.loads(out[:out.rindex("}") + 1])["emulated_ms"] < 300:
+        fail(f"the protected program waited for a debugger (exit {code})", out)
 
 
 def check_deterministic():
@@ -168,26 +336,56 @@ def check_bad_port():
         fail(f"a port in use gave exit {taken.returncode}", taken.stderr)
 
 
+def packet(payload):
+    return b"$" + payload + b"#" + b"%02x" % (sum(payload) & 0xFF)
+
+
+def exchange(link, payload):
+    """Sends one packet (acknowledgements on) and returns its reply's payload."""
+    link.sendall(packet(payload))
+    data = b""
+    while not re.search(rb"\$([^#]*)#[0-9a-f]{2}", data):
+        chunk = link.recv(1 << 16)
+        if not chunk:
+            fail(f"the connection closed after {payload[:40]!r}", data.decode(errors="replace"))
+        data += chunk
+    return re.search(rb"\$([^#]*)#[0-9a-f]{2}", data).group(1)
+
+
 def check_debugger_gone():
-    """Raw packets, a malformed and an oversized one among them, then the
-    connection drops: the run ends cleanly."""
+    """A port probe that sends nothing, then raw packets (a malformed and an
+    oversized one among them) and a connection that drops while the program
+    runs: it runs on, and a debugger attaches again, while a second one is
+    refused."""
     port = free_port()
     emulator = start_emulator(DEMO, ["--json", "-"], port)
-    with socket.create_connection(("127.0.0.1", port)) as link:
-        for packet in [b"$?#3f", b"$m0,zz#00", b"$qUnknownThing#00", b"$" + b"M" * 20000 + b"#00",
-                       b"$c#63"]:
-            link.sendall(packet)
-        time.sleep(0.3)
-        replies = link.recv(1 << 16)
     try:
-        out, err = emulator.communicate(timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        emulator.kill()
-        fail("the run did not end when the debugger went away")
-    if emulator.returncode != 0 or b"$S05#b8" not in replies:
-        fail(f"exit {emulator.returncode}, replies {replies[:200]!r}", err)
-    if json.loads(out)["cycles"] == 0:
-        fail("the program did not run after 'c'", out)
+        socket.create_connection(("127.0.0.1", port)).close()
+        with socket.create_connection(("127.0.0.1", port)) as link:
+            for sent in [b"$?#3f", b"$m0,zz#00", b"$qUnknownThing#00", b"$" + b"M" * 20000 + b"#00", b"$c#63"]:
+                link.sendall(sent)
+            time.sleep(0.3)
+            replies = link.recv(1 << 16)
+        if b"$S05#b8" not in replies:
+            fail(f"replies {replies[:200]!r}")
+        time.sleep(0.2)
+        with socket.create_connection(("127.0.0.1", port)) as link:
+            if exchange(link, b"?") != b"S05":
+                fail("the second debugger was not told the chip halted")
+            with socket.create_connection(("127.0.0.1", port)) as other:
+                refusal = exchange(other, b"?")
+            if refusal != b"E.console-emu: another debugger is connected":
+                fail(f"a third client got {refusal!r}")
+            cycles = bytes.fromhex(exchange(link, b"qRcmd," + b"cycles".hex().encode()).decode()).decode()
+            link.sendall(packet(b"k"))
+        output, code = end(emulator)
+    finally:
+        end(emulator, stop=True)
+    if code != 0:
+        fail(f"exit {code}", output)
+    ran = json.loads(output[:output.rindex("}") + 1])["cycles"]
+    if ran == 0 or not cycles.startswith("cycles "):
+        fail(f"the program did not run after 'c' ({ran} cycles, {cycles!r})", output)
 
 
 def callgrind_totals(profile):
@@ -271,10 +469,12 @@ def check_trace():
         fail("the cycles do not go up", text[:2000])
 
 
-CHECKS = {"gdb_interrupt": check_interrupt, "gdb_deterministic": check_deterministic, "gdb_bad_port": check_bad_port,
+CHECKS = {"gdb_interrupt": check_interrupt_and_reattach, "gdb_deterministic": check_deterministic, "gdb_bad_port": check_bad_port,
           "gdb_debugger_gone": check_debugger_gone, "profile_callgrind": check_profile,
           "profile_through_breakpoints": check_profile_through_breakpoints,
           "profile_window_folded": check_profile_window, "trace_window": check_trace}
+CHECKS.update({"gdb_extended_remote": check_extended_remote, "gdb_memory_edges": check_memory_edges,
+               "gdb_code_read_protection": check_code_read_protection})
 CHECKS.update({name: check_session for name in SESSIONS})
 
 if __name__ == "__main__":

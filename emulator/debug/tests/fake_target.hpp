@@ -60,6 +60,7 @@ public:
     }
     void detach() override { log.push_back("detach"); }
     void kill() override { log.push_back("kill"); }
+    void restart() override { log.push_back("restart"); }
 
     std::array<uint32_t, kRegisterCount> registers{};
     std::array<uint8_t, kMemorySize> memory{};
