@@ -178,10 +178,10 @@ SESSIONS = {
     # The forms of IDE launch configurations, and the registers after a reset.
     "gdb_monitor_forms": (DEMO, [], [
         "break uc_Main::moveVimbles", "continue", "monitor reset halt", "maintenance flush register-cache",
-        "print/x $pc", "monitor reset run", "shell sleep 0.2", "monitor halt", "maintenance flush register-cache",
-        "monitor cycles", "monitor maskisr", "monitor maskisr sometimes", "kill"], [
-        r"^Breakpoint 1, ", r"^chip reset, halted at the reset entry 0x(?P<entry>[0-9a-f]{8})$", r"^\$1 = 0x[0-9a-f]+$",
-        r"^chip reset, running$", r"^halted at 0x[0-9a-f]{8}$", r"^cycles \d+, emulated time",
+        "info symbol $pc", "monitor reset run", "shell sleep 0.3", "monitor halt", "maintenance flush register-cache",
+        "print __timer > 0", "monitor maskisr", "monitor maskisr sometimes", "kill"], [
+        r"^Breakpoint 1, ", r"^chip reset, halted at the reset entry 0x[0-9a-f]{8}$", r"^ResetISR in section \.text",
+        r"^chip reset, running$", r"^halted at 0x[0-9a-f]{8}$", r"^\$1 = (1|true)$",
         r"^interrupt masking while stepping: auto$", r"^usage: monitor maskisr \[auto\|on\|off\]$"]),
     # `next` over a wait loop lets the SysTick handler run unseen by
     # default; with the masking off it stops inside it; with it on, an
