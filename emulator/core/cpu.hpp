@@ -44,9 +44,10 @@ public:
     // which does not count it yet). Returning false stops the run before it: run() returns Halted
     // with the PC at pc, and the next run() starts by asking again.
     virtual bool beforeInstruction(uint32_t pc, uint64_t cycle) = 0;
-    // A load or store of an instruction has been done; asked only of an
-    // observer that watches accesses (as it says when it is set).
-    virtual void afterAccess(uint32_t address, unsigned size, bool write) = 0;
+    // A load or store of an instruction has been done, of `value` (the
+    // bytes loaded or stored); asked only of an observer that watches
+    // accesses (as it says when it is set).
+    virtual void afterAccess(uint32_t address, unsigned size, bool write, uint32_t value) = 0;
     virtual bool watchesAccesses() const { return true; }
     // A store or a poke has changed bytes [address, address + size) among
     // instructions the core has decoded (code in RAM, a debugger's load).

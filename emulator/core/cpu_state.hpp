@@ -218,14 +218,14 @@ struct Cpu::State {
     bool load(uint32_t address, uint32_t& value, uint64_t& clock, uint32_t pc) {
         if (address & (Size - 1)) return accessFault(FaultKind::UnalignedLoad, address, pc);
         if (!read<Size>(address, value, clock)) return accessFault(FaultKind::LoadBusFault, address, pc);
-        if constexpr (Observed) observeAccess(address, Size, false, clock, pc);
+        if constexpr (Observed) observeAccess(address, Size, false, value, clock, pc);
         return true;
     }
     template <unsigned Size, bool Observed>
     bool store(uint32_t address, uint32_t value, uint64_t& clock, uint32_t pc) {
         if (address & (Size - 1)) return accessFault(FaultKind::UnalignedStore, address, pc);
         if (!write<Size>(address, value, clock)) return accessFault(FaultKind::StoreBusFault, address, pc);
-        if constexpr (Observed) observeAccess(address, Size, true, clock, pc);
+        if constexpr (Observed) observeAccess(address, Size, true, value, clock, pc);
         return true;
     }
     bool accessFault(FaultKind cause, uint32_t address, uint32_t pc) {
@@ -233,11 +233,11 @@ struct Cpu::State {
         raiseFault(cause, address);
         return false;
     }
-    void observeAccess(uint32_t address, unsigned size, bool write, uint64_t clock, uint32_t pc) {
+    void observeAccess(uint32_t address, unsigned size, bool write, uint32_t value, uint64_t clock, uint32_t pc) {
         if (!observeAccesses) return;
         cycles = clock;
         r[15] = pc;
-        observer->afterAccess(address, size, write);
+        observer->afterAccess(address, size, write, value);
     }
 
     // Flags and registers.

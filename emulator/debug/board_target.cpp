@@ -402,7 +402,7 @@ void BoardTarget::exceptionReturned() {
     if (handlersEntered_ > 0) --handlersEntered_;
 }
 
-void BoardTarget::afterAccess(uint32_t address, unsigned size, bool write) {
+void BoardTarget::afterAccess(uint32_t address, unsigned size, bool write, uint32_t) {
     if (halt_ || watches_.empty()) return;
     for (const Watch& w : watches_) {
         const bool kindMatches =

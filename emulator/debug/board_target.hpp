@@ -63,7 +63,7 @@ public:
 
     // ExecutionObserver
     bool beforeInstruction(uint32_t pc, uint64_t cycle) override;
-    void afterAccess(uint32_t address, unsigned size, bool write) override;
+    void afterAccess(uint32_t address, unsigned size, bool write, uint32_t value) override;
     void exceptionEntered(unsigned, uint64_t) override;
     void exceptionReturned() override;
 

@@ -5,22 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cxxabi.h>
 #include <map>
-#include <memory>
 
 namespace emu {
 
 namespace {
 constexpr uint32_t kNoReturn = 1; // never an instruction address
-
-std::string demangled(const std::string& name) {
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> text(
-        abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status), &std::free);
-    return status == 0 && text ? text.get() : name;
-}
 
 std::string addressName(uint32_t address) {
     char text[16];
@@ -50,7 +40,7 @@ uint32_t Profiler::functionFor(uint32_t symbolAddress, uint32_t entry) {
     const FunctionSymbol* symbol = symbolAddress ? symbols_.functionAt(symbolAddress) : nullptr;
     const uint32_t key = symbol ? symbol->address : entry;
     const auto [it, added] = functionAt_.try_emplace(key, uint32_t(names_.size()));
-    if (added) names_.push_back(symbol ? demangled(symbol->name) : addressName(entry));
+    if (added) names_.push_back(symbol ? symbol->name : addressName(entry));
     return it->second;
 }
 

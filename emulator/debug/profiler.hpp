@@ -32,7 +32,7 @@ public:
     void writeFolded(std::ostream& out) const;
 
     bool beforeInstruction(uint32_t pc, uint64_t cycle) override;
-    void afterAccess(uint32_t, unsigned, bool) override {}
+    void afterAccess(uint32_t, unsigned, bool, uint32_t) override {}
     bool watchesAccesses() const override { return false; }
     void codeChanged(uint32_t address, unsigned size) override;
     void exceptionEntered(unsigned number, uint64_t fromCycle) override;

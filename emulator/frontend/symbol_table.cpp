@@ -2,10 +2,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
 
 namespace emu {
 
 namespace {
+std::string demangled(const std::string& name) {
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> text(
+        abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status), &std::free);
+    return status == 0 && text ? text.get() : name;
+}
+
 // Orders an address before the symbols that start above it.
 constexpr auto startsAfter = [](uint32_t address, const FunctionSymbol& symbol) {
     return address < symbol.address;
@@ -13,6 +23,7 @@ constexpr auto startsAfter = [](uint32_t address, const FunctionSymbol& symbol) 
 } // namespace
 
 SymbolTable::SymbolTable(std::vector<FunctionSymbol> symbols) : symbols_(std::move(symbols)) {
+    for (FunctionSymbol& s : symbols_) s.name = demangled(s.name);
     std::stable_sort(symbols_.begin(), symbols_.end(),
                      [](const FunctionSymbol& a, const FunctionSymbol& b) { return a.address < b.address; });
 }

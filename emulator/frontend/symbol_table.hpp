@@ -12,7 +12,7 @@ struct FunctionSymbol {
 };
 
 // Function symbols of an ELF image, to name code addresses in reports and
-// in the debugging tools.
+// in the debugging tools, their names demangled.
 class SymbolTable {
 public:
     SymbolTable() = default;

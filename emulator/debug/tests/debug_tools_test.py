@@ -458,21 +458,49 @@ def check_trace():
     if not 16000 < len(lines) < 96000:
         fail(f"{len(lines)} lines for 2 ms", text[:2000])
     expect_in_order(text, [
-        r"^\d+ exception 15 entry, handler at SysTick_Handler$",
-        r"^\d+ 0x[0-9a-f]{8} SysTick_Handler ldr r2, \[pc, #\d+\] r2=1000[0-9a-f]{4}$",
-        r"^\d+ 0x[0-9a-f]{8} SysTick_Handler\+0x2 ldr r3, \[r2\] r3=[0-9a-f]{8}$",
-        r"^\d+ 0x[0-9a-f]{8} SysTick_Handler\+0x4 adds r3, #0x64 r3=[0-9a-f]{8}( xpsr=[0-9a-f]{8})?$",
-        r"^\d+ 0x[0-9a-f]{8} SysTick_Handler\+0x8 bx lr( \w+=[0-9a-f]{8})+$",
-        r"^\d+ exception return$"])
+        r"^\d+ exception 15 entry, handler at SysTick_Handler, stacked r0=[0-9a-f]{8} .* xpsr=[0-9a-f]{8} at 10007[0-9a-f]{3};"
+        r" sp=10007[0-9a-f]{3} lr=fffffff9 xpsr=[0-9a-f]{7}f$",
+        r"^\d+ 0x[0-9a-f]{8} SysTick_Handler ldr r2, \[pc, #\d+\] r2=(?P<timer>1000[0-9a-f]{4}) load32 [0-9a-f]{8}=1000[0-9a-f]{4}$",
+        r"^\d+ 0x[0-9a-f]{8} SysTick_Handler\+0x2 ldr r3, \[r2\] r3=00000000 load32 1000[0-9a-f]{4}=00000000$",
+        r"^\d+ 0x[0-9a-f]{8} SysTick_Handler\+0x6 str r3, \[r2\] store32 1000[0-9a-f]{4}=00000064$",
+        r"^\d+ 0x[0-9a-f]{8} SysTick_Handler\+0x8 bx lr$",
+        r"^\d+ exception return, unstacked r0=.* pc=[0-9a-f]{8} xpsr=[0-9a-f]{8} from 10007[0-9a-f]{3};.* sp=10007[0-9a-f]{3}",
+        # C++ names demangled
+        r"^\d+ 0x[0-9a-f]{8} drawFieldRows\(uc_FieldFrame const&\)\+0x[0-9a-f]+ "])
     cycles = [int(line.split()[0]) for line in lines]
     if cycles != sorted(cycles):
         fail("the cycles do not go up", text[:2000])
 
 
+def check_trace_exception_frames():
+    """The first SysTick exception of the wait loop, exactly: the interrupted
+    instruction's registers come from the frame, the entry and the return
+    carry the registers they stack and unstack, a flag-changing instruction
+    shows xpsr, and each load and store its address, size and value."""
+    trace = os.path.join(OUT, "poll.trace")
+    run_emulator(POLL, "--ms", "1", "--trace", f"{trace}@0-1")
+    text = open(trace).read()
+    expect_in_order(text, [
+        r"^\d+ 0x0000013e start\+0x20 ldr r3, \[r7, #4\] load32 10007ff4=00000000\n"
+        r"\d+ exception 15 entry, handler at tick, stacked r0=00000000 r1=00000000 r2=00000003 r3=00000000"
+        r" r12=00000000 lr=ffffffff pc=00000140 xpsr=21000000 at 10007fd0; sp=10007fd0 lr=fffffff9 xpsr=2100000f$",
+        r"^\d+ 0x00000100 tick push \{r7, lr\} sp=10007fc8 store32 10007fc8=10007ff0 store32 10007fcc=fffffff9$",
+        r"^\d+ 0x00000106 tick\+0x6 ldr r3, \[r3\] r3=00000000 load32 10000000=00000000$",
+        r"^\d+ 0x00000108 tick\+0x8 adds r2, r3, #1 r2=00000001 xpsr=0100000f$",
+        r"^\d+ 0x0000010c tick\+0xc str r2, \[r3\] store32 10000000=00000001$",
+        r"^\d+ 0x00000112 tick\+0x12 pop \{r7, pc\} r7=10007ff0 sp=10007fd0 load32 10007fc8=10007ff0"
+        r" load32 10007fcc=fffffff9$",
+        r"^\d+ exception return, unstacked r0=00000000 r1=00000000 r2=00000003 r3=00000000 r12=00000000"
+        r" lr=ffffffff pc=00000140 xpsr=21000000 from 10007fd0; r2=00000003 r3=00000000 sp=10007ff0 lr=ffffffff"
+        r" xpsr=21000000$",
+        r"^\d+ 0x00000140 start\+0x22 adds r2, r3, #3 xpsr=01000000$"])
+
+
 CHECKS = {"gdb_interrupt": check_interrupt_and_reattach, "gdb_deterministic": check_deterministic, "gdb_bad_port": check_bad_port,
           "gdb_debugger_gone": check_debugger_gone, "profile_callgrind": check_profile,
           "profile_through_breakpoints": check_profile_through_breakpoints,
-          "profile_window_folded": check_profile_window, "trace_window": check_trace}
+          "profile_window_folded": check_profile_window, "trace_window": check_trace,
+          "trace_exception_frames": check_trace_exception_frames}
 CHECKS.update({"gdb_extended_remote": check_extended_remote, "gdb_memory_edges": check_memory_edges,
                "gdb_code_read_protection": check_code_read_protection})
 CHECKS.update({name: check_session for name in SESSIONS})
