@@ -85,7 +85,7 @@ void DebugTools::finish() {
     if (folded(options_.profile->file))
         profiler_->writeFolded(profileFile_);
     else
-        profiler_->writeCallgrind(profileFile_);
+        profiler_->writeCallgrind(profileFile_, LineTable::read(options_.image));
     profileFile_.close();
     requireWritten(profileFile_, "the profile to " + options_.profile->file);
 }

@@ -393,7 +393,7 @@ def callgrind_totals(profile):
     total = re.search(r"^([\d,]+) \(100\.0%\)\s+([\d,]+) \(100\.0%\)\s+PROGRAM TOTALS", annotated, re.M)
     if not total:
         fail("callgrind_annotate printed no totals", annotated)
-    rows = re.findall(r"^\s*([\d,]+) \(\s*[\d.]+%\)\s+[\d,]+ \(\s*[\d.]+%\)\s+\?\?\?:(.+)$", annotated, re.M)
+    rows = re.findall(r"^\s*([\d,]+) \(\s*[\d.]+%\)\s+[\d,]+ \(\s*[\d.]+%\)\s+[^\s:]+:(.+)$", annotated, re.M)
     return int(total.group(1).replace(",", "")), rows, annotated
 
 
@@ -417,7 +417,12 @@ def check_profile():
     inclusive = subprocess.run(["callgrind_annotate", "--inclusive=yes", profile], capture_output=True, text=True,
                                check=True).stdout
     expect_in_order(inclusive, [r"^[\d,]+ \(100\.0%\)\s+[\d,]+ \(100\.0%\)\s+PROGRAM TOTALS",
-                                r"^\s*[\d,]+ \(\s*[89]\d\.\d\d%\)\s+[\d,]+ \(\s*[\d.]+%\)\s+\?\?\?:main"])
+                                r"^\s*[\d,]+ \(\s*[89]\d\.\d\d%\)\s+[\d,]+ \(\s*[\d.]+%\)\s+\S*main\.cpp:main$"])
+    # The source, line by line, from the DWARF line table.
+    annotated = subprocess.run(["callgrind_annotate", "--auto=yes", profile], capture_output=True, text=True,
+                               check=True).stdout
+    expect_in_order(annotated, [r"^-- Auto-annotated source: \S*field_rows\.cpp$",
+                                r"^\s*[\d,]+ \(\s*[\d.]+%\)\s+[\d,]+ \(\s*[\d.]+%\)\s+.*void drawFieldRows\("])
 
 
 def check_profile_through_breakpoints():
@@ -446,6 +451,63 @@ def check_profile_window():
     expect_in_order("\n".join(stacks), [r"^ResetISR;main;.*drawFieldRows\(uc_FieldFrame const&\) \d+$"])
     if not any(";SysTick_Handler " in line for line in stacks):
         fail("the SysTick handler is not called from what it interrupts", "\n".join(stacks))
+
+
+def callgrind_instructions(profile):
+    """Self costs per instruction address: {address: (cycles, instructions)}."""
+    costs, after_calls = {}, False
+    for line in open(profile):
+        fields = line.split()
+        if line.startswith("calls="):
+            after_calls = True  # the next line is the call's inclusive cost
+        elif re.fullmatch(r"0x[0-9a-f]+ \d+ \d+ \d+", line.strip()):
+            if not after_calls:
+                address = int(fields[0], 16)
+                cycles, instructions = costs.get(address, (0, 0))
+                costs[address] = (cycles + int(fields[2]), instructions + int(fields[3]))
+            after_calls = False
+    return costs
+
+
+def check_profile_against_trace():
+    """Each instruction's cycles in the profile are those the trace shows it
+    taking: the cycles of an exception entry go to the handler's first
+    instruction, not to the interrupted one, and the unstacking to the
+    returning instruction."""
+    trace, profile = os.path.join(OUT, "poll.trace"), os.path.join(OUT, "poll.callgrind")
+    summary = json.loads(run_emulator(POLL, "--ms", "1", "--trace", f"{trace}@0-1", "--profile", profile,
+                                      "--json", "-").stdout)
+    events = []  # (cycle, address), the address None for an exception entry and for the end
+    for line in open(trace):
+        fields = line.split()
+        if fields[1].startswith("0x"):
+            events.append((int(fields[0]), int(fields[1], 16)))
+        elif fields[1] == "exception" and fields[3] == "entry,":
+            events.append((int(fields[0]), None))
+    events.append((summary["cycles"], None))
+    expected = {}
+    for (cycle, address), (next_cycle, next_address) in zip(events, events[1:]):
+        # An entry's cycles belong to the handler's first instruction, which follows it.
+        charged = address if address is not None else next_address
+        cycles, instructions = expected.get(charged, (0, 0))
+        expected[charged] = (cycles + next_cycle - cycle, instructions + (address is not None))
+    measured = callgrind_instructions(profile)
+    differing = {a: (expected.get(a), measured.get(a)) for a in set(expected) | set(measured)
+                 if expected.get(a) != measured.get(a)}
+    if differing:
+        fail("per instruction, trace and profile differ (address: trace, profile)",
+             "\n".join(f"{a:#x}: {t} {p}" for a, (t, p) in sorted(differing.items())))
+    cycles, entries = measured[0x100]  # tick's first instruction
+    if entries == 0 or cycles < 15 * entries:
+        fail(f"the handler's first instruction took {cycles} cycles for {entries} entries")
+    # The call stack's view: the handler's frame holds its instructions'
+    # cycles, the unstacking included, and the interrupted function keeps its own.
+    folded = os.path.join(OUT, "poll.folded")
+    run_emulator(POLL, "--ms", "1", "--profile", folded)
+    stacks = dict(line.rsplit(" ", 1) for line in open(folded).read().splitlines())
+    in_tick = sum(c for a, (c, _) in expected.items() if 0x100 <= a < 0x110 + 4)
+    if int(stacks.get("start;tick", 0)) != in_tick or int(stacks.get("start", 0)) != summary["cycles"] - in_tick:
+        fail(f"the handler's {in_tick} cycles are not its frame's", open(folded).read())
 
 
 def check_trace():
@@ -500,7 +562,7 @@ CHECKS = {"gdb_interrupt": check_interrupt_and_reattach, "gdb_deterministic": ch
           "gdb_debugger_gone": check_debugger_gone, "profile_callgrind": check_profile,
           "profile_through_breakpoints": check_profile_through_breakpoints,
           "profile_window_folded": check_profile_window, "trace_window": check_trace,
-          "trace_exception_frames": check_trace_exception_frames}
+          "trace_exception_frames": check_trace_exception_frames, "profile_against_trace": check_profile_against_trace}
 CHECKS.update({"gdb_extended_remote": check_extended_remote, "gdb_memory_edges": check_memory_edges,
                "gdb_code_read_protection": check_code_read_protection})
 CHECKS.update({name: check_session for name in SESSIONS})
