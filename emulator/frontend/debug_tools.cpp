@@ -20,6 +20,12 @@ DebugTools::DebugTools(const Options& options, Board& board, const SymbolTable& 
         if (!traceFile_) throw UsageError("cannot write the trace to " + options.trace->file);
         trace_ = std::make_unique<InstructionTrace>(board.cpu(), symbols, traceFile_);
     }
+    if (options.coverage) {
+        coverageFile_.open(*options.coverage);
+        if (!coverageFile_) throw UsageError("cannot write the coverage to " + *options.coverage);
+        coverage_ = std::make_unique<Coverage>();
+        observers_.add(*coverage_);
+    }
     if (options.gdbPort) {
         try {
             gdb_ = std::make_unique<GdbStub>(board, observers_, *options.gdbPort);
@@ -79,6 +85,12 @@ void DebugTools::finish() {
     if (trace_) {
         traceFile_.close();
         requireWritten(traceFile_, "the trace to " + options_.trace->file);
+    }
+    if (coverage_) {
+        observers_.remove(*coverage_);
+        coverage_->writeLcov(coverageFile_, LineTable::read(options_.image));
+        coverageFile_.close();
+        requireWritten(coverageFile_, "the coverage to " + *options_.coverage);
     }
     if (!profiler_) return;
     profiler_->setCounting(false);

@@ -1,4 +1,5 @@
 #pragma once
+#include "debug/coverage.hpp"
 #include "debug/gdb_stub.hpp"
 #include "debug/instruction_trace.hpp"
 #include "debug/observer_list.hpp"
@@ -42,7 +43,8 @@ private:
     Board& board_;
     ObserverList observers_;
     std::unique_ptr<GdbStub> gdb_;
-    std::ofstream profileFile_, traceFile_;
+    std::ofstream profileFile_, traceFile_, coverageFile_;
+    std::unique_ptr<Coverage> coverage_;
     std::unique_ptr<Profiler> profiler_;
     std::unique_ptr<InstructionTrace> trace_;
     bool tracing_ = false;

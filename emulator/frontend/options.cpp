@@ -208,6 +208,8 @@ Options parseOptions(std::span<const std::string> args) {
             options.profile = parseWindowedFile(arg, takeValue(), false);
         } else if (arg == "--trace") {
             options.trace = parseWindowedFile(arg, takeValue(), true);
+        } else if (arg == "--coverage") {
+            options.coverage = takeValue();
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError("unknown option " + arg + " (see --help)");
         } else if (haveImage) {
@@ -255,10 +257,12 @@ const char* usageText() {
            "  --record FILE@T0-T1    the panel from T0 to T1 ms as a video at 50 frames\n"
            "                         per emulated second: FILE.gif or FILE.mp4\n"
            "  --gdb PORT             serve GDB on 127.0.0.1:PORT; the chip waits halted at\n"
-           "                         its reset entry; without --ms the run lasts the session\n"
+           "                         its reset entry; without --ms the run lasts until GDB\n"
+           "                         kills the program\n"
            "  --profile FILE[@T0-T1] write the cycles per function and call stack, in the\n"
            "                         callgrind format (folded stacks for FILE.folded)\n"
            "  --trace FILE@T0-T1     write every instruction run from T0 to T1 ms\n"
+           "  --coverage FILE        write the source lines the run executed, lcov format\n"
            "  --help                 this text\n"
            "\n"
            "Times are in emulated ms since power-on, with up to six decimals.\n"

@@ -73,6 +73,7 @@ struct Options {
     std::optional<uint16_t> gdbPort;
     std::optional<WindowedFile> profile; // the whole run when no window is given
     std::optional<WindowedFile> trace;
+    std::optional<std::string> coverage; // lcov tracefile of the whole run
     bool help = false;
 };
 

@@ -510,6 +510,29 @@ def check_profile_against_trace():
         fail(f"the handler's {in_tick} cycles are not its frame's", open(folded).read())
 
 
+def check_coverage():
+    """Line coverage of a run as an lcov tracefile: each line with code and
+    how often it ran, which genhtml turns into pages."""
+    info = os.path.join(OUT, "poll.info")
+    run_emulator(POLL, "--ms", "1", "--coverage", info)
+    records = open(info).read()
+    expect_in_order(records, [r"^TN:\nSF:\S+/poll\.c$", r"^DA:11,[1-9]\d*$", r"^DA:12,0$", r"^DA:13,0$",
+                              r"^DA:25,[1-9]\d*$", r"^DA:26,[1-9]\d*$", r"^LF:11\nLH:9\nend_of_record$"])
+    # The handler's line ran once per SysTick exception of the run.
+    trace = os.path.join(OUT, "poll.trace")
+    run_emulator(POLL, "--ms", "1", "--trace", f"{trace}@0-1")
+    entries = open(trace).read().count(" exception 15 entry,")
+    if f"DA:11,{entries}\n" not in records:
+        fail(f"the handler's line did not run {entries} times", records)
+    html = os.path.join(OUT, "html")
+    generated = subprocess.run(["genhtml", "-q", "-o", html, info], capture_output=True, text=True, timeout=TIMEOUT)
+    if generated.returncode != 0 or not os.path.exists(os.path.join(html, "index.html")):
+        fail("genhtml did not read the tracefile", generated.stdout + generated.stderr)
+    demo = os.path.join(OUT, "demo.info")
+    run_emulator(DEMO, "--ms", "300", "--coverage", demo)
+    expect_in_order(open(demo).read(), [r"^SF:\S+/firmware/demo/field_rows\.cpp\n(DA:\d+,\d+\n)+LF:\d+\nLH:[1-9]"])
+
+
 def check_trace():
     trace = os.path.join(OUT, "run.trace")
     # Around the first SysTick exception, some 100 ms after power-on: 96 000
@@ -562,7 +585,8 @@ CHECKS = {"gdb_interrupt": check_interrupt_and_reattach, "gdb_deterministic": ch
           "gdb_debugger_gone": check_debugger_gone, "profile_callgrind": check_profile,
           "profile_through_breakpoints": check_profile_through_breakpoints,
           "profile_window_folded": check_profile_window, "trace_window": check_trace,
-          "trace_exception_frames": check_trace_exception_frames, "profile_against_trace": check_profile_against_trace}
+          "trace_exception_frames": check_trace_exception_frames, "profile_against_trace": check_profile_against_trace,
+          "coverage_lcov": check_coverage}
 CHECKS.update({"gdb_extended_remote": check_extended_remote, "gdb_memory_edges": check_memory_edges,
                "gdb_code_read_protection": check_code_read_protection})
 CHECKS.update({name: check_session for name in SESSIONS})
