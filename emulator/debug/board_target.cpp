@@ -2,6 +2,7 @@
 
 #include "core/fault.hpp"
 #include "debug/observer_list.hpp"
+#include "debug/peripheral_registers.hpp"
 
 #include <charconv>
 #include <cstdio>
@@ -342,6 +343,7 @@ std::string BoardTarget::monitor(std::string_view command) {
         return text;
     }
     if (command == "maskisr" || command.starts_with("maskisr ")) return maskIsrCommand(command.substr(7));
+    if (command.starts_with("reg ")) return registerCommand(command.substr(4));
     if (command == "cycles") {
         const uint64_t ns = board_.nanos();
         std::snprintf(text, sizeof text, "cycles %llu, emulated time %llu.%06llu ms\n",
@@ -363,7 +365,24 @@ std::string BoardTarget::monitor(std::string_view command) {
         releases_.push_back({*button, board_.nanos() + ms * 1'000'000});
         return {};
     }
-    return "monitor commands: reset [halt|run], halt, cycles, press BUTTON MS, maskisr [auto|on|off]\n";
+    return "monitor commands: reset [halt|run], halt, cycles, press BUTTON MS, maskisr [auto|on|off], reg NAME\n";
+}
+
+// A peripheral register by its name in the chip's SVD file.
+std::string BoardTarget::registerCommand(std::string_view name) {
+    const std::optional<PeripheralRegister> reg = PeripheralRegisters::chip().find(name);
+    if (!reg) return "no register " + std::string(name) + " (give PERIPHERAL.REGISTER as the SVD file names it)\n";
+    char text[120];
+    uint8_t bytes[4] = {};
+    if (!reg->readable || !readMemory(reg->address, {bytes, reg->bytes})) {
+        std::snprintf(text, sizeof text, "%s (0x%08x) is write-only\n", reg->name.c_str(), reg->address);
+        return text;
+    }
+    const uint32_t value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                           uint32_t(bytes[3]) << 24;
+    std::snprintf(text, sizeof text, "%s (0x%08x) = 0x%0*x\n", reg->name.c_str(), reg->address,
+                  int(2 * reg->bytes), value);
+    return text;
 }
 
 std::string BoardTarget::maskIsrCommand(std::string_view mode) {

@@ -82,6 +82,7 @@ private:
     void resetChip();
     bool readWord(uint32_t address, uint32_t& value);
     std::string maskIsrCommand(std::string_view mode);
+    std::string registerCommand(std::string_view name);
 
     Board& board_;
     ObserverList& observers_;

@@ -179,10 +179,15 @@ SESSIONS = {
     "gdb_monitor_forms": (DEMO, [], [
         "break uc_Main::moveVimbles", "continue", "monitor reset halt", "maintenance flush register-cache",
         "info symbol $pc", "monitor reset run", "shell sleep 0.3", "monitor halt", "maintenance flush register-cache",
-        "print __timer > 0", "monitor maskisr", "monitor maskisr sometimes", "kill"], [
+        "print __timer > 0", "monitor maskisr", "monitor maskisr sometimes", "monitor reg pdruncfg",
+        "monitor reg CT32B1.MR2", "set *(unsigned *)0x40018020 = 0xabc", "monitor reg CT32B1.MR2",
+        "monitor reg GPIO_PORT.B0_0", "monitor reg TCR", "kill"], [
         r"^Breakpoint 1, ", r"^chip reset, halted at the reset entry 0x[0-9a-f]{8}$", r"^ResetISR in section \.text",
         r"^chip reset, running$", r"^halted at 0x[0-9a-f]{8}$", r"^\$1 = (1|true)$",
-        r"^interrupt masking while stepping: auto$", r"^usage: monitor maskisr \[auto\|on\|off\]$"]),
+        r"^interrupt masking while stepping: auto$", r"^usage: monitor maskisr \[auto\|on\|off\]$",
+        r"^SYSCON\.PDRUNCFG \(0x40048238\) = 0x0000[0-9a-f]{4}$", r"^CT32B1\.MR2 \(0x40018020\) = 0x00000000$",
+        r"^CT32B1\.MR2 \(0x40018020\) = 0x00000abc$", r"^GPIO_PORT\.B0_0 \(0xa0000000\) = 0x0[01]$",
+        r"^no register TCR \(give PERIPHERAL\.REGISTER"]),
     # `next` over a wait loop lets the SysTick handler run unseen by
     # default; with the masking off it stops inside it; with it on, an
     # interrupt pended by hand (ICSR PENDSTSET) is not taken during a step.
