@@ -26,6 +26,12 @@ DebugTools::DebugTools(const Options& options, Board& board, const SymbolTable& 
         coverage_ = std::make_unique<Coverage>();
         observers_.add(*coverage_);
     }
+    if (options.checkMemory) {
+        memoryChecker_ = std::make_unique<MemoryChecker>(board.cpu(), symbols);
+        if (!memoryChecker_->following())
+            throw UsageError("--check-memory: " + options.image + " has no _malloc_r and _free_r to follow");
+        observers_.add(*memoryChecker_);
+    }
     if (options.gdbPort) {
         try {
             gdb_ = std::make_unique<GdbStub>(board, observers_, *options.gdbPort);
@@ -74,7 +80,7 @@ Board::Stop DebugTools::runUntil(uint64_t ns) {
     return board_.stopReason();
 }
 
-bool DebugTools::over() const { return gdb_ && gdb_->killed(); }
+bool DebugTools::over() const { return (gdb_ && gdb_->killed()) || memoryFault(); }
 
 void DebugTools::finish() {
     if (tracing_) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "debug/coverage.hpp"
 #include "debug/gdb_stub.hpp"
+#include "debug/memory_checker.hpp"
 #include "debug/instruction_trace.hpp"
 #include "debug/observer_list.hpp"
 #include "debug/profiler.hpp"
@@ -32,8 +33,13 @@ public:
     // that the window stays responsive.
     Board::Stop runUntil(uint64_t ns);
     bool debugging() const { return gdb_ && gdb_->attached(); }
-    // The run ends here: the debugger killed the program.
+    // The run ends here: the debugger killed the program, or the memory
+    // checker found a fault.
     bool over() const;
+    // The memory checker's report of the fault it stopped the run at.
+    const std::optional<std::string>* memoryFault() const {
+        return memoryChecker_ && memoryChecker_->finding() ? &memoryChecker_->finding() : nullptr;
+    }
     // Closes the windows, writes the profile and closes both files. Throws
     // UsageError for a file that could not be written; clear errno before.
     void finish();
@@ -45,6 +51,7 @@ private:
     std::unique_ptr<GdbStub> gdb_;
     std::ofstream profileFile_, traceFile_, coverageFile_;
     std::unique_ptr<Coverage> coverage_;
+    std::unique_ptr<MemoryChecker> memoryChecker_;
     std::unique_ptr<Profiler> profiler_;
     std::unique_ptr<InstructionTrace> trace_;
     bool tracing_ = false;

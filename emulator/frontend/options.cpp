@@ -210,6 +210,8 @@ Options parseOptions(std::span<const std::string> args) {
             options.trace = parseWindowedFile(arg, takeValue(), true);
         } else if (arg == "--coverage") {
             options.coverage = takeValue();
+        } else if (arg == "--check-memory") {
+            options.checkMemory = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError("unknown option " + arg + " (see --help)");
         } else if (haveImage) {
@@ -263,6 +265,9 @@ const char* usageText() {
            "                         callgrind format (folded stacks for FILE.folded)\n"
            "  --trace FILE@T0-T1     write every instruction run from T0 to T1 ms\n"
            "  --coverage FILE        write the source lines the run executed, lcov format\n"
+           "  --check-memory         stop at an access into a freed block or past a block's\n"
+           "                         end, or a double or foreign free (the C library's\n"
+           "                         allocator followed by its symbols)\n"
            "  --help                 this text\n"
            "\n"
            "Times are in emulated ms since power-on, with up to six decimals.\n"

@@ -74,6 +74,7 @@ struct Options {
     std::optional<WindowedFile> profile; // the whole run when no window is given
     std::optional<WindowedFile> trace;
     std::optional<std::string> coverage; // lcov tracefile of the whole run
+    bool checkMemory = false;
     bool help = false;
 };
 

@@ -181,6 +181,10 @@ int RunSession::finish() {
 
     RunReport report = makeReport(*board_, symbols_);
     if (report.fault) writeFaultDump(err_, *report.fault, report.faultSymbol);
+    if (const auto* memoryFault = tools_->memoryFault()) {
+        err_ << **memoryFault;
+        report.exitCode = kExitFault;
+    }
     if (options_.json) writeJson(*options_.json == "-" ? out_ : jsonFile_, report);
     errno = 0;
     tools_->finish();

@@ -36,6 +36,11 @@ const FunctionSymbol* SymbolTable::functionAt(uint32_t address) const {
     return &s;
 }
 
+const FunctionSymbol* SymbolTable::named(std::string_view name) const {
+    const auto it = std::find_if(symbols_.begin(), symbols_.end(), [&](const FunctionSymbol& s) { return s.name == name; });
+    return it == symbols_.end() ? nullptr : &*it;
+}
+
 std::string SymbolTable::describe(uint32_t address) const {
     const FunctionSymbol* s = functionAt(address);
     if (!s) return {};

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace emu {
@@ -24,6 +25,8 @@ public:
     // "name+0x1a" for an address inside a known function; empty when none
     // is known.
     std::string describe(uint32_t address) const;
+    // The function of that (demangled) name; null when there is none.
+    const FunctionSymbol* named(std::string_view name) const;
 
 private:
     std::vector<FunctionSymbol> symbols_; // sorted by address

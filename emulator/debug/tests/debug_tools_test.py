@@ -19,6 +19,7 @@ import time
 CASE, EMULATOR, DEMO, IMAGES, DEBUG_IMAGES = sys.argv[1:6]
 SNAKE = os.path.join(os.path.dirname(DEMO), "snake.elf")
 POLL = os.path.join(DEBUG_IMAGES, "poll.elf")
+FORGOTTEN_MARK = os.path.join(os.path.dirname(DEMO), "tests", "forgotten_mark.elf")
 TIMEOUT = 60
 OUT = tempfile.mkdtemp(prefix=f"debug-{CASE}-")
 atexit.register(shutil.rmtree, OUT, ignore_errors=True)  # also when a check fails
@@ -538,6 +539,40 @@ def check_coverage():
     expect_in_order(open(demo).read(), [r"^SF:\S+/firmware/demo/field_rows\.cpp\n(DA:\d+,\d+\n)+LF:\d+\nLH:[1-9]"])
 
 
+def check_memory_use_after_free():
+    """A class that forgets a field in __mark__: the collector frees the
+    string the field holds and the program reads it; the checker stops
+    there like a fault, with where the block was allocated and freed."""
+    result = subprocess.run([EMULATOR, FORGOTTEN_MARK, "--semihosting", "--ms", "2000", "--check-memory"],
+                            capture_output=True, text=True, timeout=TIMEOUT)
+    if result.returncode != 3:
+        fail(f"exit {result.returncode}", result.stdout + result.stderr)
+    expect_in_order(result.stderr, [
+        r"^console-emu: memory check \(the allocator followed by its symbols\): load of 4 bytes at 0x[0-9a-f]{8},"
+        r" in a freed block$",
+        r"^  at 0x[0-9a-f]{8} main\+0x[0-9a-f]+$", r"^      called from 0x[0-9a-f]{8} ResetISR",
+        r"^  the block: 0x[0-9a-f]{8}, 12 bytes$", r"^  allocated at 0x[0-9a-f]{8} malloc",
+        r"^      called from 0x[0-9a-f]{8} \(anonymous namespace\)::fill\(\)",
+        r"^  freed at 0x[0-9a-f]{8} up_core::up_lang::uc_String::~uc_String\(\)",
+        r"^      called from 0x[0-9a-f]{8} up_core::up_lang::uc_Object::__gc__\(\)"])
+    if "all checks passed" in result.stdout:
+        fail("the run went on after the read", result.stdout)
+
+
+def check_memory_correct_programs():
+    """The demo and the snake, which use the heap correctly: no report, and
+    the run is the one without the checker, cycle for cycle."""
+    for image in (DEMO, SNAKE):
+        plain, checked = (subprocess.run([EMULATOR, image, "--ms", "1500", "--json", "-", *extra], capture_output=True,
+                                         text=True, timeout=TIMEOUT) for extra in ([], ["--check-memory"]))
+        if checked.returncode != 0 or checked.stderr or checked.stdout != plain.stdout:
+            fail(f"{os.path.basename(image)} under the checker: exit {checked.returncode}",
+                 checked.stderr + checked.stdout + "\n--- without ---\n" + plain.stdout)
+    raw = subprocess.run([EMULATOR, POLL, "--check-memory"], capture_output=True, text=True, timeout=TIMEOUT)
+    if raw.returncode != 2 or len(raw.stderr.splitlines()) != 1 or "_malloc_r" not in raw.stderr:
+        fail(f"an image without the allocator: exit {raw.returncode}", raw.stderr)
+
+
 def check_trace():
     trace = os.path.join(OUT, "run.trace")
     # Around the first SysTick exception, some 100 ms after power-on: 96 000
@@ -591,7 +626,8 @@ CHECKS = {"gdb_interrupt": check_interrupt_and_reattach, "gdb_deterministic": ch
           "profile_through_breakpoints": check_profile_through_breakpoints,
           "profile_window_folded": check_profile_window, "trace_window": check_trace,
           "trace_exception_frames": check_trace_exception_frames, "profile_against_trace": check_profile_against_trace,
-          "coverage_lcov": check_coverage}
+          "coverage_lcov": check_coverage, "memory_use_after_free": check_memory_use_after_free,
+          "memory_correct_programs": check_memory_correct_programs}
 CHECKS.update({"gdb_extended_remote": check_extended_remote, "gdb_memory_edges": check_memory_edges,
                "gdb_code_read_protection": check_code_read_protection})
 CHECKS.update({name: check_session for name in SESSIONS})
