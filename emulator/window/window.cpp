@@ -445,8 +445,9 @@ void Window::updateFigures(uint64_t now) {
     if (now - figuresWallNs_ < kFigureIntervalNs) return;
     uint64_t ns = machine_.nanos();
     size_t frames = machine_.frames();
+    // Rewinding, time goes back: the factor is negative, the frame rate 0.
     fps_ = ns > figuresNs_ ? double(frames - figuresFrames_) * 1e9 / double(ns - figuresNs_) : 0;
-    factor_ = double(ns - figuresNs_) / double(now - figuresWallNs_);
+    factor_ = double(int64_t(ns - figuresNs_)) / double(now - figuresWallNs_);
     figuresWallNs_ = now;
     figuresNs_ = ns;
     figuresFrames_ = frames;

@@ -58,6 +58,7 @@ struct WindowTest : ::testing::Test {
     void passUntil(uint64_t ns) {
         while (machine.nanos() < ns) ASSERT_TRUE(window->pass());
     }
+    void keepsToTheWallClock(double speed);
     static void key(const char* name, bool down, bool repeat = false) {
         SDL_Event event{};
         event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -102,6 +103,21 @@ TEST_F(WindowTest, KeyHoldsTheButtonLikeAScriptedPress) {
 
 // A step runs a fixed 20 ms of emulated time, whatever the program draws
 // (a whole frame of the demo takes longer, most of a snake's step less).
+// A tap shorter than a frame (down and up within one pass, as a key sent
+// with xdotool is) holds the button for a frame: 20 ms of emulated time.
+TEST_F(WindowTest, TapShorterThanAFrameHoldsTheButtonForAFrame) {
+    open();
+    passUntil(300 * kMs);
+    const uint64_t from = machine.nanos();
+    key("X", true);
+    key("X", false);
+    ASSERT_TRUE(window->pass());
+    passUntil(900 * kMs);
+    const uint64_t end = machine.nanos();
+    EXPECT_EQ(machine.panel(), batchPanelWithB(end, from, from + Window::kFrameNs));
+    EXPECT_NE(machine.panel(), batchPanelWithB(end, 0, 0));
+}
+
 TEST_F(WindowTest, PauseHoldsTimeAndStepRunsTwentyMilliseconds) {
     open();
     passUntil(200 * kMs);
@@ -168,9 +184,18 @@ TEST_F(WindowTest, QuitKeyAndCloseButtonEndTheWindow) {
 // to the wall clock, and the title shows the emulated time and the frame rate
 // and real-time factor measured (0 until the first half second is over).
 TEST_F(WindowTest, RealTimeKeepsToTheWallClockAndShowsFigures) {
-    settings.speed = 1;
+    for (double speed : {1.0, 2.0}) {
+        SCOPED_TRACE(speed);
+        keepsToTheWallClock(speed);
+        window.reset();
+    }
+}
+
+void WindowTest::keepsToTheWallClock(double speed) {
+    settings.speed = speed;
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
+    const uint64_t startNs = machine.nanos();
     open();
     // Passes closer together than a frame, so that a pacer that ran on
     // regardless of the wall clock would run far ahead of it.
@@ -179,18 +204,61 @@ TEST_F(WindowTest, RealTimeKeepsToTheWallClockAndShowsFigures) {
         ASSERT_TRUE(window->pass());
     }
     const double wallNs = double(std::chrono::nanoseconds(Clock::now() - start).count());
-    const double emulatedNs = double(machine.nanos());
-    EXPECT_GT(emulatedNs, 0.5 * wallNs);
-    EXPECT_LT(emulatedNs, 1.5 * wallNs);
+    const double emulatedNs = double(machine.nanos() - startNs);
+    EXPECT_GT(emulatedNs, 0.5 * speed * wallNs);
+    EXPECT_LT(emulatedNs, 1.5 * speed * wallNs);
     const std::string title = window->title();
     double seconds = 0, fps = 0, factor = 0;
     ASSERT_EQ(std::sscanf(title.c_str() + settings.title.size(), " \xe2\x80\x94 %lf s, %lf fps, %lf",
                           &seconds, &fps, &factor),
               3)
         << title;
-    EXPECT_NEAR(seconds, emulatedNs / 1e9, 0.006) << title;
+    EXPECT_NEAR(seconds, double(machine.nanos()) / 1e9, 0.006) << title;
     EXPECT_GT(fps, 0) << title;
-    EXPECT_GT(factor, 0) << title;
+    EXPECT_NEAR(factor, speed, 0.25 * speed) << title;
+}
+
+// The window's machine, with the sound it is asked to follow counted.
+struct CountingMachine final : WindowMachine {
+    explicit CountingMachine(WindowMachine& inner) : inner(inner) {}
+    bool advanceTo(uint64_t ns) override { return inner.advanceTo(ns); }
+    uint64_t nanos() override { return inner.nanos(); }
+    size_t frames() override { return inner.frames(); }
+    const std::vector<uint16_t>& panel() override { return inner.panel(); }
+    void holdButton(Button button, bool held) override { inner.holdButton(button, held); }
+    void followSound(unsigned samplesPerSecond) override {
+        if (samplesPerSecond) rate = samplesPerSecond; // 0 at the window's close
+        inner.followSound(samplesPerSecond);
+    }
+    void takeSound(std::vector<int16_t>& out) override {
+        const size_t before = out.size();
+        inner.takeSound(out);
+        samples += out.size() - before;
+    }
+    std::string savePanel(const std::string& path) override { return inner.savePanel(path); }
+    std::vector<uint8_t> snapshot() override { return inner.snapshot(); }
+    std::string restore(std::span<const uint8_t> snapshot) override { return inner.restore(snapshot); }
+
+    WindowMachine& inner;
+    unsigned rate = 0;
+    size_t samples = 0;
+};
+
+// At speed 2 and 4 the machine's sound is taken at the device's rate over
+// the speed: as many samples per emulated second, so that it plays in step.
+TEST_F(WindowTest, SoundRateIsTheDevicesOverTheSpeed) {
+    for (double speed : {2.0, 4.0}) {
+        SCOPED_TRACE(speed);
+        settings.speed = speed;
+        CountingMachine counting(machine);
+        const uint64_t from = machine.nanos();
+        auto sped = std::make_unique<Window>(settings, counting, err);
+        while (machine.nanos() < from + 400 * kMs) ASSERT_TRUE(sped->pass());
+        sped.reset();
+        EXPECT_NEAR(counting.rate * speed, 44100, speed);
+        const double expected = double(machine.nanos() - from) * counting.rate / 1e9;
+        EXPECT_NEAR(double(counting.samples), expected, 12); // the last are not final yet
+    }
 }
 
 // When the audio output goes away the run goes on without sound, and the
