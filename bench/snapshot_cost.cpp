@@ -2,8 +2,8 @@
 // size of one, the host time to take and to restore one, and how far back a
 // rewind buffer of the window's budget reaches at its rate.
 //   snapshot-cost IMAGE [MS]   (the image run MS emulated ms first, 3000 by default)
-#include "devices/snapshot.hpp"
-#include "frontend/image_loader.hpp"
+#include "board/snapshot.hpp"
+#include "image/image_loader.hpp"
 #include "window/window.hpp"
 
 #include <chrono>

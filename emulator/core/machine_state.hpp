@@ -5,7 +5,8 @@
 //     template <class Archive> void state(Archive& a) { a(count_, latch_, table_); }
 //
 // StateWriter appends the fields to a buffer, StateReader assigns them back in
-// the same order. A field is plain data without padding (checked when it is
+// the same order; `Archive::reading` tells a part which it is, for what it
+// rebuilds after reading. A field is plain data without padding (checked when it is
 // compiled), a std::array of such, a std::vector, std::deque or std::string of
 // such (with their length), a std::span whose length the reader requires to be
 // the same (memories, read in place), or a part with a state() of its own.
@@ -42,6 +43,7 @@ concept PlainState =
 
 class StateWriter {
 public:
+    static constexpr bool reading = false;
     explicit StateWriter(std::vector<uint8_t>& out) : out_(out) {}
 
     template <class... T>
@@ -95,6 +97,7 @@ private:
 
 class StateReader {
 public:
+    static constexpr bool reading = true;
     explicit StateReader(std::span<const uint8_t> in) : in_(in) {}
 
     template <class... T>

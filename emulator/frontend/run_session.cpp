@@ -2,8 +2,8 @@
 
 #include "frontend/console_emu.hpp"
 #include "frontend/png_writer.hpp"
-#include "frontend/report.hpp"
-#include "devices/snapshot.hpp"
+#include "board/snapshot.hpp"
+#include "image/report.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -72,7 +72,7 @@ void RunSession::Schedule::state(Archive& a) {
     }
     // Read only: the snapshot followed at another rate or not at all, so the
     // follower goes on from here.
-    if constexpr (std::is_same_v<Archive, StateReader>) {
+    if constexpr (Archive::reading) {
         a.skipRest();
         if (follower) follower->restartNow();
     }

@@ -1,7 +1,7 @@
 #pragma once
-#include "devices/board.hpp"
+#include "board/board.hpp"
 #include "frontend/debug_tools.hpp"
-#include "frontend/image_loader.hpp"
+#include "image/image_loader.hpp"
 #include "frontend/options.hpp"
 #include "frontend/semihosting.hpp"
 #include "lcd/lcd_trace.hpp"

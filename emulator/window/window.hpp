@@ -3,7 +3,7 @@
 #include "window/key_settings.hpp"
 #include "window/pacer.hpp"
 #include "window/rewind_buffer.hpp"
-#include "window/window_machine.hpp"
+#include "frontend/window_machine.hpp"
 
 #include <SDL.h>
 
