@@ -1,6 +1,6 @@
 #include "debug/coverage.hpp"
 
-#include "devices/board.hpp"
+#include "board/board.hpp"
 
 #include <algorithm>
 #include <map>

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/cpu.hpp"
 #include "debug/line_table.hpp"
-#include "frontend/symbol_table.hpp"
+#include "image/symbol_table.hpp"
 
 #include <cstdint>
 #include <ostream>

@@ -2,7 +2,7 @@
 // it lists answers, with the reset value it gives, and every other word of
 // a peripheral's block is a bus fault.
 #include "debug/peripheral_registers.hpp"
-#include "devices/board.hpp"
+#include "board/board.hpp"
 
 #include <gtest/gtest.h>
 

@@ -184,9 +184,11 @@ TEST(Snake, TheCrashShowsGameOverAndThenTheTitle) {
 
 TEST(Snake, TheMenuPausesTheGameWhichRedrawsItselfAfterContinue) {
     const double reset = kStartPress + 2.5 * kStepMs;
+    // The menu closes as A is let go (reset + 540); the game's next frame
+    // comes a frame's time later and draws it all again.
     const auto run =
         play(reset + 1500, {press("A", kStartPress), press("Reset", reset), press("A", reset + 500)},
-             {reset + 300, reset + 570, reset + 570 + 1.5 * kStepMs});
+             {reset + 300, reset + 600, reset + 570 + 1.5 * kStepMs});
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.resets, 0u);
     EXPECT_GT(count(run.shots[0], kMenuBackground), 1000) << "the menu shows";
