@@ -3,6 +3,7 @@
 #include "core/fault.hpp"
 #include "debug/observer_list.hpp"
 #include "debug/peripheral_registers.hpp"
+#include "board/snapshot.hpp"
 
 #include <charconv>
 #include <cstdio>
@@ -110,6 +111,8 @@ BoardTarget::BoardTarget(Board& board, ObserverList& observers) : board_(board),
 BoardTarget::~BoardTarget() { release(); }
 
 void BoardTarget::attach() {
+    history_.clear();
+    executed_ = 0;
     if (!observing_) observers_.add(*this);
     observing_ = true;
     running_ = false;
@@ -125,12 +128,16 @@ void BoardTarget::release() {
     watches_.clear();
     resume_ = {};
     interrupted_ = stepDone_ = false;
+    history_.clear();
     board_.cpu().setInterruptsMasked(false);
     if (board_.stopReason() == Board::Stop::Fault) board_.clearStop(); // on into the HardFault handler
     running_ = true;
 }
 
+void BoardTarget::changed() { history_.changedAt(executed_); }
+
 void BoardTarget::resetChip() {
+    changed();
     board_.resetFromDebugger();
     protection_ = protectionAt(board_.cpu());
 }
@@ -181,6 +188,7 @@ uint32_t BoardTarget::readRegister(unsigned n) {
 }
 
 void BoardTarget::writeRegister(unsigned n, uint32_t value) {
+    changed();
     Cpu& cpu = board_.cpu();
     if (n < 16)
         cpu.setReg(n, value);
@@ -218,6 +226,7 @@ bool BoardTarget::readMemory(uint32_t address, std::span<uint8_t> bytes) {
 // All or nothing: memory when every byte is memory, device registers in
 // whole words.
 bool BoardTarget::writeMemory(uint32_t address, std::span<const uint8_t> bytes) {
+    changed();
     Cpu& cpu = board_.cpu();
     uint32_t value;
     bool memory = true;
@@ -242,6 +251,7 @@ bool BoardTarget::writeMemory(uint32_t address, std::span<const uint8_t> bytes) 
 // Whole sectors, as the flash erases them: every sector the range touches.
 bool BoardTarget::eraseFlash(uint32_t address, uint32_t length) {
     if (length == 0 || !inFlash(address, length)) return false;
+    changed();
     const uint32_t end = sectorEnd(address + length - 1);
     for (uint32_t at = sectorStart(address); at < end; at += 4) board_.cpu().poke(at, 4, 0xFFFFFFFF);
     return true;
@@ -249,6 +259,7 @@ bool BoardTarget::eraseFlash(uint32_t address, uint32_t length) {
 
 bool BoardTarget::writeFlash(uint32_t address, std::span<const uint8_t> bytes) {
     if (!inFlash(address, uint32_t(bytes.size()))) return false;
+    changed();
     for (size_t i = 0; i < bytes.size(); ++i) board_.cpu().poke(address + uint32_t(i), 1, bytes[i]);
     return true;
 }
@@ -270,6 +281,11 @@ bool BoardTarget::removePoint(PointKind kind, uint32_t address, uint32_t length)
 }
 
 void BoardTarget::resume(const Resume& how) {
+    if (how.reverse) {
+        running_ = true;
+        backStop_ = goBack(how.step);
+        return;
+    }
     running_ = true;
     resume_ = how;
     // GDB takes an ARM watchpoint to stop before the access and steps over
@@ -284,6 +300,7 @@ void BoardTarget::resume(const Resume& how) {
 
 std::optional<gdb::StopEvent> BoardTarget::run(uint64_t ns) {
     if (!running_ || killed_) return std::nullopt;
+    if (backStop_) return stop(*std::exchange(backStop_, std::nullopt));
     if (interrupted_) return stop({false, gdb::kSigInt});
     if (std::exchange(stepDone_, false)) return stop({false, gdb::kSigTrap});
     for (const Release& r : releases_) ns = std::min(ns, r.atNs);
@@ -292,6 +309,7 @@ std::optional<gdb::StopEvent> BoardTarget::run(uint64_t ns) {
     switch (reason) {
     case Board::Stop::Halted:
         if (halt_) return stop(*std::exchange(halt_, std::nullopt));
+        if (std::exchange(snapshotDue_, false)) history_.add(executed_, takeSnapshot(board_));
         return std::nullopt;
     case Board::Stop::Fault:
         return stop({false, signalFor(board_.cpu().fault().cause)});
@@ -361,6 +379,7 @@ std::string BoardTarget::monitor(std::string_view command) {
         if (!button || number.empty() || error != std::errc() || end != number.data() + number.size() ||
             ms == 0 || ms > 1'000'000'000)
             return "usage: monitor press BUTTON MS (A, B, C, Up, Down, Left, Right, Flash, Reset; MS > 0)\n";
+        changed();
         board_.setButton(*button, true);
         releases_.push_back({*button, board_.nanos() + ms * 1'000'000});
         return {};
@@ -400,9 +419,20 @@ std::string BoardTarget::maskIsrCommand(std::string_view mode) {
 }
 
 bool BoardTarget::beforeInstruction(uint32_t pc, uint64_t) {
+    if (replaying_) {
+        if (executed_ == replayTo_) return false;
+        if (scanning_ && breakpoints_.count(pc)) lastHit_ = Hit{executed_, {false, gdb::kSigTrap}};
+        ++executed_;
+        return true;
+    }
     if (handlersEntered_ == 0 && firstInstruction_) { // the instruction the debugger resumed at
         firstInstruction_ = false;
+        ++executed_;
         return true;
+    }
+    if (history_.due(executed_)) { // taken between run slices, where the machine is whole
+        snapshotDue_ = true;
+        return false;
     }
     const bool stepDone =
         resume_.step && handlersEntered_ == 0 && (pc < resume_.from || pc >= resume_.to);
@@ -410,7 +440,45 @@ bool BoardTarget::beforeInstruction(uint32_t pc, uint64_t) {
         halt_ = gdb::StopEvent{false, gdb::kSigTrap};
         return false;
     }
+    ++executed_;
     return true;
+}
+
+// Back one instruction, or to the latest breakpoint or watchpoint hit
+// before here: each snapshot's stretch is executed again, from the latest
+// back, until one has a hit, and then again up to it.
+gdb::StopEvent BoardTarget::goBack(bool step) {
+    const uint64_t now = executed_;
+    const ExecutionHistory::Snapshot* oldest = history_.oldest();
+    const gdb::StopEvent historyStart{false, gdb::kSigTrap, false, PointKind::WriteWatch, 0, true};
+    if (!oldest || now <= oldest->position) return historyStart;
+    if (step) {
+        replay(*history_.atOrBefore(now - 1), now - 1, false);
+        return {false, gdb::kSigTrap};
+    }
+    for (const ExecutionHistory::Snapshot* s = history_.atOrBefore(now - 1); s; s = history_.before(*s)) {
+        const ExecutionHistory::Snapshot* next = history_.after(*s);
+        replay(*s, next && next->position < now ? next->position : now, true);
+        if (lastHit_) {
+            const Hit hit = *std::exchange(lastHit_, std::nullopt);
+            replay(*s, hit.position, false);
+            return hit.event;
+        }
+    }
+    replay(*history_.oldest(), history_.oldest()->position, false);
+    return historyStart;
+}
+
+void BoardTarget::replay(const ExecutionHistory::Snapshot& from, uint64_t to, bool scan) {
+    restoreSnapshot(board_, from.bytes);
+    board_.clearStop();
+    executed_ = from.position;
+    replaying_ = true;
+    scanning_ = scan;
+    replayTo_ = to;
+    lastHit_.reset();
+    while (executed_ < to && board_.runUntil(UINT64_MAX / 2) == Board::Stop::Halted) {}
+    replaying_ = scanning_ = false;
 }
 
 void BoardTarget::exceptionEntered(unsigned, uint64_t) {
@@ -422,11 +490,15 @@ void BoardTarget::exceptionReturned() {
 }
 
 void BoardTarget::afterAccess(uint32_t address, unsigned size, bool write, uint32_t) {
-    if (halt_ || watches_.empty()) return;
+    if (halt_ || watches_.empty() || (replaying_ && !scanning_)) return;
     for (const Watch& w : watches_) {
         const bool kindMatches =
             w.kind == PointKind::AccessWatch || (w.kind == PointKind::WriteWatch) == write;
         if (kindMatches && overlaps(address, size, w.address, w.length)) {
+            if (replaying_) { // before the instruction that made the access
+                lastHit_ = Hit{executed_ - 1, {false, gdb::kSigTrap, true, w.kind, w.address}};
+                return;
+            }
             halt_ = gdb::StopEvent{false, gdb::kSigTrap, true, w.kind, w.address};
             board_.cpu().requestStop(StopReason::Halted);
             return;

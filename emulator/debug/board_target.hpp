@@ -1,4 +1,5 @@
 #pragma once
+#include "debug/execution_history.hpp"
 #include "debug/gdb_target.hpp"
 #include "board/board.hpp"
 
@@ -15,7 +16,10 @@ class ObserverList;
 // watchpoints and single steps are checked by the core's execution
 // observer (no byte of the program changes), Ctrl-C between run slices.
 // The chip starts halted where it is (at the reset entry after power-on),
-// unless its image shuts debug access off.
+// unless its image shuts debug access off. While a debugger is attached the
+// run keeps an ExecutionHistory, so that the debugger can go back: to the
+// instruction before, or to the last breakpoint or watchpoint hit, by
+// restoring a snapshot and executing again (the runs are deterministic).
 class BoardTarget final : public gdb::Target, public ExecutionObserver {
 public:
     // How interrupts are treated while the debugger steps: Auto lets the
@@ -78,6 +82,11 @@ private:
         uint64_t atNs;
     };
     gdb::StopEvent stop(gdb::StopEvent event);
+    gdb::StopEvent goBack(bool step);
+    // Restores the snapshot and executes to position `to`; with `scan`,
+    // notes the last breakpoint or watchpoint hit on the way.
+    void replay(const ExecutionHistory::Snapshot& from, uint64_t to, bool scan);
+    void changed(); // the machine changed other than by executing
     void releaseButtons();
     void resetChip();
     bool readWord(uint32_t address, uint32_t& value);
@@ -98,6 +107,19 @@ private:
     bool interrupted_ = false, killed_ = false;
     std::optional<gdb::StopEvent> halt_; // why the observer halted the core
     gdb::StopEvent last_;
+
+    ExecutionHistory history_;
+    uint64_t executed_ = 0; // instructions executed since the debugger attached: the position
+    bool snapshotDue_ = false;
+    std::optional<gdb::StopEvent> backStop_; // where going back ended, to report
+    // Executing again towards a position; while scanning, the last hit.
+    bool replaying_ = false, scanning_ = false;
+    uint64_t replayTo_ = 0;
+    struct Hit {
+        uint64_t position;
+        gdb::StopEvent event;
+    };
+    std::optional<Hit> lastHit_;
 };
 
 } // namespace emu

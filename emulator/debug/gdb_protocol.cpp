@@ -89,6 +89,8 @@ std::string Protocol::stopReply(const StopEvent& event) {
     char text[48];
     if (event.exited) {
         std::snprintf(text, sizeof text, "W%02x", event.code & 0xFF);
+    } else if (event.historyStart) {
+        std::snprintf(text, sizeof text, "T%02xreplaylog:begin;", event.code & 0xFF);
     } else if (event.watch) {
         const char* name = event.watchKind == PointKind::ReadWatch     ? "rwatch"
                            : event.watchKind == PointKind::AccessWatch ? "awatch"
@@ -151,6 +153,10 @@ std::optional<std::string> Protocol::handle(std::string_view packet) {
         target_.resume({packet[0] == 's' || packet[0] == 'S'});
         return std::nullopt;
     }
+    case 'b': // bs, bc: backwards
+        if (args != "s" && args != "c") return std::string();
+        target_.resume({args == "s", 0, 0, true});
+        return std::nullopt;
     case 'Z':
     case 'z':
         return point(args, packet[0] == 'Z');
@@ -196,7 +202,8 @@ std::optional<std::string> Protocol::handleQuery(std::string_view packet) {
         char size[16];
         std::snprintf(size, sizeof size, "%zx", kMaxPacket); // the protocol's figures are hex
         return std::string("PacketSize=") + size +
-               ";qXfer:features:read+;qXfer:memory-map:read+;QStartNoAckMode+;vContSupported+";
+               ";qXfer:features:read+;qXfer:memory-map:read+;QStartNoAckMode+;vContSupported+;"
+                                "ReverseStep+;ReverseContinue+";
     }
     if (packet.starts_with("qCRC:")) return crc(packet.substr(5));
     if (packet.starts_with("qXfer:")) return transfer(packet.substr(6));

@@ -27,6 +27,7 @@ struct StopEvent {
     bool watch = false;  // a watchpoint of watchKind at watchAddress fired
     PointKind watchKind = PointKind::WriteWatch;
     uint32_t watchAddress = 0;
+    bool historyStart = false; // going back, the oldest state kept was reached
 };
 
 class Target {
@@ -48,10 +49,12 @@ public:
     virtual bool removePoint(PointKind kind, uint32_t address, uint32_t length) = 0;
 
     // How the program is let run: freely, one instruction, or instructions
-    // for as long as the PC stays in [from, to) (range stepping).
+    // for as long as the PC stays in [from, to) (range stepping); or
+    // backwards, one instruction or to the last breakpoint or watchpoint.
     struct Resume {
         bool step = false;
         uint32_t from = 0, to = 0;
+        bool reverse = false;
     };
     // Lets the program run; the stop is reported later, through
     // Session::stopped().

@@ -176,6 +176,24 @@ SESSIONS = {
         r"^0xe000e100:\s+0x[0-9a-f]{8}$", r"^0xe000e014:\s+0x00001234$",
         r"^0x40048010:(\s+0x[0-9a-f]{8}){4}\n0x40048020:(\s+0x[0-9a-f]{8}){4}$",
         r"^0xa0002000:(\s+0x[0-9a-f]{8}){4}\n0xa0002010:(\s+0x[0-9a-f]{8}){4}$", r"^0xe000e400:\s+0x[0-9a-f]{8}$"]),
+    # Going back: to the previous breakpoint hit (the SysTick handler's
+    # count one less), one instruction, to the oldest state kept; to where a
+    # watched variable was written, and forward again to the same write.
+    "gdb_reverse_breakpoints_watchpoints": (POLL, [], [
+        "break tick", "continue", "continue", "print ticks", "reverse-continue", "print ticks", "reverse-stepi",
+        "info symbol $pc", "reverse-continue", "delete", "watch rounds", "continue", "continue", "reverse-continue",
+        "print rounds", "continue", "kill"], [
+        r"^Breakpoint 1, tick \(\)", r"^Breakpoint 1, tick \(\)", r"^\$1 = 1$", r"^Breakpoint 1, tick \(\)",
+        r"^\$2 = 0$", r"^tick \+ 2 in section \.text$", r"^No more reverse-execution history\.",
+        r"^Old value = 0\nNew value = 1$", r"^Old value = 1\nNew value = 2$", r"^Old value = 2\nNew value = 1$",
+        r"^26\s+rounds = rounds \+ 1;", r"^\$3 = 1$", r"^Old value = 1\nNew value = 2$"]),
+    # The line-stepping commands backwards, which GDB builds on the two.
+    "gdb_reverse_step_next_finish": (DEMO, [], [
+        "break uc_Main::moveVimbles", "continue", "next", "next", "reverse-next", "reverse-step", "reverse-finish",
+        "bt 1", "kill"], [
+        r"^Breakpoint 1, uc_Main::moveVimbles", r"^10\s+inline T\* nullCheck", r"^27\s+uc_Array",
+        r"^10\s+inline T\* nullCheck", r"^Breakpoint 1, uc_Main::moveVimbles", r"^65\s+moveVimbles\(\);",
+        r"^#0  0x[0-9a-f]+ in uc_Main::update \(.*main_state\.cpp:65"]),
     # The forms of IDE launch configurations, and the registers after a reset.
     "gdb_monitor_forms": (DEMO, [], [
         "break uc_Main::moveVimbles", "continue", "monitor reset halt", "maintenance flush register-cache",

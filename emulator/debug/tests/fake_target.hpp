@@ -46,7 +46,9 @@ public:
         return true;
     }
     void resume(const Resume& how) override {
-        if (how.step)
+        if (how.reverse)
+            note({"back ", how.step ? "step" : "continue"});
+        else if (how.step)
             note({"step ", std::to_string(how.from), "-", std::to_string(how.to)});
         else
             note({"continue"});

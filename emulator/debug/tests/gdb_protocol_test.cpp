@@ -54,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         PacketCase{"step", "s", std::nullopt, "step 0-0"},
         PacketCase{"continue_with_signal", "C05", std::nullopt, "continue"},
         PacketCase{"vcont_step", "vCont;s:1;c", std::nullopt, "step 0-0"},
+        PacketCase{"reverse_step", "bs", std::nullopt, "back step"},
+        PacketCase{"reverse_continue", "bc", std::nullopt, "back continue"},
+        PacketCase{"reverse_unknown", "bx", "", ""},
         PacketCase{"vcont_range", "vCont;r100,10a:1;c", std::nullopt, "step 256-266"},
         PacketCase{"vcont_bad_range", "vCont;r100", "E01", ""},
         PacketCase{"vcont_unknown_action", "vCont;x", "E01", ""},
@@ -86,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         PacketCase{"must_reply_empty", "vMustReplyEmpty", "", ""},
         PacketCase{"unknown_query", "qFrobnicate", "", ""}, PacketCase{"unknown_packet", "J", "", ""},
         PacketCase{"supported", "qSupported:multiprocess+",
-                   "PacketSize=4000;qXfer:features:read+;qXfer:memory-map:read+;QStartNoAckMode+;vContSupported+",
+                   "PacketSize=4000;qXfer:features:read+;qXfer:memory-map:read+;QStartNoAckMode+;vContSupported+;"
+                   "ReverseStep+;ReverseContinue+",
                    ""},
         PacketCase{"run_needs_extended_mode", "vRun;", "", ""},
         PacketCase{"restart_needs_extended_mode", "R00", "", ""},
@@ -130,6 +134,7 @@ TEST(Protocol, ExtendedModeRestartsInsteadOfEnding) {
 TEST(Protocol, StopReplies) {
     EXPECT_EQ(Protocol::stopReply({false, kSigSegv}), "S0b");
     EXPECT_EQ(Protocol::stopReply({true, 7}), "W07");
+    EXPECT_EQ(Protocol::stopReply({false, kSigTrap, false, PointKind::WriteWatch, 0, true}), "T05replaylog:begin;");
     EXPECT_EQ(Protocol::stopReply({false, kSigTrap, true, PointKind::WriteWatch, 0x100013a0}),
               "T05watch:100013a0;");
     EXPECT_EQ(Protocol::stopReply({false, kSigTrap, true, PointKind::ReadWatch, 0x10}), "T05rwatch:10;");
