@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cxxabi.h>
 #include <memory>
+#include <utility>
 
 namespace emu {
 
@@ -23,12 +24,19 @@ constexpr auto startsAfter = [](uint32_t address, const FunctionSymbol& symbol) 
 } // namespace
 
 SymbolTable::SymbolTable(std::vector<FunctionSymbol> symbols) : symbols_(std::move(symbols)) {
-    for (FunctionSymbol& s : symbols_) s.name = demangled(s.name);
     std::stable_sort(symbols_.begin(), symbols_.end(),
                      [](const FunctionSymbol& a, const FunctionSymbol& b) { return a.address < b.address; });
 }
 
+// On first use: a run that names no function (no report, no tool) pays
+// nothing for it.
+void SymbolTable::demangle() const {
+    if (std::exchange(demangled_, true)) return;
+    for (FunctionSymbol& s : symbols_) s.name = demangled(s.name);
+}
+
 const FunctionSymbol* SymbolTable::functionAt(uint32_t address) const {
+    demangle();
     auto after = std::upper_bound(symbols_.begin(), symbols_.end(), address, startsAfter);
     if (after == symbols_.begin()) return nullptr;
     const FunctionSymbol& s = *(after - 1);
@@ -37,6 +45,7 @@ const FunctionSymbol* SymbolTable::functionAt(uint32_t address) const {
 }
 
 const FunctionSymbol* SymbolTable::named(std::string_view name) const {
+    demangle();
     const auto it = std::find_if(symbols_.begin(), symbols_.end(), [&](const FunctionSymbol& s) { return s.name == name; });
     return it == symbols_.end() ? nullptr : &*it;
 }

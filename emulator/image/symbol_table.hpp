@@ -29,7 +29,10 @@ public:
     const FunctionSymbol* named(std::string_view name) const;
 
 private:
-    std::vector<FunctionSymbol> symbols_; // sorted by address
+    void demangle() const;
+
+    mutable std::vector<FunctionSymbol> symbols_; // sorted by address; names demangled on first use
+    mutable bool demangled_ = false;
 };
 
 } // namespace emu

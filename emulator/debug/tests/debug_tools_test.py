@@ -318,6 +318,25 @@ def check_memory_edges():
         fail("the dump or the restore differs", output)
 
 
+def check_range_step():
+    """A range step runs while the pc stays in [from, to) and stops at
+    exactly pc == to: in the wait loop of the poll image (0x13e ldr, 0x140
+    adds, 0x142 ldr, 0x144 ldr, 0x146 cmp, 0x148 bhi)."""
+    port = free_port()
+    emulator = start_emulator(POLL, [], port)
+    try:
+        with socket.create_connection(("127.0.0.1", port)) as link:
+            for sent, expected in [(b"Z0,13e,2", b"OK"), (b"c", b"S05"), (b"z0,13e,2", b"OK"), (b"pf", b"3e010000"),
+                                   (b"vCont;r13e,146:1", b"S05"), (b"pf", b"46010000"),
+                                   (b"vCont;r146,148:1", b"S05"), (b"pf", b"48010000")]:
+                reply = exchange(link, sent)
+                if reply != expected:
+                    fail(f"{sent!r} got {reply!r}, not {expected!r}")
+            link.sendall(packet(b"k"))
+    finally:
+        end(emulator, stop=True)
+
+
 def check_code_read_protection():
     """An image whose word at 0x2FC shuts off debug access: GDB is refused
     and the program runs on as on the chip."""
@@ -646,7 +665,7 @@ CHECKS = {"gdb_interrupt": check_interrupt_and_reattach, "gdb_deterministic": ch
           "trace_exception_frames": check_trace_exception_frames, "profile_against_trace": check_profile_against_trace,
           "coverage_lcov": check_coverage, "memory_use_after_free": check_memory_use_after_free,
           "memory_correct_programs": check_memory_correct_programs}
-CHECKS.update({"gdb_extended_remote": check_extended_remote, "gdb_memory_edges": check_memory_edges,
+CHECKS.update({"gdb_range_step": check_range_step, "gdb_extended_remote": check_extended_remote, "gdb_memory_edges": check_memory_edges,
                "gdb_code_read_protection": check_code_read_protection})
 CHECKS.update({name: check_session for name in SESSIONS})
 
