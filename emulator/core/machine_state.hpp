@@ -35,11 +35,19 @@ struct IsSpan : std::false_type {};
 template <class T, size_t N>
 struct IsSpan<std::span<T, N>> : std::true_type {};
 
-// Bytes that say the same thing every time: no padding, no pointer.
+class StateWriter;
+
+// A part with a state() of its own, which lists its fields.
+template <class T>
+concept StatePart = requires { &T::template state<StateWriter>; };
+
+// Bytes that say the same thing every time: no padding, no pointer; a part
+// with a state() of its own is not plain (clang takes a struct that only
+// holds a reference for trivially copyable).
 template <class T>
 concept PlainState =
     std::is_trivially_copyable_v<T> && std::has_unique_object_representations_v<T> && !std::is_pointer_v<T> &&
-    !IsSpan<T>::value;
+    !IsSpan<T>::value && !StatePart<T>;
 
 class StateWriter {
 public:
