@@ -121,7 +121,7 @@ public:
 private:
     void bytes(void* data, size_t size) {
         if (size > in_.size()) throw StateError("the state ends too early");
-        std::memcpy(data, in_.data(), size);
+        if (size != 0) std::memcpy(data, in_.data(), size); // an empty vector's data may be null
         in_ = in_.subspan(size);
     }
     size_t length(size_t elementSize) {
