@@ -45,14 +45,14 @@ TcpLink::TcpLink(uint16_t port, std::string refusal) : refusal_(std::move(refusa
 
 TcpLink::~TcpLink() {
     hangUp();
-    for (int socket : refused_) ::close(socket);
+    for (const Refused& r : refused_) ::close(r.socket);
     ::close(listener_);
 }
 
 TcpLink::Input TcpLink::poll(int timeoutMs) {
     std::vector<pollfd> watched{{listener_, POLLIN, 0}};
     if (connected()) watched.push_back({client_, POLLIN, 0});
-    for (int socket : refused_) watched.push_back({socket, POLLIN, 0});
+    for (const Refused& r : refused_) watched.push_back({r.socket, POLLIN, 0});
     Input input;
     input.dropped = std::exchange(lost_, false);
     if (::poll(watched.data(), watched.size(), timeoutMs) <= 0) return input;
@@ -79,7 +79,7 @@ void TcpLink::accept() {
     const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (socket < 0) return;
     if (connected()) {
-        refused_.push_back(socket);
+        refused_.push_back({socket, false});
         return;
     }
     const int yes = 1;
@@ -87,16 +87,24 @@ void TcpLink::accept() {
     client_ = socket;
 }
 
-// A refused client that has spoken (or gone) gets the refusal and is closed.
+// A refused client gets the refusal in answer to its first packet; the
+// connection is closed once it has gone, so that it reads the answer.
 void TcpLink::serveRefused() {
-    std::erase_if(refused_, [&](int socket) {
-        pollfd one{socket, POLLIN, 0};
+    std::erase_if(refused_, [&](Refused& r) {
+        pollfd one{r.socket, POLLIN, 0};
         if (::poll(&one, 1, 0) <= 0) return false;
         char buffer[4096];
-        if (::recv(socket, buffer, sizeof buffer, 0) > 0) sendAll(socket, refusal_);
-        ::shutdown(socket, SHUT_WR);
-        ::close(socket);
-        return true;
+        const ssize_t n = ::recv(r.socket, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            ::close(r.socket);
+            return true;
+        }
+        if (!r.answered && std::string_view(buffer, size_t(n)).find('$') != std::string_view::npos) {
+            sendAll(r.socket, refusal_);
+            ::shutdown(r.socket, SHUT_WR);
+            r.answered = true;
+        }
+        return false;
     });
 }
 

@@ -16,7 +16,7 @@ struct ListenError : std::runtime_error {
 // (or waiting at most a given time), so that a front-end loop can drive it.
 // The port stays open: when the debugger goes, the next one is taken. A
 // client that connects while another is served gets `refusal` in answer to
-// what it sends, and is closed.
+// its first packet, and is closed when it goes.
 class TcpLink {
 public:
     TcpLink(uint16_t port, std::string refusal); // throws ListenError
@@ -46,7 +46,11 @@ private:
     int listener_ = -1;
     int client_ = -1;
     bool lost_ = false; // a send found the debugger gone; the next poll says so
-    std::vector<int> refused_; // connections answered with the refusal once they speak
+    struct Refused {
+        int socket;
+        bool answered;
+    };
+    std::vector<Refused> refused_; // connections answered with the refusal once they send a packet
 };
 
 } // namespace emu
