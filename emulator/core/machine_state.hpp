@@ -35,11 +35,19 @@ struct IsSpan : std::false_type {};
 template <class T, size_t N>
 struct IsSpan<std::span<T, N>> : std::true_type {};
 
-// Bytes that say the same thing every time: no padding, no pointer.
+class StateWriter;
+// A part that lists its own fields.
+template <class T>
+concept HasState = requires(T& part, StateWriter& out) {
+    part.state(out);
+};
+
+// Bytes that say the same thing every time: no padding, no pointer; a part
+// with a field list of its own is never taken as its bytes.
 template <class T>
 concept PlainState =
     std::is_trivially_copyable_v<T> && std::has_unique_object_representations_v<T> && !std::is_pointer_v<T> &&
-    !IsSpan<T>::value;
+    !IsSpan<T>::value && !HasState<T>;
 
 class StateWriter {
 public:
@@ -85,8 +93,7 @@ private:
         length(values.size());
         for (const T& v : values) put(v);
     }
-    template <class T>
-    requires requires(T& part, StateWriter& w) { part.state(w); }
+    template <HasState T>
     void put(const T& part) {
         // Reading a part's fields changes nothing: the template serves both ways.
         const_cast<T&>(part).state(*this);
@@ -151,9 +158,10 @@ private:
         values.resize(length(sizeof(T)));
         for (T& v : values) get(v);
     }
-    template <class T>
-    requires requires(T& part, StateReader& r) { part.state(r); }
-    void get(T& part) { part.state(*this); }
+    template <HasState T>
+    void get(T& part) {
+        part.state(*this);
+    }
 
     std::span<const uint8_t> in_;
 };
