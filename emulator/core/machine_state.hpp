@@ -36,18 +36,18 @@ template <class T, size_t N>
 struct IsSpan<std::span<T, N>> : std::true_type {};
 
 class StateWriter;
-
-// A part with a state() of its own, which lists its fields.
+// A part that lists its own fields.
 template <class T>
-concept StatePart = requires { &T::template state<StateWriter>; };
+concept HasState = requires(T& part, StateWriter& out) {
+    part.state(out);
+};
 
 // Bytes that say the same thing every time: no padding, no pointer; a part
-// with a state() of its own is not plain (clang takes a struct that only
-// holds a reference for trivially copyable).
+// with a field list of its own is never taken as its bytes.
 template <class T>
 concept PlainState =
     std::is_trivially_copyable_v<T> && std::has_unique_object_representations_v<T> && !std::is_pointer_v<T> &&
-    !IsSpan<T>::value && !StatePart<T>;
+    !IsSpan<T>::value && !HasState<T>;
 
 class StateWriter {
 public:
@@ -93,8 +93,7 @@ private:
         length(values.size());
         for (const T& v : values) put(v);
     }
-    template <class T>
-    requires requires(T& part, StateWriter& w) { part.state(w); }
+    template <HasState T>
     void put(const T& part) {
         // Reading a part's fields changes nothing: the template serves both ways.
         const_cast<T&>(part).state(*this);
@@ -121,7 +120,8 @@ public:
 private:
     void bytes(void* data, size_t size) {
         if (size > in_.size()) throw StateError("the state ends too early");
-        if (size != 0) std::memcpy(data, in_.data(), size); // an empty vector's data may be null
+        if (size == 0) return; // an empty container's data may be null
+        std::memcpy(data, in_.data(), size);
         in_ = in_.subspan(size);
     }
     size_t length(size_t elementSize) {
@@ -159,9 +159,10 @@ private:
         values.resize(length(sizeof(T)));
         for (T& v : values) get(v);
     }
-    template <class T>
-    requires requires(T& part, StateReader& r) { part.state(r); }
-    void get(T& part) { part.state(*this); }
+    template <HasState T>
+    void get(T& part) {
+        part.state(*this);
+    }
 
     std::span<const uint8_t> in_;
 };

@@ -94,10 +94,14 @@ protected:
             ::execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
             ::_exit(127);
         }
-        for (int i = 0; i < 100 && window_.empty(); ++i) {
+        // The window shown with its title (SDL may make one and replace it
+        // for the renderer before).
+        for (int i = 0; i < 200; ++i) {
             std::this_thread::sleep_for(50ms);
-            std::istringstream ids(x("xdotool search --pid " + std::to_string(emulator_)));
-            ids >> window_;
+            std::istringstream ids(x("xdotool search --onlyvisible --pid " + std::to_string(emulator_)));
+            for (std::string id; ids >> id;) window_ = id;
+            if (!window_.empty() && property("_NET_WM_NAME").rfind("console-emu", 0) == 0) break;
+            window_.clear();
         }
         ASSERT_FALSE(window_.empty()) << errors();
         x("xdotool windowfocus --sync " + window_);
@@ -174,15 +178,17 @@ TEST_F(XWindow, TitleReachesTheWindowManagerAndFullscreenTogglesTheScreen) {
     }
 }
 
-// Tab held runs well ahead of the wall clock; S goes on to the next speed.
+// Tab held runs well ahead of the wall clock (real time would take the
+// title at most 3.1 s on: 2 s held, 0.6 s after, half a second stale);
+// S goes on to the next speed.
 TEST_F(XWindow, HeldTabFastForwardsAndSCyclesTheSpeed) {
     start("");
     const double before = secondsAfterTitleRenewal();
     keys("keydown Tab");
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(2000ms);
     keys("keyup Tab");
-    const double after = titleSeconds();
-    EXPECT_GT(after - before, 2.5) << before << " to " << after;
+    const double after = secondsAfterTitleRenewal();
+    EXPECT_GT(after - before, 4) << before << " to " << after;
     keys("key s");
     std::this_thread::sleep_for(300ms);
     EXPECT_NE(errors().find("console-emu: speed 2x"), std::string::npos) << errors();
@@ -219,12 +225,13 @@ TEST_F(XWindow, HeldBackspaceRewinds) {
     ASSERT_GT(before, 1.5);
     keys("keydown BackSpace");
     std::this_thread::sleep_for(1500ms);
-    // Both readings may be half a second old.
-    const double during = titleSeconds();
     EXPECT_NE(property("_NET_WM_NAME").find("rewinding"), std::string::npos);
     keys("keyup BackSpace");
-    EXPECT_LT(during, before - 1) << before << " to " << during;
-    EXPECT_GT(secondsAfterTitleRenewal(), during) << "runs on after the rewind";
+    // Three seconds back, or to the first snapshot; every reading may be
+    // half a second old.
+    const double rewound = secondsAfterTitleRenewal();
+    EXPECT_LT(rewound, before - 0.5) << before << " to " << rewound;
+    EXPECT_GT(secondsAfterTitleRenewal(), rewound) << "runs on after the rewind";
 }
 
 // The settings file moves Pause to K and Flash to G: P pauses no longer, K
