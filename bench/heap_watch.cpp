@@ -44,7 +44,7 @@ public:
         return true;
     }
     bool watchesAccesses() const override { return false; }
-    void afterAccess(uint32_t, unsigned, bool) override {}
+    void afterAccess(uint32_t, unsigned, bool, uint32_t) override {}
     void exceptionEntered(unsigned, uint64_t) override {}
     void exceptionReturned() override {}
 

@@ -174,12 +174,42 @@ int Cpu::exitCode() const { return s_->exitCode; }
 
 bool Cpu::peek(uint32_t address, unsigned size, uint32_t& value) { return s_->peek(address, size, value); }
 
+bool Cpu::peekSystemControl(uint32_t address, uint32_t& value) {
+    return address >> 12 == State::systemControlPage && address % 4 == 0 &&
+           s_->readSystemControl(address & 0xFFF, value, true);
+}
+
+bool Cpu::pokeSystemControl(uint32_t address, uint32_t value) {
+    return address >> 12 == State::systemControlPage && address % 4 == 0 &&
+           s_->writeSystemControl(address & 0xFFF, value);
+}
+
+void Cpu::setInterruptsMasked(bool masked) {
+    s_->debugMask = masked;
+    s_->refreshEvents();
+}
+
 bool Cpu::poke(uint32_t address, unsigned size, uint32_t value) {
     Region* region = s_->regionHolding(address, size);
     if (!region) return false;
     for (unsigned i = 0; i < size; ++i) region->bytes[address - region->base + i] = uint8_t(value >> (8 * i));
     s_->codeStored(*region, address, size);
     return true;
+}
+
+void Cpu::state(StateWriter& out) { s_->state(out); }
+
+void Cpu::state(StateReader& in) {
+    s_->state(in);
+    s_->memory.forgetAllCode();
+    // The window of the code the PC was in, as it was: entering it anew
+    // would forget the fetch line.
+    Region* region = s_->code.size ? s_->memory.find(s_->code.base) : nullptr;
+    if (region && region->base == s_->code.base && region->size == s_->code.size)
+        s_->code = {region->base, region->size, region->decoded.data(), region->waitStates, region};
+    else
+        s_->code = {};
+    s_->nextEvent = 0;
 }
 
 } // namespace emu

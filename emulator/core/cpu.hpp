@@ -1,6 +1,7 @@
 #pragma once
 #include "bus.hpp"
 #include "fault.hpp"
+#include "machine_state.hpp"
 #include "timing.hpp"
 
 #include <array>
@@ -44,9 +45,10 @@ public:
     // which does not count it yet). Returning false stops the run before it: run() returns Halted
     // with the PC at pc, and the next run() starts by asking again.
     virtual bool beforeInstruction(uint32_t pc, uint64_t cycle) = 0;
-    // A load or store of an instruction has been done; asked only of an
-    // observer that watches accesses (as it says when it is set).
-    virtual void afterAccess(uint32_t address, unsigned size, bool write) = 0;
+    // A load or store of an instruction has been done, of `value` (the
+    // bytes loaded or stored); asked only of an observer that watches
+    // accesses (as it says when it is set).
+    virtual void afterAccess(uint32_t address, unsigned size, bool write, uint32_t value) = 0;
     virtual bool watchesAccesses() const { return true; }
     // A store or a poke has changed bytes [address, address + size) among
     // instructions the core has decoded (code in RAM, a debugger's load).
@@ -97,6 +99,9 @@ public:
 
     void setBreakpointHandler(BreakpointHandler* handler);
     void setObserver(ExecutionObserver* observer); // null: none
+    // A debugger's mask of the interrupts PRIMASK masks (DHCSR.C_MASKINTS),
+    // for stepping; the program does not see it.
+    void setInterruptsMasked(bool masked);
     void requestStop(StopReason reason,
                      int exitCode = 0); // from a handler; run() returns after the current instruction
 
@@ -122,6 +127,18 @@ public:
     // decoded code and costs nothing for it.
     bool peek(uint32_t address, unsigned size, uint32_t& value);
     bool poke(uint32_t address, unsigned size, uint32_t value);
+    // A debugger's word access to the system control space (0xE000E000..
+    // 0xE000EFFF); false where no register answers. A read has no side
+    // effect (SysTick's COUNTFLAG stays); a write acts as the program's.
+    bool peekSystemControl(uint32_t address, uint32_t& value);
+    bool pokeSystemControl(uint32_t address, uint32_t value);
+
+    // The core's whole state for a machine snapshot (see machine_state.hpp):
+    // registers, NVIC, SysTick, the counters, a fault, the fetch line. The
+    // memories are their owner's; after reading, the decoded code of every
+    // region is forgotten, so restore the memories along with it.
+    void state(StateWriter& out);
+    void state(StateReader& in);
 
 private:
     struct State;

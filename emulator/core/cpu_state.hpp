@@ -58,6 +58,7 @@ struct Cpu::State {
     bool thumb = true; // EPSR.T; clear after a branch to an even address
     uint32_t ipsr = 0; // the active exception's number, 0 in Thread mode
     bool primask = false;
+    bool debugMask = false; // the debugger masks interrupts (DHCSR.C_MASKINTS) while it steps
     bool spsel = false;    // CONTROL.SPSEL
     bool usingPsp = false; // Thread mode with SPSEL set
     bool eventRegister = false;
@@ -85,6 +86,13 @@ struct Cpu::State {
     std::array<const void*, size_t(Kind::Count)> handlers{}; // the running loop's, see loop()
 
     // cpu.cpp
+    template <class Archive>
+    void state(Archive& a) {
+        a(r, inactiveSp, nBits, vBits, zResult, c, thumb, ipsr, primask, spsel, usingPsp, eventRegister,
+          sleeping, vtor, scr, exceptions, sysTick, cycles, instructions, lowestSp, stopRequested,
+          requestedStop, exitCode, fault.cause, fault.pc, fault.address, fault.hasAddress, fault.r,
+          fault.xpsr, code.base, code.size, fetchLine);
+    }
     void codeStored(Region& region, uint32_t address,
                     unsigned size); // drops decoded code, tells the observer
     void reset();
@@ -116,11 +124,14 @@ struct Cpu::State {
 
     // system_control.cpp: the system control space, word accesses only
     static constexpr uint32_t systemControlPage = 0xE000E; // address >> 12
-    bool readSystemControl(uint32_t offset, uint32_t& value);
+    bool readSystemControl(uint32_t offset, uint32_t& value, bool debugger = false);
     bool writeSystemControl(uint32_t offset, uint32_t value);
     uint32_t icsr() const;
     void writeIcsr(uint32_t value);
     uint32_t readSpecial(unsigned sysm) const;
+    // The priority an exception must beat to be taken: PRIMASK's, or the
+    // debugger's mask, which hides the same ones.
+    int takingPriority() const { return exceptions.executionPriority(primask || debugMask); }
     void writeSpecial(unsigned sysm, uint32_t value);
 
     // Memory, then the system control space, then the bus. read/write:
@@ -214,14 +225,14 @@ struct Cpu::State {
     bool load(uint32_t address, uint32_t& value, uint64_t& clock, uint32_t pc) {
         if (address & (Size - 1)) return accessFault(FaultKind::UnalignedLoad, address, pc);
         if (!read<Size>(address, value, clock)) return accessFault(FaultKind::LoadBusFault, address, pc);
-        if constexpr (Observed) observeAccess(address, Size, false, clock, pc);
+        if constexpr (Observed) observeAccess(address, Size, false, value, clock, pc);
         return true;
     }
     template <unsigned Size, bool Observed>
     bool store(uint32_t address, uint32_t value, uint64_t& clock, uint32_t pc) {
         if (address & (Size - 1)) return accessFault(FaultKind::UnalignedStore, address, pc);
         if (!write<Size>(address, value, clock)) return accessFault(FaultKind::StoreBusFault, address, pc);
-        if constexpr (Observed) observeAccess(address, Size, true, clock, pc);
+        if constexpr (Observed) observeAccess(address, Size, true, value, clock, pc);
         return true;
     }
     bool accessFault(FaultKind cause, uint32_t address, uint32_t pc) {
@@ -229,11 +240,11 @@ struct Cpu::State {
         raiseFault(cause, address);
         return false;
     }
-    void observeAccess(uint32_t address, unsigned size, bool write, uint64_t clock, uint32_t pc) {
+    void observeAccess(uint32_t address, unsigned size, bool write, uint32_t value, uint64_t clock, uint32_t pc) {
         if (!observeAccesses) return;
         cycles = clock;
         r[15] = pc;
-        observer->afterAccess(address, size, write);
+        observer->afterAccess(address, size, write, value);
     }
 
     // Flags and registers.

@@ -70,7 +70,7 @@ bool Cpu::State::exceptionReturn(uint32_t excReturn) {
         return false;
     }
     eventRegister = true;
-    if (const unsigned number = exceptions.preempting(exceptions.executionPriority(primask))) {
+    if (const unsigned number = exceptions.preempting(takingPriority())) {
         if (observer) observer->exceptionReturned();
         const uint64_t from = cycles;
         cycles += timing.tailChainCycles;

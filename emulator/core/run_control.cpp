@@ -26,7 +26,7 @@ std::optional<StopReason> Cpu::State::serviceEvents() {
         }
         sleeping = false;
     }
-    if (const unsigned number = exceptions.preempting(exceptions.executionPriority(primask)))
+    if (const unsigned number = exceptions.preempting(takingPriority()))
         enterException(number);
     else if (!thumb)
         raiseFault(FaultKind::ArmState);
@@ -35,7 +35,7 @@ std::optional<StopReason> Cpu::State::serviceEvents() {
 }
 
 void Cpu::State::refreshEvents() {
-    if (stopRequested || sleeping || !thumb || exceptions.preempting(exceptions.executionPriority(primask))) {
+    if (stopRequested || sleeping || !thumb || exceptions.preempting(takingPriority())) {
         nextEvent = 0;
         return;
     }

@@ -26,11 +26,11 @@ constexpr uint32_t pendStSet = 1u << 26, pendStClr = 1u << 25, isrPending = 1u <
 
 } // namespace
 
-bool Cpu::State::readSystemControl(uint32_t offset, uint32_t& value) {
+bool Cpu::State::readSystemControl(uint32_t offset, uint32_t& value, bool debugger) {
     syncSysTick();
     switch (offset) {
     case reg::sysTickCtrl:
-        value = sysTick.readCtrl();
+        value = sysTick.readCtrl(!debugger);
         return true;
     case reg::sysTickLoad:
         value = sysTick.reload();

@@ -18,10 +18,10 @@ bool SysTick::advance(uint64_t now) {
     return tickInt_;
 }
 
-uint32_t SysTick::readCtrl() {
+uint32_t SysTick::readCtrl(bool clearCountFlag) {
     const uint32_t value = uint32_t(enabled_) | uint32_t(tickInt_) << 1 | uint32_t(clockSource_) << 2 |
                            uint32_t(countFlag_) << 16;
-    countFlag_ = false;
+    if (clearCountFlag) countFlag_ = false;
     return value;
 }
 

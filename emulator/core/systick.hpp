@@ -17,7 +17,7 @@ public:
     // there was one with TICKINT set: the exception becomes pending.
     bool advance(uint64_t now);
 
-    uint32_t readCtrl(); // clears COUNTFLAG
+    uint32_t readCtrl(bool clearCountFlag = true); // the program's read clears COUNTFLAG, a debugger's not
     void writeCtrl(uint64_t now, uint32_t value);
     uint32_t reload() const { return reload_; }
     void writeReload(uint64_t now, uint32_t value);
@@ -26,6 +26,11 @@ public:
 
     // The cycle of the next wrap that pends the exception, or never.
     uint64_t nextInterruptCycle() const { return enabled_ && tickInt_ ? zero_ : never; }
+
+    template <class Archive>
+    void state(Archive& a) {
+        a(enabled_, tickInt_, clockSource_, countFlag_, reload_, stoppedValue_, start_, zero_);
+    }
 
 private:
     void restartFromZero(uint64_t now);

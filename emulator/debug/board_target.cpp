@@ -2,6 +2,8 @@
 
 #include "core/fault.hpp"
 #include "debug/observer_list.hpp"
+#include "debug/peripheral_registers.hpp"
+#include "board/snapshot.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -16,9 +18,49 @@ using gdb::PointKind;
 // SYSm numbers of the special registers after xpsr, in register order.
 constexpr unsigned kSpecialSysm[] = {8, 9, 16, 20}; // msp, psp, primask, control
 
-constexpr uint32_t kApbBase = 0x40000000, kApbSize = 0x80000;
+// The device windows of the memory map: a debugger's read of a register
+// the block does not have gives 0, so that a block reads as a whole.
+struct Window {
+    uint32_t base, size;
+    bool holds(uint32_t address) const { return address - base < size; }
+};
+constexpr Window kApb{0x40000000, 0x80000};
+constexpr Window kGpio{Gpio::kBase, Gpio::kSize + PinInterrupts::kSize};
+constexpr Window kSystemControl{0xE000E000, 0x1000};
+constexpr Window kDeviceWindows[] = {kApb, kGpio, kSystemControl};
+
 // The flash's erase sectors: 24 of 4 KiB, then 5 of 32 KiB.
 constexpr uint32_t kSmallSectors = 24 * 0x1000;
+uint32_t sectorStart(uint32_t address) {
+    return address < kSmallSectors ? address & ~0xFFFu : address & ~0x7FFFu;
+}
+uint32_t sectorEnd(uint32_t address) { // of the sector holding address
+    return address < kSmallSectors ? (address | 0xFFFu) + 1 : (address | 0x7FFFu) + 1;
+}
+
+// The code read protection levels that shut off debug access, by the word
+// the boot ROM reads at 0x2FC.
+constexpr uint32_t kProtectionAddress = 0x2FC;
+const char* protectionAt(Cpu& cpu) {
+    uint32_t word = 0;
+    cpu.peek(kProtectionAddress, 4, word);
+    switch (word) {
+    case 0x12345678:
+        return "CRP1";
+    case 0x87654321:
+        return "CRP2";
+    case 0x43218765:
+        return "CRP3";
+    default:
+        return nullptr;
+    }
+}
+
+bool inDeviceWindow(uint32_t address) {
+    for (const Window& w : kDeviceWindows)
+        if (w.holds(address)) return true;
+    return false;
+}
 
 int signalFor(FaultKind kind) {
     switch (kind) {
@@ -63,15 +105,48 @@ std::string memoryEntry(const char* type, uint32_t start, uint32_t length, uint3
 } // namespace
 
 BoardTarget::BoardTarget(Board& board, ObserverList& observers) : board_(board), observers_(observers) {
-    observers_.add(*this);
+    protection_ = protectionAt(board.cpu());
+    if (protection_) running_ = true; // no debugger can stop it
 }
 
 BoardTarget::~BoardTarget() { release(); }
 
+void BoardTarget::attach() {
+    history_.clear();
+    executed_ = 0;
+    if (!observing_) observers_.add(*this);
+    observing_ = true;
+    running_ = false;
+    resume_ = {};
+    halt_.reset();
+    last_ = {false, gdb::kSigTrap};
+}
+
 void BoardTarget::release() {
     if (observing_) observers_.remove(*this);
     observing_ = false;
+    breakpoints_.clear();
+    watches_.clear();
+    resume_ = {};
+    interrupted_ = stepDone_ = false;
+    history_.clear();
+    board_.cpu().setInterruptsMasked(false);
+    if (board_.stopReason() == Board::Stop::Fault) board_.clearStop(); // on into the HardFault handler
     running_ = true;
+}
+
+void BoardTarget::changed() { history_.changedAt(executed_); }
+
+void BoardTarget::resetChip() {
+    changed();
+    board_.resetFromDebugger();
+    protection_ = protectionAt(board_.cpu());
+}
+
+void BoardTarget::restart() {
+    resetChip();
+    running_ = false;
+    last_ = {false, gdb::kSigTrap};
 }
 
 std::string BoardTarget::targetDescription() const {
@@ -93,18 +168,17 @@ std::string BoardTarget::targetDescription() const {
 }
 
 std::string BoardTarget::memoryMap() const {
-    return "<?xml version=\"1.0\"?>\n<!DOCTYPE memory-map PUBLIC \"+//IDN gnu.org//DTD GDB Memory Map "
-           "V1.0//EN\" "
-           "\"http://sourceware.org/gdb/gdb-memory-map.dtd\">\n<memory-map>" +
-           memoryEntry("flash", Board::kFlashBase, kSmallSectors, 0x1000) +
-           memoryEntry("flash", Board::kFlashBase + kSmallSectors, Board::kFlashSize - kSmallSectors,
-                       0x8000) +
-           memoryEntry("ram", Board::kRamBase, Board::kRamSize) +
-           memoryEntry("rom", BootRom::kBase, BootRom::kSize) +
-           memoryEntry("ram", Board::kRam1Base, Board::kRam1Size) +
-           memoryEntry("ram", Board::kUsbRamBase, Board::kUsbRamSize) +
-           memoryEntry("ram", kApbBase, kApbSize) +
-           memoryEntry("ram", Gpio::kBase, Gpio::kSize + PinInterrupts::kSize) + "</memory-map>\n";
+    std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE memory-map PUBLIC \"+//IDN gnu.org//DTD GDB Memory "
+                      "Map V1.0//EN\" \"http://sourceware.org/gdb/gdb-memory-map.dtd\">\n<memory-map>" +
+                      memoryEntry("flash", Board::kFlashBase, kSmallSectors, 0x1000) +
+                      memoryEntry("flash", Board::kFlashBase + kSmallSectors, Board::kFlashSize - kSmallSectors,
+                                  0x8000) +
+                      memoryEntry("ram", Board::kRamBase, Board::kRamSize) +
+                      memoryEntry("rom", BootRom::kBase, BootRom::kSize) +
+                      memoryEntry("ram", Board::kRam1Base, Board::kRam1Size) +
+                      memoryEntry("ram", Board::kUsbRamBase, Board::kUsbRamSize);
+    for (const Window& w : kDeviceWindows) xml += memoryEntry("ram", w.base, w.size);
+    return xml + "</memory-map>\n";
 }
 
 uint32_t BoardTarget::readRegister(unsigned n) {
@@ -115,6 +189,7 @@ uint32_t BoardTarget::readRegister(unsigned n) {
 }
 
 void BoardTarget::writeRegister(unsigned n, uint32_t value) {
+    changed();
     Cpu& cpu = board_.cpu();
     if (n < 16)
         cpu.setReg(n, value);
@@ -124,40 +199,68 @@ void BoardTarget::writeRegister(unsigned n, uint32_t value) {
         cpu.setSpecial(kSpecialSysm[n - gdb::kMsp], value);
 }
 
-// Memories through the core's debug access, device registers through the
-// bus (byte reads give part of the register).
+// A register word of a device window; one the block does not have reads 0.
+bool BoardTarget::readWord(uint32_t address, uint32_t& value) {
+    if (!inDeviceWindow(address)) return false;
+    if (kSystemControl.holds(address) ? !board_.cpu().peekSystemControl(address, value)
+                                      : board_.read(address, 4, value).fault)
+        value = 0;
+    return true;
+}
+
+// Memories through the core's debug access, device registers a word at a
+// time (their byte in it).
 bool BoardTarget::readMemory(uint32_t address, std::span<uint8_t> bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) {
+        const uint32_t at = address + uint32_t(i);
         uint32_t value;
-        if (!board_.cpu().peek(address + uint32_t(i), 1, value) &&
-            board_.read(address + uint32_t(i), 1, value).fault)
+        if (board_.cpu().peek(at, 1, value))
+            bytes[i] = uint8_t(value);
+        else if (readWord(at & ~3u, value))
+            bytes[i] = uint8_t(value >> (8 * (at % 4)));
+        else
             return false;
-        bytes[i] = uint8_t(value);
     }
     return true;
 }
 
+// All or nothing: memory when every byte is memory, device registers in
+// whole words.
 bool BoardTarget::writeMemory(uint32_t address, std::span<const uint8_t> bytes) {
+    changed();
+    Cpu& cpu = board_.cpu();
     uint32_t value;
-    if (board_.cpu().peek(address, 1, value)) {
-        for (size_t i = 0; i < bytes.size(); ++i)
-            if (!board_.cpu().poke(address + uint32_t(i), 1, bytes[i])) return false;
+    bool memory = true;
+    for (size_t i = 0; i < bytes.size() && memory; ++i) memory = cpu.peek(address + uint32_t(i), 1, value);
+    if (memory) {
+        for (size_t i = 0; i < bytes.size(); ++i) cpu.poke(address + uint32_t(i), 1, bytes[i]);
         return true;
     }
-    if (bytes.size() != 4 || address % 4) return false; // device registers take word stores
-    value =
-        uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-    return !board_.write(address, 4, value).fault;
+    if (address % 4 || bytes.size() % 4 || bytes.empty() || !inDeviceWindow(address) ||
+        !inDeviceWindow(address + uint32_t(bytes.size()) - 1))
+        return false;
+    bool done = true;
+    for (size_t i = 0; i < bytes.size(); i += 4) {
+        const uint32_t at = address + uint32_t(i);
+        value = uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8 | uint32_t(bytes[i + 2]) << 16 |
+                uint32_t(bytes[i + 3]) << 24;
+        done &= kSystemControl.holds(at) ? cpu.pokeSystemControl(at, value) : !board_.write(at, 4, value).fault;
+    }
+    return done;
 }
 
+// Whole sectors, as the flash erases them: every sector the range touches.
 bool BoardTarget::eraseFlash(uint32_t address, uint32_t length) {
-    if (!inFlash(address, length)) return false;
-    for (uint32_t i = 0; i < length; ++i) board_.cpu().poke(address + i, 1, 0xFF);
+    if (length == 0 || !inFlash(address, length)) return false;
+    changed();
+    const uint32_t end = sectorEnd(address + length - 1);
+    for (uint32_t at = sectorStart(address); at < end; at += 4) board_.cpu().poke(at, 4, 0xFFFFFFFF);
     return true;
 }
 
 bool BoardTarget::writeFlash(uint32_t address, std::span<const uint8_t> bytes) {
     if (!inFlash(address, uint32_t(bytes.size()))) return false;
+    changed();
     for (size_t i = 0; i < bytes.size(); ++i) board_.cpu().poke(address + uint32_t(i), 1, bytes[i]);
     return true;
 }
@@ -179,18 +282,26 @@ bool BoardTarget::removePoint(PointKind kind, uint32_t address, uint32_t length)
 }
 
 void BoardTarget::resume(const Resume& how) {
+    if (how.reverse) {
+        running_ = true;
+        backStop_ = goBack(how.step);
+        return;
+    }
     running_ = true;
     resume_ = how;
     // GDB takes an ARM watchpoint to stop before the access and steps over
     // it; here the access is already done, so that step is the stop itself.
     stepDone_ = how.step && how.from == how.to && last_.watch;
     firstInstruction_ = true;
+    handlersEntered_ = 0;
     interrupted_ = false;
+    board_.cpu().setInterruptsMasked(how.step && maskIsr_ == MaskIsr::On);
     if (board_.stopReason() == Board::Stop::Fault) board_.clearStop(); // on into the HardFault handler
 }
 
 std::optional<gdb::StopEvent> BoardTarget::run(uint64_t ns) {
     if (!running_ || killed_) return std::nullopt;
+    if (backStop_) return stop(*std::exchange(backStop_, std::nullopt));
     if (interrupted_) return stop({false, gdb::kSigInt});
     if (std::exchange(stepDone_, false)) return stop({false, gdb::kSigTrap});
     for (const Release& r : releases_) ns = std::min(ns, r.atNs);
@@ -199,6 +310,7 @@ std::optional<gdb::StopEvent> BoardTarget::run(uint64_t ns) {
     switch (reason) {
     case Board::Stop::Halted:
         if (halt_) return stop(*std::exchange(halt_, std::nullopt));
+        if (std::exchange(snapshotDue_, false)) history_.add(executed_, takeSnapshot(board_));
         return std::nullopt;
     case Board::Stop::Fault:
         return stop({false, signalFor(board_.cpu().fault().cause)});
@@ -212,6 +324,8 @@ std::optional<gdb::StopEvent> BoardTarget::run(uint64_t ns) {
 
 gdb::StopEvent BoardTarget::stop(gdb::StopEvent event) {
     running_ = false;
+    resume_ = {};
+    board_.cpu().setInterruptsMasked(false);
     last_ = event;
     return event;
 }
@@ -248,13 +362,29 @@ std::string eepromText(const Eeprom& eeprom) {
 } // namespace
 
 std::string BoardTarget::monitor(std::string_view command) {
-    char text[160];
-    if (command == "reset") {
-        board_.resetFromDebugger();
-        std::snprintf(text, sizeof text, "chip reset, halted at the reset entry 0x%08x\n",
-                      board_.cpu().reg(15));
+    char text[200];
+    if (command == "reset" || command == "reset halt" || command == "reset run") {
+        restart();
+        if (protection_) {
+            std::snprintf(text, sizeof text,
+                          "chip reset: the image's %s at 0x2FC shuts off debug access, the debugger is let go\n",
+                          protection_);
+            return text;
+        }
+        if (command == "reset run") {
+            running_ = true;
+            return "chip reset, running\n";
+        }
+        std::snprintf(text, sizeof text, "chip reset, halted at the reset entry 0x%08x\n", board_.cpu().reg(15));
         return text;
     }
+    if (command == "halt") {
+        if (running_) stop({false, gdb::kSigInt});
+        std::snprintf(text, sizeof text, "halted at 0x%08x\n", board_.cpu().reg(15));
+        return text;
+    }
+    if (command == "maskisr" || command.starts_with("maskisr ")) return maskIsrCommand(command.substr(7));
+    if (command.starts_with("reg ")) return registerCommand(command.substr(4));
     if (command == "cycles") {
         const uint64_t ns = board_.nanos();
         std::snprintf(text, sizeof text, "cycles %llu, emulated time %llu.%06llu ms\n",
@@ -272,37 +402,133 @@ std::string BoardTarget::monitor(std::string_view command) {
         if (!button || number.empty() || error != std::errc() || end != number.data() + number.size() ||
             ms == 0 || ms > 1'000'000'000)
             return "usage: monitor press BUTTON MS (A, B, C, Up, Down, Left, Right, Flash, Reset; MS > 0)\n";
+        changed();
         board_.setButton(*button, true);
         releases_.push_back({*button, board_.nanos() + ms * 1'000'000});
         return {};
     }
     if (command == "eeprom") return eepromText(board_.eeprom());
     if (command == "eeprom clear") {
+        changed();
         board_.eeprom().clear();
         return "EEPROM cleared: every byte 0xff\n";
     }
-    return "monitor commands: reset, cycles, press BUTTON MS, eeprom, eeprom clear\n";
+    return "monitor commands: reset [halt|run], halt, cycles, press BUTTON MS, maskisr [auto|on|off], reg NAME, "
+           "eeprom, eeprom clear\n";
+}
+
+// A peripheral register by its name in the chip's SVD file.
+std::string BoardTarget::registerCommand(std::string_view name) {
+    const std::optional<PeripheralRegister> reg = PeripheralRegisters::chip().find(name);
+    if (!reg) return "no register " + std::string(name) + " (give PERIPHERAL.REGISTER as the SVD file names it)\n";
+    char text[120];
+    uint8_t bytes[4] = {};
+    if (!reg->readable || !readMemory(reg->address, {bytes, reg->bytes})) {
+        std::snprintf(text, sizeof text, "%s (0x%08x) is write-only\n", reg->name.c_str(), reg->address);
+        return text;
+    }
+    const uint32_t value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                           uint32_t(bytes[3]) << 24;
+    std::snprintf(text, sizeof text, "%s (0x%08x) = 0x%0*x\n", reg->name.c_str(), reg->address,
+                  int(2 * reg->bytes), value);
+    return text;
+}
+
+std::string BoardTarget::maskIsrCommand(std::string_view mode) {
+    static constexpr struct {
+        const char* name;
+        MaskIsr mode;
+    } kModes[] = {{"auto", MaskIsr::Auto}, {"on", MaskIsr::On}, {"off", MaskIsr::Off}};
+    if (mode.starts_with(' ')) mode.remove_prefix(1);
+    for (const auto& m : kModes)
+        if (mode == m.name) maskIsr_ = m.mode;
+    for (const auto& m : kModes)
+        if (maskIsr_ == m.mode && (mode.empty() || mode == m.name))
+            return std::string("interrupt masking while stepping: ") + m.name + "\n";
+    return "usage: monitor maskisr [auto|on|off]\n";
 }
 
 bool BoardTarget::beforeInstruction(uint32_t pc, uint64_t) {
-    if (firstInstruction_) { // the instruction the debugger resumed at
-        firstInstruction_ = false;
+    if (replaying_) {
+        if (executed_ == replayTo_) return false;
+        if (scanning_ && breakpoints_.count(pc)) lastHit_ = Hit{executed_, {false, gdb::kSigTrap}};
+        ++executed_;
         return true;
     }
-    const bool stepDone = resume_.step && (pc < resume_.from || pc >= resume_.to);
+    if (handlersEntered_ == 0 && firstInstruction_) { // the instruction the debugger resumed at
+        firstInstruction_ = false;
+        ++executed_;
+        return true;
+    }
+    if (history_.due(executed_)) { // taken between run slices, where the machine is whole
+        snapshotDue_ = true;
+        return false;
+    }
+    const bool stepDone =
+        resume_.step && handlersEntered_ == 0 && (pc < resume_.from || pc >= resume_.to);
     if (stepDone || breakpoints_.count(pc)) {
         halt_ = gdb::StopEvent{false, gdb::kSigTrap};
         return false;
     }
+    ++executed_;
     return true;
 }
 
-void BoardTarget::afterAccess(uint32_t address, unsigned size, bool write) {
-    if (halt_ || watches_.empty()) return;
+// Back one instruction, or to the latest breakpoint or watchpoint hit
+// before here: each snapshot's stretch is executed again, from the latest
+// back, until one has a hit, and then again up to it.
+gdb::StopEvent BoardTarget::goBack(bool step) {
+    const uint64_t now = executed_;
+    const ExecutionHistory::Snapshot* oldest = history_.oldest();
+    const gdb::StopEvent historyStart{false, gdb::kSigTrap, false, PointKind::WriteWatch, 0, true};
+    if (!oldest || now <= oldest->position) return historyStart;
+    if (step) {
+        replay(*history_.atOrBefore(now - 1), now - 1, false);
+        return {false, gdb::kSigTrap};
+    }
+    for (const ExecutionHistory::Snapshot* s = history_.atOrBefore(now - 1); s; s = history_.before(*s)) {
+        const ExecutionHistory::Snapshot* next = history_.after(*s);
+        replay(*s, next && next->position < now ? next->position : now, true);
+        if (lastHit_) {
+            const Hit hit = *std::exchange(lastHit_, std::nullopt);
+            replay(*s, hit.position, false);
+            return hit.event;
+        }
+    }
+    replay(*history_.oldest(), history_.oldest()->position, false);
+    return historyStart;
+}
+
+void BoardTarget::replay(const ExecutionHistory::Snapshot& from, uint64_t to, bool scan) {
+    restoreSnapshot(board_, from.bytes);
+    board_.clearStop();
+    executed_ = from.position;
+    replaying_ = true;
+    scanning_ = scan;
+    replayTo_ = to;
+    lastHit_.reset();
+    while (executed_ < to && board_.runUntil(UINT64_MAX / 2) == Board::Stop::Halted) {}
+    replaying_ = scanning_ = false;
+}
+
+void BoardTarget::exceptionEntered(unsigned, uint64_t) {
+    if (resume_.step && maskIsr_ == MaskIsr::Auto) ++handlersEntered_;
+}
+
+void BoardTarget::exceptionReturned() {
+    if (handlersEntered_ > 0) --handlersEntered_;
+}
+
+void BoardTarget::afterAccess(uint32_t address, unsigned size, bool write, uint32_t) {
+    if (halt_ || watches_.empty() || (replaying_ && !scanning_)) return;
     for (const Watch& w : watches_) {
         const bool kindMatches =
             w.kind == PointKind::AccessWatch || (w.kind == PointKind::WriteWatch) == write;
         if (kindMatches && overlaps(address, size, w.address, w.length)) {
+            if (replaying_) { // before the instruction that made the access
+                lastHit_ = Hit{executed_ - 1, {false, gdb::kSigTrap, true, w.kind, w.address}};
+                return;
+            }
             halt_ = gdb::StopEvent{false, gdb::kSigTrap, true, w.kind, w.address};
             board_.cpu().requestStop(StopReason::Halted);
             return;

@@ -1,9 +1,11 @@
 #pragma once
+#include "debug/execution_history.hpp"
 #include "debug/gdb_target.hpp"
 #include "board/board.hpp"
 
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace emu {
@@ -13,19 +15,36 @@ class ObserverList;
 // The board as a debugger's target, and its run control: breakpoints,
 // watchpoints and single steps are checked by the core's execution
 // observer (no byte of the program changes), Ctrl-C between run slices.
-// The chip starts halted where it is (at the reset entry after power-on).
+// The chip starts halted where it is (at the reset entry after power-on),
+// unless its image shuts debug access off. While a debugger is attached the
+// run keeps an ExecutionHistory, so that the debugger can go back: to the
+// instruction before, or to the last breakpoint or watchpoint hit, by
+// restoring a snapshot and executing again (the runs are deterministic).
 class BoardTarget final : public gdb::Target, public ExecutionObserver {
 public:
+    // How interrupts are treated while the debugger steps: Auto lets the
+    // handlers of interrupts taken during a step run to their return
+    // without stopping the step in them, On masks interrupts while stepping,
+    // Off steps into handlers.
+    enum class MaskIsr { Auto, On, Off };
+
     BoardTarget(Board& board, ObserverList& observers);
     ~BoardTarget() override;
 
+    // The program runs: resumed by the debugger, after `monitor reset run`,
+    // or with no debugger attached.
     bool running() const { return running_; }
     bool killed() const { return killed_; }
-    // Runs the board towards emulated time ns while the debugger lets the
-    // program run; returns the stop to report when it stopped.
+    // Runs the board towards emulated time ns while the program runs;
+    // returns the stop when it stopped.
     std::optional<gdb::StopEvent> run(uint64_t ns);
+    // A debugger takes the chip: it halts where it is.
+    void attach();
     // The debugger has gone: the program runs on without breakpoints.
     void release();
+    // The code read protection the image sets at 0x2FC when it shuts off
+    // debug access (CRP1..CRP3), read at the last reset; null otherwise.
+    const char* protection() const { return protection_; }
 
     // gdb::Target
     std::string targetDescription() const override;
@@ -44,12 +63,13 @@ public:
     std::string monitor(std::string_view command) override;
     void detach() override { release(); }
     void kill() override { killed_ = true; }
+    void restart() override;
 
     // ExecutionObserver
     bool beforeInstruction(uint32_t pc, uint64_t cycle) override;
-    void afterAccess(uint32_t address, unsigned size, bool write) override;
-    void exceptionEntered(unsigned, uint64_t) override {}
-    void exceptionReturned() override {}
+    void afterAccess(uint32_t address, unsigned size, bool write, uint32_t value) override;
+    void exceptionEntered(unsigned, uint64_t) override;
+    void exceptionReturned() override;
 
 private:
     struct Watch {
@@ -62,19 +82,44 @@ private:
         uint64_t atNs;
     };
     gdb::StopEvent stop(gdb::StopEvent event);
+    gdb::StopEvent goBack(bool step);
+    // Restores the snapshot and executes to position `to`; with `scan`,
+    // notes the last breakpoint or watchpoint hit on the way.
+    void replay(const ExecutionHistory::Snapshot& from, uint64_t to, bool scan);
+    void changed(); // the machine changed other than by executing
     void releaseButtons();
+    void resetChip();
+    bool readWord(uint32_t address, uint32_t& value);
+    std::string maskIsrCommand(std::string_view mode);
+    std::string registerCommand(std::string_view name);
 
     Board& board_;
     ObserverList& observers_;
-    bool observing_ = true;
+    bool observing_ = false;
+    const char* protection_ = nullptr;
     std::set<uint32_t> breakpoints_;
     std::vector<Watch> watches_;
     std::vector<Release> releases_; // of `monitor press`
     bool running_ = false, firstInstruction_ = false, stepDone_ = false;
     Resume resume_;
+    MaskIsr maskIsr_ = MaskIsr::Auto;
+    unsigned handlersEntered_ = 0; // during this step, not yet returned (Auto)
     bool interrupted_ = false, killed_ = false;
     std::optional<gdb::StopEvent> halt_; // why the observer halted the core
     gdb::StopEvent last_;
+
+    ExecutionHistory history_;
+    uint64_t executed_ = 0; // instructions executed since the debugger attached: the position
+    bool snapshotDue_ = false;
+    std::optional<gdb::StopEvent> backStop_; // where going back ended, to report
+    // Executing again towards a position; while scanning, the last hit.
+    bool replaying_ = false, scanning_ = false;
+    uint64_t replayTo_ = 0;
+    struct Hit {
+        uint64_t position;
+        gdb::StopEvent event;
+    };
+    std::optional<Hit> lastHit_;
 };
 
 } // namespace emu

@@ -89,6 +89,8 @@ std::string Protocol::stopReply(const StopEvent& event) {
     char text[48];
     if (event.exited) {
         std::snprintf(text, sizeof text, "W%02x", event.code & 0xFF);
+    } else if (event.historyStart) {
+        std::snprintf(text, sizeof text, "T%02xreplaylog:begin;", event.code & 0xFF);
     } else if (event.watch) {
         const char* name = event.watchKind == PointKind::ReadWatch     ? "rwatch"
                            : event.watchKind == PointKind::AccessWatch ? "awatch"
@@ -151,6 +153,10 @@ std::optional<std::string> Protocol::handle(std::string_view packet) {
         target_.resume({packet[0] == 's' || packet[0] == 'S'});
         return std::nullopt;
     }
+    case 'b': // bs, bc: backwards
+        if (args != "s" && args != "c") return std::string();
+        target_.resume({args == "s", 0, 0, true});
+        return std::nullopt;
     case 'Z':
     case 'z':
         return point(args, packet[0] == 'Z');
@@ -159,8 +165,19 @@ std::optional<std::string> Protocol::handle(std::string_view packet) {
         ended_ = true;
         return kOk;
     case 'k':
+        if (extended_) {
+            target_.restart();
+            return std::nullopt;
+        }
         target_.kill();
         ended_ = true;
+        return std::nullopt;
+    case '!':
+        extended_ = true;
+        return kOk;
+    case 'R':
+        if (!extended_) return std::string();
+        target_.restart();
         return std::nullopt;
     case 'H':
     case 'T':
@@ -181,9 +198,14 @@ std::optional<std::string> Protocol::handle(std::string_view packet) {
 }
 
 std::optional<std::string> Protocol::handleQuery(std::string_view packet) {
-    if (packet.starts_with("qSupported"))
-        return "PacketSize=" + std::to_string(kMaxPacket) +
-               ";qXfer:features:read+;qXfer:memory-map:read+;QStartNoAckMode+;vContSupported+";
+    if (packet.starts_with("qSupported")) {
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx", kMaxPacket); // the protocol's figures are hex
+        return std::string("PacketSize=") + size +
+               ";qXfer:features:read+;qXfer:memory-map:read+;QStartNoAckMode+;vContSupported+;"
+                                "ReverseStep+;ReverseContinue+";
+    }
+    if (packet.starts_with("qCRC:")) return crc(packet.substr(5));
     if (packet.starts_with("qXfer:")) return transfer(packet.substr(6));
     if (packet == "qAttached") return std::string("1");
     if (packet == "qC") return std::string("QC1");
@@ -234,9 +256,18 @@ std::optional<std::string> Protocol::handleV(std::string_view packet) {
     }
     if (packet == "vFlashDone") return kOk;
     if (packet.starts_with("vKill")) {
+        if (extended_) {
+            target_.restart();
+            return kOk;
+        }
         target_.kill();
         ended_ = true;
         return kOk;
+    }
+    if (packet.starts_with("vRun;")) {
+        if (!extended_) return std::string();
+        target_.restart();
+        return stopReply(target_.lastStop());
     }
     return std::string(); // vMustReplyEmpty and everything unknown
 }
@@ -256,13 +287,13 @@ std::string Protocol::writeRegisters(std::string_view hex) {
     return kOk;
 }
 
-// A read stops at the first address that does not answer; GDB takes the
-// bytes before it.
+// A read stops at the first address that does not answer, and after as
+// many bytes as a reply holds; GDB takes the bytes before it and asks again.
 std::string Protocol::readMemory(std::string_view args) {
     uint32_t address, length;
-    if (!parseRange(args, address, length) || length > kMaxPacket / 2) return kError;
+    if (!parseRange(args, address, length)) return kError;
     std::string out;
-    for (uint32_t i = 0; i < length; ++i) {
+    for (uint32_t i = 0; i < std::min<uint32_t>(length, kMaxPacket / 2); ++i) {
         uint8_t byte;
         if (!target_.readMemory(address + i, {&byte, 1})) break;
         appendHexByte(out, byte);
@@ -279,6 +310,24 @@ std::string Protocol::writeMemory(std::string_view args, bool binary) {
     if (!(binary ? decodeBinary(data, bytes) : decodeHex(data, bytes)) || bytes.size() != length)
         return kError;
     return target_.writeMemory(address, bytes) ? kOk : kError;
+}
+
+// qCRC:ADDRESS,LENGTH: GDB's CRC-32 (polynomial 0x04c11db7, most
+// significant bit first, starting from all ones, not inverted at the end)
+// of the memory, for compare-sections.
+std::string Protocol::crc(std::string_view args) {
+    uint32_t address, length;
+    if (!parseRange(args, address, length)) return kError;
+    uint32_t crc = 0xFFFFFFFF;
+    for (uint32_t i = 0; i < length; ++i) {
+        uint8_t byte;
+        if (!target_.readMemory(address + i, {&byte, 1})) return kError;
+        crc ^= uint32_t(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000 ? crc << 1 ^ 0x04C11DB7 : crc << 1;
+    }
+    char text[12];
+    std::snprintf(text, sizeof text, "C%08x", crc);
+    return text;
 }
 
 // Z/z TYPE,ADDRESS,KIND (KIND: the breakpoint's size or the watched length).

@@ -10,7 +10,7 @@
 namespace emu::gdb {
 
 // The largest packet taken (and announced in qSupported); a longer one is
-// dropped with an error reply.
+// dropped with an error reply. A memory read answers at most half of it.
 constexpr size_t kMaxPacket = 16384;
 
 // Answers packets, one at a time.
@@ -37,9 +37,11 @@ private:
     std::string writeMemory(std::string_view args, bool binary);
     std::string point(std::string_view args, bool insert);
     std::string transfer(std::string_view args);
+    std::string crc(std::string_view args);
 
     Target& target_;
     bool noAck_ = false;
+    bool extended_ = false; // `target extended-remote`: run and kill restart the chip
     bool ended_ = false;
 };
 

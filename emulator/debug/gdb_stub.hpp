@@ -3,32 +3,38 @@
 #include "debug/gdb_protocol.hpp"
 #include "debug/tcp_link.hpp"
 
+#include <optional>
+
 namespace emu {
 
-// A GDB server for the board: the TCP link, the protocol session and the
-// run control, driven by the front end's loop through service().
+// A GDB server for the board: the TCP link, the protocol session of the
+// debugger connected and the run control, driven by the front end's loop
+// through service(). The port stays open for the whole run: a debugger may
+// detach or drop its connection (the program runs on) and one may attach
+// again (the chip halts where it is); one at a time.
 class GdbStub {
 public:
     GdbStub(Board& board, ObserverList& observers, uint16_t port); // throws ListenError
 
     // One turn of a front-end loop: serves what the debugger sent (waiting
     // up to waitMs for it while the program is halted), then, while the
-    // debugger lets the program run, runs it towards emulated time ns for at
-    // most one slice. Returns at once when the session has ended.
+    // program runs, runs it towards emulated time ns for at most one slice.
     void service(uint64_t ns, int waitMs);
-    // Runs to emulated time ns or until the session ends (a front end
-    // without a window).
+    // Runs to emulated time ns, until the program is killed, or, with no
+    // debugger attached, until it faults or exits.
     void runUntil(uint64_t ns);
 
     bool halted() const { return !target_.running(); }
-    // The debugger has detached, killed the program or gone away.
-    bool ended() const { return session_.ended() || link_.closed(); }
+    // A debugger holds the session.
+    bool attached() const { return session_.has_value(); }
     bool killed() const { return target_.killed(); }
 
 private:
+    void hangUp();
+
     Board& board_;
     BoardTarget target_;
-    gdb::Session session_;
+    std::optional<gdb::Session> session_;
     TcpLink link_;
 };
 

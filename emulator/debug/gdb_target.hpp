@@ -16,8 +16,9 @@ constexpr unsigned kRegisterCount = 21;
 // watchpoints.
 enum class PointKind { Software, Hardware, WriteWatch, ReadWatch, AccessWatch };
 
-// Signal numbers of the remote protocol.
-constexpr int kSigInt = 2, kSigIll = 4, kSigTrap = 5, kSigBus = 7, kSigSegv = 11;
+// Signal numbers of the remote protocol: GDB's own table, which is not
+// Linux's (7 is SIGEMT there, SIGBUS is 10).
+constexpr int kSigInt = 2, kSigIll = 4, kSigTrap = 5, kSigBus = 10, kSigSegv = 11;
 
 // Why the target stopped, as the debugger is told it.
 struct StopEvent {
@@ -26,6 +27,7 @@ struct StopEvent {
     bool watch = false;  // a watchpoint of watchKind at watchAddress fired
     PointKind watchKind = PointKind::WriteWatch;
     uint32_t watchAddress = 0;
+    bool historyStart = false; // going back, the oldest state kept was reached
 };
 
 class Target {
@@ -47,10 +49,12 @@ public:
     virtual bool removePoint(PointKind kind, uint32_t address, uint32_t length) = 0;
 
     // How the program is let run: freely, one instruction, or instructions
-    // for as long as the PC stays in [from, to) (range stepping).
+    // for as long as the PC stays in [from, to) (range stepping); or
+    // backwards, one instruction or to the last breakpoint or watchpoint.
     struct Resume {
         bool step = false;
         uint32_t from = 0, to = 0;
+        bool reverse = false;
     };
     // Lets the program run; the stop is reported later, through
     // Session::stopped().
@@ -61,6 +65,9 @@ public:
     virtual std::string monitor(std::string_view command) = 0;
     virtual void detach() = 0;
     virtual void kill() = 0;
+    // The extended protocol's run and kill: a chip reset, halted at the
+    // reset entry.
+    virtual void restart() = 0;
 };
 
 } // namespace emu::gdb

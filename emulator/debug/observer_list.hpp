@@ -42,9 +42,9 @@ public:
         }
         return true;
     }
-    void afterAccess(uint32_t address, unsigned size, bool write) override {
+    void afterAccess(uint32_t address, unsigned size, bool write, uint32_t value) override {
         for (ExecutionObserver* o : observers_)
-            if (o->watchesAccesses()) o->afterAccess(address, size, write);
+            if (o->watchesAccesses()) o->afterAccess(address, size, write, value);
     }
     bool watchesAccesses() const override {
         return std::any_of(observers_.begin(), observers_.end(),

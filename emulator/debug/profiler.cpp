@@ -5,22 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cxxabi.h>
 #include <map>
-#include <memory>
 
 namespace emu {
 
 namespace {
 constexpr uint32_t kNoReturn = 1; // never an instruction address
-
-std::string demangled(const std::string& name) {
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> text(
-        abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status), &std::free);
-    return status == 0 && text ? text.get() : name;
-}
 
 std::string addressName(uint32_t address) {
     char text[16];
@@ -31,10 +21,11 @@ std::string addressName(uint32_t address) {
 
 Profiler::Profiler(Cpu& cpu, const SymbolTable& symbols)
     : cpu_(cpu), symbols_(symbols), flashInfo_(Board::kFlashSize / 2), ramInfo_(Board::kRamSize / 2),
-      romInfo_(BootRom::kSize / 2), nodes_{Node{0, 0}}, lastCycles_(cpu.cycles()) {
+      romInfo_(BootRom::kSize / 2), flashCost_(flashInfo_.size()), ramCost_(ramInfo_.size()),
+      romCost_(romInfo_.size()), nodes_{Node{0, 0, 0}}, chargedPc_(cpu.reg(15)), lastCycles_(cpu.cycles()) {
     const uint32_t pc = cpu.reg(15);
     const PcInfo here = info(pc);
-    stack_.push_back({child(0, here.function ? here.function : functionFor(0, pc)), kNoReturn, false, {}});
+    stack_.push_back({child(0, here.function ? here.function : functionFor(0, pc), pc), kNoReturn, false, {}});
     followTop();
     previous_ = {pc, Flow::Plain, 2};
 }
@@ -50,7 +41,10 @@ uint32_t Profiler::functionFor(uint32_t symbolAddress, uint32_t entry) {
     const FunctionSymbol* symbol = symbolAddress ? symbols_.functionAt(symbolAddress) : nullptr;
     const uint32_t key = symbol ? symbol->address : entry;
     const auto [it, added] = functionAt_.try_emplace(key, uint32_t(names_.size()));
-    if (added) names_.push_back(symbol ? demangled(symbol->name) : addressName(entry));
+    if (added) {
+        names_.push_back(symbol ? symbol->name : addressName(entry));
+        entries_.push_back(key);
+    }
     return it->second;
 }
 
@@ -75,14 +69,14 @@ Profiler::PcInfo Profiler::classify(uint32_t pc) {
 }
 
 Profiler::Slots Profiler::slotsAt(uint32_t address) {
-    if (address < Board::kFlashSize) return {&flashInfo_, address};
-    if (address - Board::kRamBase < Board::kRamSize) return {&ramInfo_, address - Board::kRamBase};
-    if (address - BootRom::kBase < BootRom::kSize) return {&romInfo_, address - BootRom::kBase};
-    return {nullptr, 0};
+    if (address < Board::kFlashSize) return {&flashInfo_, &flashCost_, address};
+    if (address - Board::kRamBase < Board::kRamSize) return {&ramInfo_, &ramCost_, address - Board::kRamBase};
+    if (address - BootRom::kBase < BootRom::kSize) return {&romInfo_, &romCost_, address - BootRom::kBase};
+    return {nullptr, nullptr, 0};
 }
 
 Profiler::PcInfo Profiler::info(uint32_t pc) {
-    const auto [table, offset] = slotsAt(pc);
+    const auto [table, costs, offset] = slotsAt(pc);
     if (!table) return classify(pc);
     PcInfo& slot = (*table)[offset / 2];
     if (slot.flow == Flow::Unknown) slot = classify(pc);
@@ -92,21 +86,34 @@ Profiler::PcInfo Profiler::info(uint32_t pc) {
 // Code may change (in RAM, or a debugger's load): a change forgets what it
 // covers, and the 32-bit instruction that may start just before it.
 void Profiler::codeChanged(uint32_t address, unsigned size) {
-    const auto [table, offset] = slotsAt(address);
+    const auto [table, costs, offset] = slotsAt(address);
     if (!table) return;
     const uint32_t end = std::min<uint32_t>(offset + size, uint32_t(table->size() * 2));
     for (uint32_t at = (offset & ~1u) >= 2 ? (offset & ~1u) - 2 : 0; at < end; at += 2) (*table)[at / 2] = {};
 }
 
-uint32_t Profiler::child(uint32_t parent, uint32_t function) {
+uint32_t Profiler::child(uint32_t parent, uint32_t function, uint32_t site) {
     const auto [it, added] =
         children_.try_emplace(uint64_t(parent) << 32 | function, uint32_t(nodes_.size()));
-    if (added) nodes_.push_back(Node{function, parent});
+    if (added) nodes_.push_back(Node{function, parent, site});
     return it->second;
 }
 
+// Code outside flash, RAM and the ROM has no cost of its own (the
+// function's still counts it).
+Profiler::PcCost* Profiler::costAt(uint32_t pc) {
+    const auto [table, costs, offset] = slotsAt(pc);
+    if (!costs) return nullptr;
+    PcCost& cost = (*costs)[offset / 2];
+    if (cost.function == 0) cost.function = topFunction_;
+    return &cost;
+}
+
 void Profiler::charge(uint64_t now) {
-    if (counting_) nodes_[top_].cycles += now - lastCycles_;
+    if (counting_) {
+        nodes_[top_].cycles += now - lastCycles_;
+        if (PcCost* cost = costAt(chargedPc_)) cost->cycles += now - lastCycles_;
+    }
     lastCycles_ = now;
 }
 
@@ -116,7 +123,7 @@ void Profiler::followTop() {
 }
 
 void Profiler::call(uint32_t function, uint32_t returnAddress, bool exception) {
-    const uint32_t node = child(top_, function);
+    const uint32_t node = child(top_, function, previous_.pc);
     if (counting_) ++nodes_[node].calls;
     stack_.push_back({node, returnAddress, exception, previous_});
     followTop();
@@ -139,7 +146,11 @@ bool Profiler::beforeInstruction(uint32_t pc, uint64_t now) {
     charge(now);
     const PcInfo here = info(pc);
     if (previous_.flow != Flow::Plain || (here.function && here.function != topFunction_)) follow(pc, here);
-    if (counting_) ++nodes_[top_].instructions;
+    if (counting_) {
+        ++nodes_[top_].instructions;
+        if (PcCost* cost = costAt(pc)) ++cost->instructions;
+    }
+    chargedPc_ = pc;
     previous_ = {pc, here.flow, here.size};
     return true;
 }
@@ -154,7 +165,7 @@ void Profiler::follow(uint32_t pc, const PcInfo& here) {
     if (previous_.flow == Flow::Return && returnTo(pc)) return;
     if (!here.function || here.function == topFunction_) return;
     Frame& top = stack_.back();
-    top.node = child(nodes_[top.node].parent, here.function);
+    top.node = child(nodes_[top.node].parent, here.function, previous_.pc);
     if (counting_) ++nodes_[top.node].calls;
     followTop();
 }
@@ -164,6 +175,7 @@ void Profiler::exceptionEntered(unsigned, uint64_t fromCycle) {
     const uint32_t handler = cpu_.reg(15);
     const PcInfo here = info(handler);
     call(here.function ? here.function : functionFor(0, handler), kNoReturn, true);
+    chargedPc_ = handler; // the entry's cycles
     previous_ = {handler, Flow::Plain, 2};
 }
 
@@ -189,44 +201,83 @@ std::vector<uint64_t> Profiler::inclusive(uint64_t Node::*cost) const {
     return total;
 }
 
-void Profiler::writeCallgrind(std::ostream& out) const {
+void Profiler::writeCallgrind(std::ostream& out, const LineTable& lines) const {
     struct Cost {
         uint64_t cycles = 0, instructions = 0, calls = 0;
+        uint32_t site = 0;
     };
-    std::map<uint32_t, Cost> self;
-    std::map<uint32_t, std::map<uint32_t, Cost>> calls; // caller -> callee
+    std::map<uint32_t, std::map<uint32_t, const PcCost*>> self; // function -> address -> cost
+    std::map<uint32_t, std::map<uint32_t, Cost>> calls;         // caller -> callee
     const std::vector<uint64_t> cycles = inclusive(&Node::cycles),
                                 instructions = inclusive(&Node::instructions);
     for (size_t i = 1; i < nodes_.size(); ++i) {
         const Node& node = nodes_[i];
         if (cycles[i] == 0 && node.calls == 0) continue;
-        Cost& s = self[node.function];
-        s.cycles += node.cycles;
-        s.instructions += node.instructions;
+        self[node.function];
         if (node.parent == 0) continue;
-        Cost& edge = calls[nodes_[node.parent].function][node.function];
-        edge.cycles += cycles[i];
-        edge.instructions += instructions[i];
-        edge.calls += node.calls;
+        const auto [edge, added] = calls[nodes_[node.parent].function].try_emplace(node.function);
+        if (added) edge->second.site = node.site;
+        edge->second.cycles += cycles[i];
+        edge->second.instructions += instructions[i];
+        edge->second.calls += node.calls;
     }
-    std::vector<bool> named(names_.size());
+    const std::pair<const std::vector<PcCost>*, uint32_t> regions[] = {
+        {&flashCost_, 0}, {&ramCost_, Board::kRamBase}, {&romCost_, BootRom::kBase}};
+    for (const auto& [costs, base] : regions)
+        for (size_t i = 0; i < costs->size(); ++i)
+            if ((*costs)[i].cycles || (*costs)[i].instructions)
+                self[(*costs)[i].function][base + uint32_t(2 * i)] = &(*costs)[i];
+
     // Names are compressed: "(id) name" the first time, "(id)" after.
+    std::vector<bool> named(names_.size()), fileNamed(lines.files().size() + 1);
     auto name = [&](uint32_t function) -> std::ostream& {
         out << '(' << function << ')';
         if (!named[function]) out << ' ' << names_[function];
         named[function] = true;
         return out;
     };
-    out << "# callgrind format\nversion: 1\ncreator: console-emu\npositions: line\nevents: Cycles "
+    auto file = [&](const char* key, LineTable::Line line) {
+        const uint32_t id = line.line ? line.file + 1 : 0; // 0: no source
+        out << key << '(' << id + 1 << ')';
+        if (!fileNamed[id]) out << ' ' << (id ? lines.files()[id - 1] : "???");
+        fileNamed[id] = true;
+        out << '\n';
+        return id;
+    };
+    auto position = [&](uint32_t address, LineTable::Line line) {
+        char text[24];
+        std::snprintf(text, sizeof text, "0x%x %u", address, line.line);
+        out << text;
+    };
+    out << "# callgrind format\nversion: 1\ncreator: console-emu\npositions: instr line\nevents: Cycles "
            "Instructions\n"
-        << "summary: " << cycles[0] << ' ' << instructions[0] << "\n\nfl=(1) ???\n";
-    for (const auto& [function, cost] : self) {
+        << "summary: " << cycles[0] << ' ' << instructions[0] << "\n\n";
+    for (const auto& [function, costs] : self) {
+        const LineTable::Line entry = lines.at(entries_[function]);
+        uint32_t current = file("fl=", entry);
         out << "fn=";
-        name(function) << "\n0 " << cost.cycles << ' ' << cost.instructions << '\n';
+        name(function) << '\n';
+        // Lines from another file (inlined code) are marked with fi=.
+        auto inFile = [&](LineTable::Line line) {
+            const uint32_t id = line.line ? line.file + 1 : 0;
+            if (id != current) current = file("fi=", line);
+        };
+        for (const auto& [address, cost] : costs) {
+            const LineTable::Line line = lines.at(address);
+            inFile(line);
+            position(address, line);
+            out << ' ' << cost->cycles << ' ' << cost->instructions << '\n';
+        }
         for (const auto& [callee, edge] : calls[function]) {
+            const LineTable::Line site = lines.at(edge.site), target = lines.at(entries_[callee]);
+            inFile(site);
+            file("cfi=", target);
             out << "cfn=";
-            name(callee) << "\ncalls=" << edge.calls << " 0\n0 " << edge.cycles << ' ' << edge.instructions
-                         << '\n';
+            name(callee) << "\ncalls=" << edge.calls << ' ';
+            position(entries_[callee], target);
+            out << '\n';
+            position(edge.site, site);
+            out << ' ' << edge.cycles << ' ' << edge.instructions << '\n';
         }
         out << '\n';
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/cpu.hpp"
+#include "debug/line_table.hpp"
 #include "image/symbol_table.hpp"
 
 #include <cstdint>
@@ -16,7 +17,8 @@ namespace emu {
 // address returns, a branch into another function replaces the frame (a
 // tail call), and an exception handler is called from what it interrupted.
 // Functions come from the symbols; code outside any symbol belongs to the
-// frame it was called in, named by its entry address.
+// frame it was called in, named by its entry address. Each instruction's
+// own cost is kept too, for the source lines of the callgrind format.
 class Profiler final : public ExecutionObserver {
 public:
     Profiler(Cpu& cpu, const SymbolTable& symbols);
@@ -25,14 +27,15 @@ public:
     // followed all the time.
     void setCounting(bool counting);
 
-    // The callgrind format (events Cycles and Instructions, self costs and
-    // call edges with their inclusive costs) and folded stacks
-    // ("outer;inner;leaf cycles" per line).
-    void writeCallgrind(std::ostream& out) const;
+    // The callgrind format (events Cycles and Instructions, self costs per
+    // instruction and source line, call edges from their call sites with
+    // their inclusive costs) and folded stacks ("outer;inner;leaf cycles"
+    // per line).
+    void writeCallgrind(std::ostream& out, const LineTable& lines) const;
     void writeFolded(std::ostream& out) const;
 
     bool beforeInstruction(uint32_t pc, uint64_t cycle) override;
-    void afterAccess(uint32_t, unsigned, bool) override {}
+    void afterAccess(uint32_t, unsigned, bool, uint32_t) override {}
     bool watchesAccesses() const override { return false; }
     void codeChanged(uint32_t address, unsigned size) override;
     void exceptionEntered(unsigned number, uint64_t fromCycle) override;
@@ -47,7 +50,13 @@ private:
     };
     struct Node {
         uint32_t function, parent;
+        uint32_t site; // the address of the instruction that called it (or was interrupted)
         uint64_t cycles = 0, instructions = 0, calls = 0;
+    };
+    // An instruction's own cost, charged to the function it first ran in.
+    struct PcCost {
+        uint64_t cycles = 0, instructions = 0;
+        uint32_t function = 0;
     };
     // The instruction boundary before the current one, kept across an
     // exception so that a call taken just before it still lands.
@@ -67,13 +76,15 @@ private:
     // the address's offset in it; no table outside flash, RAM and the ROM.
     struct Slots {
         std::vector<PcInfo>* table;
+        std::vector<PcCost>* costs;
         uint32_t offset;
     };
     Slots slotsAt(uint32_t address);
     PcInfo info(uint32_t pc);
     PcInfo classify(uint32_t pc);
     uint32_t functionFor(uint32_t symbol, uint32_t entry);
-    uint32_t child(uint32_t parent, uint32_t function);
+    uint32_t child(uint32_t parent, uint32_t function, uint32_t site);
+    PcCost* costAt(uint32_t pc);
     void charge(uint64_t now);
     void call(uint32_t function, uint32_t returnAddress, bool exception);
     void follow(uint32_t pc, const PcInfo& here);
@@ -84,13 +95,16 @@ private:
     Cpu& cpu_;
     const SymbolTable& symbols_;
     std::vector<std::string> names_{""};                // function 0: none
+    std::vector<uint32_t> entries_{0};                  // each function's entry address
     std::unordered_map<uint32_t, uint32_t> functionAt_; // entry address -> function
     std::vector<PcInfo> flashInfo_, ramInfo_, romInfo_;
+    std::vector<PcCost> flashCost_, ramCost_, romCost_;
     std::vector<Node> nodes_; // node 0: the root
     std::unordered_map<uint64_t, uint32_t> children_;
     std::vector<Frame> stack_;
     uint32_t top_ = 0, topFunction_ = 0; // the innermost frame's node and function
     Previous previous_;
+    uint32_t chargedPc_; // the instruction the cycles since lastCycles_ belong to
     uint64_t lastCycles_;
     bool counting_ = false;
 };

@@ -56,6 +56,12 @@ public:
     // once, the capture's limit aside; nullptr stops it.
     void echoTo(std::ostream* out) { echo_ = out; }
 
+    // The registers and the text sent so far.
+    template <class Archive>
+    void state(Archive& a) {
+        a(regs_, dll_, dlm_, transmitted_, cut_);
+    }
+
 private:
     static constexpr unsigned kWords = 0x5C / 4;
     static constexpr uint32_t kDivisorLatchAccess = 1u << 7; // LCR.DLAB

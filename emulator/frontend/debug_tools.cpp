@@ -20,6 +20,18 @@ DebugTools::DebugTools(const Options& options, Board& board, const SymbolTable& 
         if (!traceFile_) throw UsageError("cannot write the trace to " + options.trace->file);
         trace_ = std::make_unique<InstructionTrace>(board.cpu(), symbols, traceFile_);
     }
+    if (options.coverage) {
+        coverageFile_.open(*options.coverage);
+        if (!coverageFile_) throw UsageError("cannot write the coverage to " + *options.coverage);
+        coverage_ = std::make_unique<Coverage>();
+        observers_.add(*coverage_);
+    }
+    if (options.checkMemory) {
+        memoryChecker_ = std::make_unique<MemoryChecker>(board.cpu(), symbols);
+        if (!memoryChecker_->following())
+            throw UsageError("--check-memory: " + options.image + " has no _malloc_r and _free_r to follow");
+        observers_.add(*memoryChecker_);
+    }
     if (options.gdbPort) {
         try {
             gdb_ = std::make_unique<GdbStub>(board, observers_, *options.gdbPort);
@@ -56,23 +68,19 @@ void DebugTools::atWindowEdge(uint64_t ns) {
 }
 
 Board::Stop DebugTools::runUntil(uint64_t ns) {
-    if (debugging()) {
-        if (options_.window) {
-            // One pass of the window: slices towards ns while the program
-            // runs, GDB's packets between them; at once while it is halted.
-            do gdb_->service(ns, 0);
-            while (debugging() && !gdb_->halted() && board_.nanos() < ns);
-        } else {
-            gdb_->runUntil(ns);
-        }
+    if (!gdb_) return board_.runUntil(ns);
+    if (options_.window) {
+        // One pass of the window: slices towards ns while the program runs,
+        // GDB's packets between them; at once while it is halted.
+        do gdb_->service(ns, 0);
+        while (!gdb_->killed() && !gdb_->halted() && board_.nanos() < ns && (debugging() || !board_.stopped()));
+    } else {
+        gdb_->runUntil(ns);
     }
-    if (over() || debugging()) return board_.stopReason();
-    return board_.runUntil(ns);
+    return board_.stopReason();
 }
 
-bool DebugTools::over() const {
-    return gdb_ && gdb_->ended() && (gdb_->killed() || options_.runNs == Options::kForever);
-}
+bool DebugTools::over() const { return (gdb_ && gdb_->killed()) || memoryFault(); }
 
 void DebugTools::finish() {
     if (tracing_) {
@@ -84,12 +92,18 @@ void DebugTools::finish() {
         traceFile_.close();
         requireWritten(traceFile_, "the trace to " + options_.trace->file);
     }
+    if (coverage_) {
+        observers_.remove(*coverage_);
+        coverage_->writeLcov(coverageFile_, LineTable::read(options_.image));
+        coverageFile_.close();
+        requireWritten(coverageFile_, "the coverage to " + *options_.coverage);
+    }
     if (!profiler_) return;
     profiler_->setCounting(false);
     if (folded(options_.profile->file))
         profiler_->writeFolded(profileFile_);
     else
-        profiler_->writeCallgrind(profileFile_);
+        profiler_->writeCallgrind(profileFile_, LineTable::read(options_.image));
     profileFile_.close();
     requireWritten(profileFile_, "the profile to " + options_.profile->file);
 }

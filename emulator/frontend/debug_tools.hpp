@@ -1,5 +1,7 @@
 #pragma once
+#include "debug/coverage.hpp"
 #include "debug/gdb_stub.hpp"
+#include "debug/memory_checker.hpp"
 #include "debug/instruction_trace.hpp"
 #include "debug/observer_list.hpp"
 #include "debug/profiler.hpp"
@@ -25,14 +27,19 @@ public:
     std::vector<uint64_t> windowEdges() const;
     void atWindowEdge(uint64_t ns);
 
-    // Runs the board to emulated time ns, under the debugger while its
-    // session lasts. With a window it returns at ns, or at once while the
-    // debugger holds the chip, so that the window stays responsive.
+    // Runs the board to emulated time ns, through the GDB server when there
+    // is one (which halts it while a debugger holds the chip). With a window
+    // it returns at ns, or at once while the debugger holds the chip, so
+    // that the window stays responsive.
     Board::Stop runUntil(uint64_t ns);
-    bool debugging() const { return gdb_ && !gdb_->ended(); }
-    // The run ends here: the debugger killed the program, or its session
-    // without --ms is over.
+    bool debugging() const { return gdb_ && gdb_->attached(); }
+    // The run ends here: the debugger killed the program, or the memory
+    // checker found a fault.
     bool over() const;
+    // The memory checker's report of the fault it stopped the run at.
+    const std::optional<std::string>* memoryFault() const {
+        return memoryChecker_ && memoryChecker_->finding() ? &memoryChecker_->finding() : nullptr;
+    }
     // Closes the windows, writes the profile and closes both files. Throws
     // UsageError for a file that could not be written; clear errno before.
     void finish();
@@ -42,7 +49,9 @@ private:
     Board& board_;
     ObserverList observers_;
     std::unique_ptr<GdbStub> gdb_;
-    std::ofstream profileFile_, traceFile_;
+    std::ofstream profileFile_, traceFile_, coverageFile_;
+    std::unique_ptr<Coverage> coverage_;
+    std::unique_ptr<MemoryChecker> memoryChecker_;
     std::unique_ptr<Profiler> profiler_;
     std::unique_ptr<InstructionTrace> trace_;
     bool tracing_ = false;

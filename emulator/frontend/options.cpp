@@ -16,7 +16,7 @@ namespace {
 constexpr uint64_t kNanosPerMilli = 1'000'000;
 
 // The options that may be given more than once; any other only once.
-const std::set<std::string> kRepeatable = {"--press", "--shot", "--load", "--record"};
+const std::set<std::string> kRepeatable = {"--press", "--shot", "--snapshot", "--load", "--record"};
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -42,11 +42,12 @@ ButtonPress parsePress(const std::string& arg) {
     return press;
 }
 
-Shot parseShot(const std::string& arg) {
+// FILE@T, for an output taken at one moment; `form` is how the usage shows it.
+Shot parseFileAt(const std::string& option, const std::string& arg, const std::string& form) {
     auto at = arg.rfind('@');
     if (at == std::string::npos || at == 0)
-        throw UsageError("--shot " + arg + ": expected FILE.png@TIME, time in ms");
-    return {arg.substr(0, at), parseMillis(arg.substr(at + 1), "--shot " + arg)};
+        throw UsageError(option + " " + arg + ": expected " + form + "@TIME, time in ms");
+    return {arg.substr(0, at), parseMillis(arg.substr(at + 1), option + " " + arg)};
 }
 
 // Decimal, or hexadecimal after 0x; a leading zero does not mean octal.
@@ -125,7 +126,9 @@ std::vector<std::pair<std::string, std::string>> outputsOf(const Options& option
     add("--wav", options.wav);
     if (options.profile) add("--profile", options.profile->file);
     if (options.trace) add("--trace", options.trace->file);
+    add("--coverage", options.coverage);
     for (const Shot& shot : options.shots) add("--shot", shot.file);
+    for (const Shot& snapshot : options.snapshots) add("--snapshot", snapshot.file);
     for (const Recording& recording : options.recordings) add("--record", recording.file);
     return outputs;
 }
@@ -213,7 +216,11 @@ Options parseOptions(std::span<const std::string> args) {
         } else if (arg == "--press") {
             options.presses.push_back(parsePress(takeValue()));
         } else if (arg == "--shot") {
-            options.shots.push_back(parseShot(takeValue()));
+            options.shots.push_back(parseFileAt(arg, takeValue(), "FILE.png"));
+        } else if (arg == "--snapshot") {
+            options.snapshots.push_back(parseFileAt(arg, takeValue(), "FILE"));
+        } else if (arg == "--resume") {
+            options.resume = takeValue();
         } else if (arg == "--rtc") {
             options.rtcStart = parseUnsigned32(takeValue(), "--rtc");
         } else if (arg == "--trace-lcd") {
@@ -248,6 +255,10 @@ Options parseOptions(std::span<const std::string> args) {
             options.trace = parseWindowedFile(arg, takeValue(), true);
         } else if (arg == "--eeprom") {
             options.eeprom = takeValue();
+        } else if (arg == "--coverage") {
+            options.coverage = takeValue();
+        } else if (arg == "--check-memory") {
+            options.checkMemory = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError("unknown option " + arg + " (see --help)");
         } else if (haveImage) {
@@ -262,10 +273,14 @@ Options parseOptions(std::span<const std::string> args) {
     if ((options.window || options.gdbPort) && !haveMs) options.runNs = Options::kForever;
     for (const Shot& shot : options.shots)
         if (shot.atNs > options.runNs) throw UsageError("--shot " + shot.file + ": its time is beyond --ms");
+    for (const Shot& snapshot : options.snapshots)
+        if (snapshot.atNs > options.runNs)
+            throw UsageError("--snapshot " + snapshot.file + ": its time is beyond --ms");
     for (const Recording& recording : options.recordings)
         if (recording.toNs > options.runNs)
             throw UsageError("--record " + recording.file + ": its end is beyond --ms");
-    for (const auto& [option, window] : {std::pair{"--profile", &options.profile}, {"--trace", &options.trace}})
+    for (const auto& [option, window] :
+         {std::pair{"--profile", &options.profile}, {"--trace", &options.trace}})
         if (*window && (*window)->toNs != UINT64_MAX && (*window)->toNs > options.runNs)
             throw UsageError(std::string(option) + " " + (*window)->file + ": its end is beyond --ms");
     requireDistinctOutputs(options);
@@ -281,6 +296,9 @@ const char* usageText() {
            "  --press BTN@T0-T1      hold a button from T0 to T1 ms; repeatable;\n"
            "                         A, B, C, Up, Down, Left, Right, Flash, Reset\n"
            "  --shot FILE.png@T      save the panel at T ms; repeatable\n"
+           "  --snapshot FILE@T      save the whole machine at T ms; repeatable\n"
+           "  --resume FILE          start from a snapshot instead of power-on; times\n"
+           "                         stay those since power-on\n"
            "  --rtc N                the real-time clock's count at power-on (seconds)\n"
            "  --trace-lcd FILE       write the LCD controller's register writes and\n"
            "                         pixel runs to FILE as text\n"
@@ -301,12 +319,17 @@ const char* usageText() {
            "  --record FILE@T0-T1    the panel from T0 to T1 ms as a video at 50 frames\n"
            "                         per emulated second: FILE.gif or FILE.mp4\n"
            "  --gdb PORT             serve GDB on 127.0.0.1:PORT; the chip waits halted at\n"
-           "                         its reset entry; without --ms the run lasts the session\n"
+           "                         its reset entry; without --ms the run lasts until GDB\n"
+           "                         kills the program\n"
            "  --profile FILE[@T0-T1] write the cycles per function and call stack, in the\n"
            "                         callgrind format (folded stacks for FILE.folded)\n"
            "  --trace FILE@T0-T1     write every instruction run from T0 to T1 ms\n"
            "  --eeprom FILE          keep the chip's EEPROM in FILE (4096 bytes, created\n"
            "                         erased); the window keeps one per image unless given\n"
+           "  --coverage FILE        write the source lines the run executed, lcov format\n"
+           "  --check-memory         stop at an access into a freed block or past a block's\n"
+           "                         end, or a double or foreign free (the C library's\n"
+           "                         allocator followed by its symbols)\n"
            "  --help                 this text\n"
            "\n"
            "Times are in emulated ms since power-on, with up to six decimals.\n"

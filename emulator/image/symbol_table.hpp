@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace emu {
@@ -12,7 +13,7 @@ struct FunctionSymbol {
 };
 
 // Function symbols of an ELF image, to name code addresses in reports and
-// in the debugging tools.
+// in the debugging tools, their names demangled.
 class SymbolTable {
 public:
     SymbolTable() = default;
@@ -24,9 +25,14 @@ public:
     // "name+0x1a" for an address inside a known function; empty when none
     // is known.
     std::string describe(uint32_t address) const;
+    // The function of that (demangled) name; null when there is none.
+    const FunctionSymbol* named(std::string_view name) const;
 
 private:
-    std::vector<FunctionSymbol> symbols_; // sorted by address
+    void demangle() const;
+
+    mutable std::vector<FunctionSymbol> symbols_; // sorted by address; names demangled on first use
+    mutable bool demangled_ = false;
 };
 
 } // namespace emu

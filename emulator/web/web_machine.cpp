@@ -50,20 +50,6 @@ void followSound(Machine& m) {
     samples.clear();
 }
 
-const char* controlName(emu::Control control) {
-    switch (control) {
-    case emu::Control::Pause:
-        return "pause";
-    case emu::Control::Step:
-        return "step";
-    case emu::Control::Screenshot:
-        return "screenshot";
-    case emu::Control::Quit:
-        return "quit";
-    }
-    return "";
-}
-
 // Powers the machine on; throws emu::NoValidCode.
 std::unique_ptr<Machine> powerOn(std::unique_ptr<Machine> m) {
     m->board.powerOn();
@@ -186,7 +172,7 @@ EMSCRIPTEN_KEEPALIVE const char* machine_key_map() {
     out << "}, \"controls\": {";
     for (size_t i = 0; i < emu::kControlKeys.size(); ++i)
         out << (i ? ", " : "") << emu::jsonString(emu::kControlKeys[i].domCode) << ": \""
-            << controlName(emu::kControlKeys[i].control) << '"';
+            << emu::kControlKeys[i].name << '"';
     out << "}}";
     text = out.str();
     return text.c_str();

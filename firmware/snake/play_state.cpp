@@ -170,7 +170,9 @@ void uc_PlayState::drawScore() {
     s.setTextColor(board::text);
     s.setTextPosition(SFixed(board::left), SFixed(3));
     s.print(*new uc_String("Score ") + score);
-    uc_String* best = *new uc_String("Best ") + nullCheck(title)->best;
+    // The best score counts this game's as soon as it is higher.
+    const long before = nullCheck(title)->best;
+    uc_String* best = *new uc_String("Best ") + (score > before ? score : before);
     s.setTextPosition(SFixed(s.width() - board::left - s.textWidth(best)), SFixed(3));
     s.print(best);
 }

@@ -39,6 +39,7 @@ uint32_t loadProgram(Machine& m) {
 
 struct Recorder : ExecutionObserver {
     std::vector<std::string> events;
+    std::vector<uint32_t> values; // of the accesses, in order
     uint32_t haltAt = 0xFFFFFFFF;
     bool beforeInstruction(uint32_t pc, uint64_t) override {
         if (pc == haltAt) {
@@ -49,8 +50,9 @@ struct Recorder : ExecutionObserver {
         events.push_back("pc " + std::to_string(pc));
         return true;
     }
-    void afterAccess(uint32_t address, unsigned size, bool write) override {
+    void afterAccess(uint32_t address, unsigned size, bool write, uint32_t value) override {
         events.push_back((write ? "store " : "load ") + std::to_string(address) + "/" + std::to_string(size));
+        values.push_back(value);
     }
     void exceptionEntered(unsigned number, uint64_t) override {
         events.push_back("enter " + std::to_string(number));
@@ -114,6 +116,12 @@ TEST(ExecutionObserver, SeesInstructionsAccessesAndExceptionsInOrder) {
                                  "load " + std::to_string(data) + "/4"};
     ASSERT_GE(e.size(), std::size(first));
     for (size_t i = 0; i < std::size(first); ++i) EXPECT_EQ(e[i], first[i]) << i;
+    // The values: 199 into SysTick's reload register, r0 + 1 stored at data
+    // and loaded back.
+    ASSERT_GE(recorder.values.size(), 4u);
+    EXPECT_EQ(recorder.values[0], 199u);
+    EXPECT_EQ(recorder.values[2], 1u) << "the store at data";
+    EXPECT_EQ(recorder.values[3], 1u) << "the load of it";
     const auto entry = std::find(e.begin(), e.end(), "enter 15");
     ASSERT_NE(entry, e.end());
     const std::string atHandler[] = {"pc " + std::to_string(handler), "load " + std::to_string(data) + "/2",

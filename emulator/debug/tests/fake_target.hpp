@@ -46,7 +46,9 @@ public:
         return true;
     }
     void resume(const Resume& how) override {
-        if (how.step)
+        if (how.reverse)
+            note({"back ", how.step ? "step" : "continue"});
+        else if (how.step)
             note({"step ", std::to_string(how.from), "-", std::to_string(how.to)});
         else
             note({"continue"});
@@ -60,6 +62,7 @@ public:
     }
     void detach() override { log.push_back("detach"); }
     void kill() override { log.push_back("kill"); }
+    void restart() override { log.push_back("restart"); }
 
     std::array<uint32_t, kRegisterCount> registers{};
     std::array<uint8_t, kMemorySize> memory{};

@@ -46,13 +46,17 @@ INSTANTIATE_TEST_SUITE_P(
         PacketCase{"memory_stops_where_nothing_answers", "m1ff,4", "00", ""},
         PacketCase{"memory_unmapped", "m0,4", "E01", ""}, PacketCase{"memory_malformed", "m100;2", "E01", ""},
         PacketCase{"memory_length_overflows", "m100,100000000", "E01", ""},
-        PacketCase{"memory_too_long", "m100,4000", "E01", ""},
+        PacketCase{"memory_crc", "qCRC:100,2", "C367c8008", ""},
+        PacketCase{"memory_crc_unmapped", "qCRC:1ff,2", "E01", ""},
         PacketCase{"write_memory_length_mismatch", "M100,3:abcd", "E01", ""},
         PacketCase{"write_memory_bad_hex", "M100,1:zz", "E01", ""},
         PacketCase{"continue", "c", std::nullopt, "continue"},
         PacketCase{"step", "s", std::nullopt, "step 0-0"},
         PacketCase{"continue_with_signal", "C05", std::nullopt, "continue"},
         PacketCase{"vcont_step", "vCont;s:1;c", std::nullopt, "step 0-0"},
+        PacketCase{"reverse_step", "bs", std::nullopt, "back step"},
+        PacketCase{"reverse_continue", "bc", std::nullopt, "back continue"},
+        PacketCase{"reverse_unknown", "bx", "", ""},
         PacketCase{"vcont_range", "vCont;r100,10a:1;c", std::nullopt, "step 256-266"},
         PacketCase{"vcont_bad_range", "vCont;r100", "E01", ""},
         PacketCase{"vcont_unknown_action", "vCont;x", "E01", ""},
@@ -83,7 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
         PacketCase{"flash_write_cut_escape", "vFlashWrite:10:a}", "E01", ""},
         PacketCase{"flash_done", "vFlashDone", "OK", ""},
         PacketCase{"must_reply_empty", "vMustReplyEmpty", "", ""},
-        PacketCase{"unknown_query", "qFrobnicate", "", ""}, PacketCase{"unknown_packet", "!", "", ""},
+        PacketCase{"unknown_query", "qFrobnicate", "", ""}, PacketCase{"unknown_packet", "J", "", ""},
+        PacketCase{"supported", "qSupported:multiprocess+",
+                   "PacketSize=4000;qXfer:features:read+;qXfer:memory-map:read+;QStartNoAckMode+;vContSupported+;"
+                   "ReverseStep+;ReverseContinue+",
+                   ""},
+        PacketCase{"run_needs_extended_mode", "vRun;", "", ""},
+        PacketCase{"restart_needs_extended_mode", "R00", "", ""},
         PacketCase{"empty", "", "", ""}, PacketCase{"kill", "k", std::nullopt, "kill"},
         PacketCase{"detach", "D", "OK", "detach"}));
 
@@ -102,9 +112,29 @@ TEST(Protocol, WritesRegistersAndMemory) {
     EXPECT_EQ(target.registers[15], 0x1d0u);
 }
 
+// In the extended protocol (after `!`), GDB's kill and run restart the
+// chip and the session goes on; in the plain one kill ends it.
+TEST(Protocol, ExtendedModeRestartsInsteadOfEnding) {
+    FakeTarget target;
+    Protocol protocol(target);
+    EXPECT_EQ(protocol.handle("!"), "OK");
+    EXPECT_EQ(protocol.handle("vRun;"), "S05");
+    EXPECT_EQ(target.log.back(), "restart");
+    EXPECT_EQ(protocol.handle("vKill;1"), "OK");
+    EXPECT_EQ(protocol.handle("k"), std::nullopt);
+    EXPECT_EQ(protocol.handle("R00"), std::nullopt);
+    EXPECT_EQ(target.log, (std::vector<std::string>{"restart", "restart", "restart", "restart"}));
+    EXPECT_FALSE(protocol.ended());
+    Protocol plain(target);
+    EXPECT_EQ(plain.handle("vKill;1"), "OK");
+    EXPECT_EQ(target.log.back(), "kill");
+    EXPECT_TRUE(plain.ended());
+}
+
 TEST(Protocol, StopReplies) {
     EXPECT_EQ(Protocol::stopReply({false, kSigSegv}), "S0b");
     EXPECT_EQ(Protocol::stopReply({true, 7}), "W07");
+    EXPECT_EQ(Protocol::stopReply({false, kSigTrap, false, PointKind::WriteWatch, 0, true}), "T05replaylog:begin;");
     EXPECT_EQ(Protocol::stopReply({false, kSigTrap, true, PointKind::WriteWatch, 0x100013a0}),
               "T05watch:100013a0;");
     EXPECT_EQ(Protocol::stopReply({false, kSigTrap, true, PointKind::ReadWatch, 0x10}), "T05rwatch:10;");
@@ -124,6 +154,19 @@ TEST(Session, AcknowledgesAndFramesReplies) {
     EXPECT_EQ(session.receive("$?#3f"), "$S05#b8");
     EXPECT_EQ(Session::frame("a#b"), "$a}\x03"
                                      "b#43"); // escaped in the reply
+}
+
+// A '$' inside a packet starts it again: the checksum counts from there.
+TEST(Session, RestartsAPacketAtADollar) {
+    for (const bool acknowledged : {true, false}) {
+        FakeTarget target;
+        Session session(target);
+        if (!acknowledged) {
+            EXPECT_EQ(session.receive("$QStartNoAckMode#b0"), "+$OK#9a");
+        }
+        EXPECT_EQ(session.receive("$ab$?#3f"), acknowledged ? "+$S05#b8" : "$S05#b8");
+        EXPECT_EQ(session.receive("$m1$m100,1#5b"), acknowledged ? "+$00#60" : "$00#60");
+    }
 }
 
 TEST(Session, DropsAnOversizedPacket) {

@@ -156,6 +156,7 @@ TEST(OptionsTest, OutputsAreDistinctAndSingleOptionsOnce) {
         {{"--ms", "5", "--ms", "6", "x.elf"}, "--ms is given more than once"},
         {{"--semihosting", "--semihosting", "x.elf"}, "--semihosting is given more than once"},
         {{"--trace", "same@0-1", "--json", "same", "x.elf"}, "--trace same: --json writes that file too"},
+        {{"--coverage", "same", "--profile", "same", "x.elf"}, "--coverage same: --profile writes that file too"},
         {{"--wav", "out/s.wav", "--json", "out/./s.wav", "x.elf"}, "--wav out/s.wav: --json writes that file too"},
         {{"--shot", "a.png@1", "--shot", "a.png@2", "x.elf"}, "--shot a.png: --shot writes that file too"},
         {{"--record", "v.gif@0-20", "--trace-lcd", "v.gif", "x.elf"},
