@@ -114,7 +114,8 @@ def install(build, prefix, source):
     run(["cmake", "--install", build, "--prefix", prefix])
     for need in ["bin/console-emu", "bin/console-emu-window.so", "bin/console-new", "bin/console-assets",
                  "lib/cmake/ConsoleSdk/ConsoleSdkConfig.cmake", "lib/console-sdk/image.ld",
-                 "include/console-sdk/framework/game.hpp", "share/console-sdk/template/CMakeLists.txt"]:
+                 "include/console-sdk/framework/game.hpp", "share/console-sdk/template/CMakeLists.txt",
+                 "share/console-sdk/lpc11u6x.svd"]:
         if not (prefix / need).exists():
             fail(f"the kit has no {need}")
     # The kit's scripts, CMake files, headers and starter name no folder of
@@ -350,7 +351,7 @@ def deb(build, work):
                  "./usr/bin/console-assets", "./usr/lib/cmake/ConsoleSdk/console_assets.cmake",
                  "./usr/lib/cmake/ConsoleSdk/ConsoleSdkConfig.cmake", "./usr/lib/console-sdk/image.ld",
                  "./usr/lib/console-sdk/valid-code-checksum", "./usr/include/console-sdk/framework/game.hpp",
-                 "./usr/share/console-sdk/template/CMakeLists.txt"]:
+                 "./usr/share/console-sdk/template/CMakeLists.txt", "./usr/share/console-sdk/lpc11u6x.svd"]:
         if not re.search(r"\s" + re.escape(need) + r"$", listing, re.M):
             fail(f"{package.name} has no {need}")
     depends = run(["dpkg-deb", "-f", package, "Depends"]).stdout
