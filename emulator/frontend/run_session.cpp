@@ -145,6 +145,15 @@ RunSession::RunSession(const Options& options, std::ostream& out, std::ostream& 
         } catch (const StateError& e) {
             throw LoadError(*options.resume + ": " + e.what());
         }
+        // This run's outputs due before the snapshot's time cannot be had.
+        for (const Shot& shot : options.shots)
+            if (shot.atNs <= takenNs_)
+                err_ << "console-emu: " << shot.file << " not saved: its time is before the snapshot's\n";
+        for (const Recording& r : options.recordings)
+            if (r.fromNs < takenNs_)
+                err_ << "console-emu: " << r.file
+                     << ": the recording starts before the snapshot's time; its frames up to there show the "
+                        "panel at the snapshot\n";
     } else {
         schedule(false);
     }
