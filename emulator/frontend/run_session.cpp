@@ -162,6 +162,18 @@ RunSession::RunSession(const Options& options, std::ostream& out, std::ostream& 
         } catch (const StateError& e) {
             throw LoadError(*options.resume + ": " + e.what());
         }
+        // A profile or trace window open at the snapshot's time is open from
+        // there; this run's outputs due before it cannot be had.
+        for (uint64_t ns : tools_->windowEdges())
+            if (ns <= takenNs_) tools_->atWindowEdge(ns);
+        for (const Shot& shot : options.shots)
+            if (shot.atNs <= takenNs_)
+                err_ << "console-emu: " << shot.file << " not saved: its time is before the snapshot's\n";
+        for (const Recording& r : options.recordings)
+            if (r.fromNs < takenNs_)
+                err_ << "console-emu: " << r.file
+                     << ": the recording starts before the snapshot's time; its frames up to there show the "
+                        "panel at the snapshot\n";
     } else {
         schedule(false);
     }

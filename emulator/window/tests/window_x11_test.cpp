@@ -16,6 +16,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -141,6 +145,24 @@ protected:
         std::this_thread::sleep_for(600ms);
         return titleSeconds();
     }
+    // The window's pixels as the X server holds them (0xRRGGBB, row by row).
+    std::vector<uint32_t> pixels(int& width, int& height) {
+        std::vector<uint32_t> out;
+        Display* display = XOpenDisplay(display_.c_str());
+        if (!display) return out;
+        const ::Window id = std::stoul(window_);
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display, id, &attributes);
+        width = attributes.width;
+        height = attributes.height;
+        if (XImage* image = XGetImage(display, id, 0, 0, width, height, AllPlanes, ZPixmap)) {
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) out.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
+            XDestroyImage(image);
+        }
+        XCloseDisplay(display);
+        return out;
+    }
     std::pair<int, int> size() {
         const std::string info = x("xwininfo -id " + window_);
         const auto field = [&](const char* name) {
@@ -151,12 +173,41 @@ protected:
     }
 
     const fs::path home_ = fs::temp_directory_path() / ("window-x11-test-" + std::to_string(::getpid()));
+    void expectLetterboxedAtScale4();
+
     std::string display_, window_;
     pid_t xServer_ = 0, windowManager_ = 0, emulator_ = 0;
 };
 
+// Fullscreen on 1024 x 768: the panel at 4 x (880 x 704, the largest whole
+// scale that fits), centred, each of its pixels a 4 x 4 block, black around.
+void XWindow::expectLetterboxedAtScale4() {
+    int width = 0, height = 0;
+    const std::vector<uint32_t> p = pixels(width, height);
+    ASSERT_EQ(p.size(), size_t(1024 * 768));
+    constexpr int kScale = 4, kLeft = (1024 - 220 * kScale) / 2, kTop = (768 - 176 * kScale) / 2;
+    int borderLit = 0, blocksBroken = 0, panelLit = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool inPanel =
+                x >= kLeft && x < kLeft + 220 * kScale && y >= kTop && y < kTop + 176 * kScale;
+            const uint32_t pixel = p[size_t(y) * width + x];
+            if (!inPanel) {
+                borderLit += pixel != 0;
+                continue;
+            }
+            panelLit += pixel != 0;
+            const int blockX = kLeft + (x - kLeft) / kScale * kScale,
+                      blockY = kTop + (y - kTop) / kScale * kScale;
+            blocksBroken += pixel != p[size_t(blockY) * width + blockX];
+        }
+    EXPECT_EQ(borderLit, 0);
+    EXPECT_EQ(blocksBroken, 0);
+    EXPECT_GT(panelLit, 1000);
+}
+
 // The figures in UTF-8 in both the EWMH and the ICCCM name; F11 and
-// Alt+Enter fill the screen and give the window back.
+// Alt+Enter fill the screen, letterboxed, and give the window back.
 TEST_F(XWindow, TitleReachesTheWindowManagerAndFullscreenTogglesTheScreen) {
     start("");
     const double seconds = secondsAfterTitleRenewal();
@@ -172,6 +223,7 @@ TEST_F(XWindow, TitleReachesTheWindowManagerAndFullscreenTogglesTheScreen) {
         keys(toggle);
         std::this_thread::sleep_for(300ms);
         EXPECT_EQ(size(), std::make_pair(1024, 768)) << toggle;
+        expectLetterboxedAtScale4();
         keys(toggle);
         std::this_thread::sleep_for(300ms);
         EXPECT_EQ(size(), std::make_pair(660, 528)) << toggle;

@@ -122,6 +122,23 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"Sound", SOUND_IMAGE, "--press A@1200-1300", true}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
+// A shot due before the snapshot's time is not taken, with a line saying so;
+// a profile window open at that time profiles from there.
+TEST_F(Resume, SaysWhatWasDueBeforeTheSnapshotAndOpensTheWindowsAcrossIt) {
+    ASSERT_EQ(emulator(PROGRAM_IMAGE, "--ms 100 --snapshot " + file("demo.snap").string() + "@50").exitCode,
+              0);
+    const Run run =
+        emulator(PROGRAM_IMAGE, "--ms 100 --resume " + file("demo.snap").string() + " --shot " +
+                                    file("early.png").string() + "@20 --shot " + file("late.png").string() +
+                                    "@80 --profile " + file("p.folded").string() + "@20-90");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "console-emu: " + file("early.png").string() +
+                           " not saved: its time is before the snapshot's\n");
+    EXPECT_FALSE(fs::exists(file("early.png")));
+    EXPECT_TRUE(fs::exists(file("late.png")));
+    EXPECT_GT(fs::file_size(file("p.folded")), 1000u);
+}
+
 // Each refusal: exit 2 and one line saying why, and no output written.
 TEST_F(Resume, RefusesAFileThatDoesNotFit) {
     ASSERT_EQ(emulator(PROGRAM_IMAGE, "--ms 100 --snapshot " + file("demo.snap").string() + "@50").exitCode,
