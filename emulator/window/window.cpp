@@ -1,5 +1,6 @@
 #include "window/window.hpp"
 
+#include "input/controller_map.hpp"
 #include "lcd/lcd_controller.hpp"
 
 #include <array>
@@ -15,25 +16,6 @@ constexpr uint64_t kPassNs = 1'000'000'000 / 60;
 // A frame step gives up after this much emulated time without a frame.
 constexpr uint64_t kStepLimitNs = 1'000'000'000;
 constexpr uint64_t kStepSliceNs = 1'000'000;
-
-struct ControllerButton {
-    SDL_GameControllerButton sdl;
-    Button button;
-};
-// The pad and the face buttons, with Back for Flash and Start for Reset
-// (which opens the system menu).
-constexpr std::array<ControllerButton, 10> kControllerButtons = {{
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, Button::Up},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Button::Down},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Button::Left},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Button::Right},
-    {SDL_CONTROLLER_BUTTON_A, Button::A},
-    {SDL_CONTROLLER_BUTTON_B, Button::B},
-    {SDL_CONTROLLER_BUTTON_X, Button::C},
-    {SDL_CONTROLLER_BUTTON_Y, Button::C},
-    {SDL_CONTROLLER_BUTTON_BACK, Button::Flash},
-    {SDL_CONTROLLER_BUTTON_START, Button::Reset},
-}};
 
 // Holders: a key is its keycode, a controller's button is above kPadHolders.
 constexpr int64_t kPadHolders = int64_t(1) << 40;
@@ -163,7 +145,7 @@ void Window::handle(const SDL_Event& event) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
         for (const ControllerButton& b : kControllerButtons)
-            if (b.sdl == event.cbutton.button)
+            if (SDL_GameControllerGetButtonFromString(b.sdlName) == event.cbutton.button)
                 hold(b.button, padHolder(event.cbutton.which, event.cbutton.button),
                      event.type == SDL_CONTROLLERBUTTONDOWN);
         break;
