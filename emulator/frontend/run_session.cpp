@@ -46,6 +46,7 @@ RunSession::RunSession(const Options& options, std::ostream& out, std::ostream& 
     : options_(options), out_(out), err_(err), board_(std::make_unique<Board>(options.rtcStart)),
       symbols_(loadImage(options.image, board_->flash())) {
     for (const ExtraLoad& load : options.loads) loadRawAt(load.file, load.address, board_->flash());
+    if (options.json) board_->lcd().keepFrameEnds(); // the summary lists them
 
     if (options.traceLcd) {
         traceFile_.open(*options.traceLcd);

@@ -197,7 +197,7 @@ EMSCRIPTEN_KEEPALIVE double machine_instructions() {
 }
 // LCD frames completed since power-on.
 EMSCRIPTEN_KEEPALIVE unsigned machine_frames() {
-    return machine ? unsigned(machine->board.lcd().frameEnds().size()) : 0;
+    return machine ? unsigned(machine->board.lcd().frames()) : 0;
 }
 
 } // extern "C"
