@@ -1,8 +1,11 @@
 // The page: runs the machine module (machine.js, the emulator compiled to
 // WebAssembly) in real time, paced by the browser's frame clock and the
-// emulated time; draws the panel at an integer scale; plays the sound output;
-// feeds the buttons in from the keyboard (the window's key map), the
-// on-screen buttons and touch; opens image files.
+// emulated time; draws the panel (laid out by layout.js); plays the sound
+// output (sound.js); feeds the buttons in from the keyboard (the window's key
+// map), the on-screen buttons under pointers (pointers.js) and game
+// controllers (gamepads.js); opens image files, the one the address names
+// (?image=URL or #URL) included; and works offline once its files are cached
+// (service_worker.js).
 'use strict';
 
 const WIDTH = 220;
@@ -17,58 +20,14 @@ const MAX_STEP_MS = 50;
 // and gives up after a second without one.
 const STEP_SLICE_NS = 1e6;
 const STEP_LIMIT_NS = 1e9;
-// Sound: how far ahead of the audio clock samples start after a gap, and
-// how far ahead they may be queued before newer ones are dropped.
-const SOUND_LEAD_S = 0.05;
-const SOUND_QUEUE_S = 0.25;
+// A program that ends a whole frame at least this often draws whole frames:
+// its frame rate counts those alone. Otherwise every browser frame in which
+// the panel changed counts as an update.
+const WHOLE_FRAMES_NS = 100e6;
 const IMAGE_DIR = '/images';
 const DEMO_IMAGE = 'vimbles.bin';
 
 const $ = (id) => document.getElementById(id);
-
-// The sound output through Web Audio. Browsers start audio only on a user
-// gesture, so the machine's sound is followed from the first one on; each
-// browser frame queues the samples the machine made, right after the ones
-// queued before. Pausing fades out instead of cutting the sound off.
-class Sound {
-  constructor(module) {
-    this.m = module;
-    this.context = null;
-  }
-
-  start() {
-    if (this.context) {
-      if (this.context.state === 'suspended') this.context.resume();
-      return;
-    }
-    this.context = new AudioContext();
-    this.gain = this.context.createGain();
-    this.gain.connect(this.context.destination);
-    this.queuedUntil = 0;
-    this.m._machine_follow_sound(this.context.sampleRate);
-  }
-
-  pump() {
-    if (!this.context) return;
-    const count = this.m._machine_take_sound();
-    const now = this.context.currentTime;
-    if (this.queuedUntil < now) this.queuedUntil = now + SOUND_LEAD_S;
-    if (!count || this.queuedUntil - now > SOUND_QUEUE_S) return;
-    const samples = new Int16Array(this.m.HEAP16.buffer, this.m._machine_sound(), count);
-    const buffer = this.context.createBuffer(1, count, this.context.sampleRate);
-    const data = buffer.getChannelData(0);
-    for (let i = 0; i < count; ++i) data[i] = samples[i] / 32768;
-    const source = this.context.createBufferSource();
-    source.buffer = buffer;
-    source.connect(this.gain);
-    source.start(this.queuedUntil);
-    this.queuedUntil += count / this.context.sampleRate;
-  }
-
-  setPaused(paused) {
-    if (this.context) this.gain.gain.setTargetAtTime(paused ? 0 : 1, this.context.currentTime, 0.01);
-  }
-}
 
 class Page {
   constructor(module) {
@@ -77,6 +36,11 @@ class Page {
     const keyMap = JSON.parse(this.m.UTF8ToString(this.m._machine_key_map()));
     this.buttonKeys = keyMap.buttons; // KeyboardEvent.code to button number
     this.controlKeys = keyMap.controls; // KeyboardEvent.code to 'pause', 'step', ...
+    this.layout = new Layout(WIDTH, HEIGHT);
+    const holdByName = (name, holder, down) => this.hold(BUTTONS.indexOf(name), holder, down);
+    this.pointers = new Pointers(holdByName);
+    const padMap = Object.fromEntries(Object.entries(keyMap.pad).map(([index, button]) => [index, BUTTONS[button]]));
+    this.gamepads = new Gamepads(padMap, holdByName, (text) => this.showMessage(text));
     this.canvas = $('panel');
     this.context = this.canvas.getContext('2d');
     this.paused = false;
@@ -84,7 +48,7 @@ class Page {
     this.targetNs = 0; // emulated time asked for so far
     this.lastFrameMs = null; // browser frame clock at the previous frame
     this.holders = BUTTONS.map(() => new Set()); // what holds each button down
-    this.rate = {realMs: performance.now(), ns: 0, frames: 0, text: ''};
+    this.resetRate();
     this.image = null; // the running image's file name
     this.m.FS.mkdir(IMAGE_DIR);
     this.m.FS.chdir(IMAGE_DIR);
@@ -114,11 +78,18 @@ class Page {
   started() {
     this.stopped = false;
     this.targetNs = 0;
-    this.rate = {realMs: performance.now(), ns: 0, frames: 0, text: ''};
+    this.resetRate();
     for (const [button, holders] of this.holders.entries())
       if (holders.size) this.m._machine_set_button(button, 1);
     this.showMessage('');
     this.draw();
+  }
+
+  resetRate() {
+    this.frames = this.m._machine_frames(); // whole frames the machine had ended at the last draw
+    this.updates = 0; // the panel's updates drawn
+    this.wholeFramesUntilNs = -1; // updates count whole frames alone until then
+    this.rate = {realMs: performance.now(), ns: this.m._machine_nanos(), updates: 0, text: ''};
   }
 
   // Runs the machine to emulated time `ns` and draws the panel.
@@ -142,6 +113,7 @@ class Page {
   }
 
   frame(nowMs) {
+    this.gamepads.poll();
     if (this.lastFrameMs !== null && !this.paused)
       this.runTo(this.targetNs + Math.min(nowMs - this.lastFrameMs, MAX_STEP_MS) * 1e6);
     this.lastFrameMs = nowMs;
@@ -149,21 +121,32 @@ class Page {
     requestAnimationFrame((t) => this.frame(t));
   }
 
+  // Draws the panel if it changed, and counts the update: the whole frames
+  // ended since the last draw, or one for a partial change while the program
+  // draws no whole frames.
   draw() {
+    const frames = this.m._machine_frames(), ended = frames - this.frames;
+    this.frames = frames;
+    if (ended > 0) {
+      this.updates += ended;
+      this.wholeFramesUntilNs = this.m._machine_nanos() + WHOLE_FRAMES_NS;
+    }
+    if (!this.m._machine_panel_changed()) return;
+    if (ended === 0 && this.m._machine_nanos() > this.wholeFramesUntilNs) ++this.updates;
     const pixels = new Uint8ClampedArray(this.m.HEAPU8.buffer, this.m._machine_panel(), WIDTH * HEIGHT * 4);
     this.context.putImageData(new ImageData(pixels, WIDTH, HEIGHT), 0, 0);
   }
 
-  // Emulated time, the program's frame rate and the real-time factor, over
-  // the last half second of real time.
+  // Emulated time, the panel's updates per emulated second and the
+  // real-time factor, over the last half second of real time.
   updateStatus(nowMs) {
     const realMs = nowMs - this.rate.realMs;
     if (realMs >= 500) {
-      const ns = this.m._machine_nanos(), frames = this.m._machine_frames();
+      const ns = this.m._machine_nanos(), updates = this.updates;
       const emulatedMs = (ns - this.rate.ns) / 1e6;
-      const fps = emulatedMs > 0 ? (frames - this.rate.frames) * 1000 / emulatedMs : 0;
+      const fps = emulatedMs > 0 ? (updates - this.rate.updates) * 1000 / emulatedMs : 0;
       this.rate = {
-        realMs: nowMs, ns, frames,
+        realMs: nowMs, ns, updates,
         text: `${fps.toFixed(1)} frames/s · ${(emulatedMs / realMs).toFixed(2)}× real time`,
       };
     }
@@ -172,8 +155,10 @@ class Page {
   }
 
   showMessage(text) {
+    const shown = !$('message').hidden;
     $('message').textContent = text;
     $('message').hidden = !text;
+    if (shown !== Boolean(text)) this.layout.update();
   }
 
   setPaused(paused) {
@@ -216,15 +201,6 @@ class Page {
     }, 'image/png');
   }
 
-  // The largest whole scale at which the panel fits the window beside the
-  // rest of the page.
-  fitScale() {
-    const others = document.body.scrollHeight - this.canvas.offsetHeight;
-    const scale = Math.max(1, Math.floor(Math.min((innerWidth - 24) / WIDTH, (innerHeight - others) / HEIGHT)));
-    this.canvas.style.width = `${WIDTH * scale}px`;
-    this.canvas.style.height = `${HEIGHT * scale}px`;
-  }
-
   wire() {
     for (const type of ['keydown', 'pointerdown'])
       addEventListener(type, () => this.sound.start(), {capture: true});
@@ -242,16 +218,8 @@ class Page {
       if (e.code in this.buttonKeys) this.hold(this.buttonKeys[e.code], e.code, false);
     });
     addEventListener('blur', () => this.releaseAll());
-    for (const element of document.querySelectorAll('[data-button]')) {
-      const button = BUTTONS.indexOf(element.dataset.button);
-      element.addEventListener('pointerdown', (e) => {
-        element.setPointerCapture(e.pointerId);
-        this.hold(button, `pointer${e.pointerId}`, true);
-      });
-      for (const type of ['pointerup', 'pointercancel'])
-        element.addEventListener(type, (e) => this.hold(button, `pointer${e.pointerId}`, false));
-      element.addEventListener('contextmenu', (e) => e.preventDefault());
-    }
+    this.pointers.wire();
+    this.layout.wire();
     $('pause').addEventListener('click', () => this.setPaused(!this.paused));
     $('step').addEventListener('click', () => this.step());
     $('restart').addEventListener('click', () => this.restart());
@@ -267,7 +235,27 @@ class Page {
       const file = e.dataTransfer.files[0];
       if (file) this.open(file.name, new Uint8Array(await file.arrayBuffer()));
     });
-    addEventListener('resize', () => this.fitScale());
+    $('fit').addEventListener('click', () => {
+      this.layout.setFit(!this.layout.fit);
+      $('fit').setAttribute('aria-pressed', String(this.layout.fit));
+      localStorage.setItem('fit', String(this.layout.fit));
+    });
+    if (localStorage.getItem('fit') === 'true') $('fit').click();
+    $('fullscreen').addEventListener('click', () => {
+      if (document.fullscreenElement) document.exitFullscreen();
+      else document.documentElement.requestFullscreen().catch((error) => this.showMessage(`No fullscreen: ${error.message}`));
+    });
+    addEventListener('fullscreenchange', () => {
+      $('fullscreen').textContent = document.fullscreenElement ? 'Leave fullscreen' : 'Fullscreen';
+    });
+    $('fullscreen').hidden = !document.fullscreenEnabled;
+    $('volume').addEventListener('input', () => {
+      this.sound.setVolume(Number($('volume').value));
+      localStorage.setItem('volume', $('volume').value);
+    });
+    if (localStorage.getItem('volume') !== null) $('volume').value = localStorage.getItem('volume');
+    this.sound.setVolume(Number($('volume').value));
+    addEventListener('hashchange', () => this.openFromAddress());
     this.describeKeys();
   }
 
@@ -286,6 +274,42 @@ class Page {
       keys.append(i ? ' · ' : ' ', `${what} `, key);
     }
   }
+
+  // Runs the image the address names (?image=URL, #URL or #image=URL), else
+  // the demo.
+  // An image comes only from the page's own site, so that a shared link
+  // cannot make the page fetch from elsewhere.
+  async openFromAddress() {
+    const named = new URLSearchParams(location.search).get('image') ||
+        decodeURIComponent(location.hash.slice(1)).replace(/^image=/, '');
+    if (!named) return this.fetchImage(new URL(DEMO_IMAGE, location.href));
+    let url;
+    try {
+      url = new URL(named, location.href);
+    } catch {
+      url = null;
+    }
+    if (!url || url.origin !== location.origin) {
+      this.showMessage(`${named}: not an image of this site (${location.origin}); only those can be opened from the address`);
+      return;
+    }
+    await this.fetchImage(url);
+  }
+
+  async fetchImage(url) {
+    const name = decodeURIComponent(url.pathname.split('/').pop()) || 'image.bin';
+    let response;
+    try {
+      response = await fetch(url);
+    } catch (error) {
+      this.showMessage(`cannot fetch ${name}: ${error.message}`);
+      return;
+    }
+    if (response.ok)
+      this.open(name, new Uint8Array(await response.arrayBuffer()));
+    else
+      this.showMessage(`cannot fetch ${name}: ${response.status} ${response.statusText}`);
+  }
 }
 
 // The page's machine, for the console and for tests: pause it, then run it
@@ -293,12 +317,8 @@ class Page {
 window.emulator = createMachine().then(async (module) => {
   const page = new Page(module);
   page.wire();
-  page.fitScale();
-  const response = await fetch(DEMO_IMAGE);
-  if (response.ok)
-    page.open(DEMO_IMAGE, new Uint8Array(await response.arrayBuffer()));
-  else
-    page.showMessage(`cannot fetch ${DEMO_IMAGE}: ${response.status} ${response.statusText}`);
+  page.layout.update();
+  await page.openFromAddress();
   requestAnimationFrame((t) => page.frame(t));
   return page;
 });
@@ -310,3 +330,4 @@ window.emulator.catch((error) => {
       'from a web server, for example with scripts/web.';
   $('message').hidden = false;
 });
+if ('serviceWorker' in navigator) navigator.serviceWorker.register('service_worker.js');

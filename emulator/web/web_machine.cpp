@@ -1,12 +1,13 @@
 // The web page's machine: the emulator's board with an image loaded through
 // the command line's loader and checks, run to the emulated times the page
 // script asks for; its panel as RGBA pixels for a canvas, its sound output
-// as samples, its buttons, and the window's key map. Plain C functions,
+// as samples, its buttons, and the window's key and controller maps. Plain C functions,
 // exported to the page script (page.js); the page owns the pacing, the input,
 // the drawing and the audio, the board knows nothing of them.
 #include "devices/board.hpp"
 #include "frontend/image_loader.hpp"
 #include "frontend/report.hpp"
+#include "input/controller_map.hpp"
 #include "input/key_map.hpp"
 #include "lcd/panel_colour.hpp"
 #include "sound/sound_output.hpp"
@@ -40,6 +41,7 @@ unsigned soundRate = 0; // samples per second the page plays; 0 before it plays 
 std::vector<int16_t> samples;
 std::string message;
 std::array<uint8_t, 4 * kPixels> panel;
+std::vector<uint16_t> shown(kPixels); // the GRAM as machine_panel() last gave it
 
 // Follows the sound output from now on: samples of the time before are
 // dropped.
@@ -144,6 +146,7 @@ EMSCRIPTEN_KEEPALIVE void machine_set_button(unsigned button, int pressed) {
 EMSCRIPTEN_KEEPALIVE const uint8_t* machine_panel() {
     if (!machine) return panel.data();
     const std::vector<uint16_t>& gram = machine->board.lcd().gram();
+    shown = gram;
     for (unsigned i = 0; i < kPixels; ++i) {
         emu::Rgb888 c = emu::expandRgb565(gram[i]);
         panel[4 * i] = c.r;
@@ -153,6 +156,9 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* machine_panel() {
     }
     return panel.data();
 }
+
+// Whether the panel differs from what machine_panel() last gave.
+EMSCRIPTEN_KEEPALIVE int machine_panel_changed() { return machine && machine->board.lcd().gram() != shown; }
 
 // From now on, and in every machine loaded later, the sound output is
 // followed at `rate` samples per emulated second.
@@ -171,9 +177,11 @@ EMSCRIPTEN_KEEPALIVE unsigned machine_take_sound() {
 }
 EMSCRIPTEN_KEEPALIVE const int16_t* machine_sound() { return samples.data(); }
 
-// The window's key map (input/key_map.hpp) as JSON: {"buttons": {code:
-// button number}, "controls": {code: "pause" | "step" | "screenshot" |
-// "quit"}}, codes as KeyboardEvent.code names them.
+// The window's key map (input/key_map.hpp) and controller map
+// (input/controller_map.hpp) as JSON: {"buttons": {code: button number},
+// "controls": {code: "pause" | "step" | "screenshot" | "quit"}, "pad":
+// {index: button number}}, codes as KeyboardEvent.code names them, indices
+// those of the Gamepad API's standard layout.
 EMSCRIPTEN_KEEPALIVE const char* machine_key_map() {
     static std::string text;
     std::ostringstream out;
@@ -185,6 +193,10 @@ EMSCRIPTEN_KEEPALIVE const char* machine_key_map() {
     for (size_t i = 0; i < emu::kControlKeys.size(); ++i)
         out << (i ? ", " : "") << emu::jsonString(emu::kControlKeys[i].domCode) << ": \""
             << controlName(emu::kControlKeys[i].control) << '"';
+    out << "}, \"pad\": {";
+    for (size_t i = 0; i < emu::kControllerButtons.size(); ++i)
+        out << (i ? ", " : "") << '"' << emu::kControllerButtons[i].standardIndex
+            << "\": " << unsigned(emu::kControllerButtons[i].button);
     out << "}}";
     text = out.str();
     return text.c_str();

@@ -253,7 +253,7 @@ class PageTest(unittest.TestCase):
             self.browser.page("Emulation.setDeviceMetricsOverride", width=width, height=height,
                               deviceScaleFactor=1, mobile=False)
             self.wait_for(f"innerWidth === {width}")
-            self.page("p.fitScale(); return true;")  # as the resize event does
+            self.page("p.layout.update(); return true;")  # as the resize event does
             shown = self.page("return [p.canvas.offsetWidth, p.canvas.offsetHeight];")
             scale = shown[0] // WIDTH
             self.assertEqual(shown, [WIDTH * scale, HEIGHT * scale])
