@@ -1,5 +1,7 @@
 #include "devices/board.hpp"
 
+#include "devices/snapshot.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <limits>
@@ -75,6 +77,7 @@ Board::~Board() = default;
 
 void Board::powerOn() {
     BootRom::checkValidCode(flash_);
+    imageHash_ = emu::imageHash(flash_);
     cpu_->reset();
 }
 

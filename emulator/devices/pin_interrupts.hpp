@@ -52,6 +52,11 @@ public:
 
     uint32_t status() const;
 
+    template <class Archive>
+    void state(Archive& a) {
+        a(selected_, isel_, ienr_, ienf_, rise_, fall_, pmctrl_, pmsrc_, pmcfg_, lineState_);
+    }
+
 private:
     void pinsChanged(unsigned port, uint32_t before, uint32_t after) override;
     void updateWatches();

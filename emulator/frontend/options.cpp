@@ -36,11 +36,12 @@ ButtonPress parsePress(const std::string& arg) {
     return press;
 }
 
-Shot parseShot(const std::string& arg) {
+// FILE@T, for an output taken at one moment; `form` is how the usage shows it.
+Shot parseFileAt(const std::string& option, const std::string& arg, const std::string& form) {
     auto at = arg.rfind('@');
     if (at == std::string::npos || at == 0)
-        throw UsageError("--shot " + arg + ": expected FILE.png@TIME, time in ms");
-    return {arg.substr(0, at), parseMillis(arg.substr(at + 1), "--shot " + arg)};
+        throw UsageError(option + " " + arg + ": expected " + form + "@TIME, time in ms");
+    return {arg.substr(0, at), parseMillis(arg.substr(at + 1), option + " " + arg)};
 }
 
 // Decimal, or hexadecimal after 0x; a leading zero does not mean octal.
@@ -177,7 +178,11 @@ Options parseOptions(std::span<const std::string> args) {
         } else if (arg == "--press") {
             options.presses.push_back(parsePress(takeValue()));
         } else if (arg == "--shot") {
-            options.shots.push_back(parseShot(takeValue()));
+            options.shots.push_back(parseFileAt(arg, takeValue(), "FILE.png"));
+        } else if (arg == "--snapshot") {
+            options.snapshots.push_back(parseFileAt(arg, takeValue(), "FILE"));
+        } else if (arg == "--resume") {
+            options.resume = takeValue();
         } else if (arg == "--rtc") {
             options.rtcStart = parseUnsigned32(takeValue(), "--rtc");
         } else if (arg == "--trace-lcd") {
@@ -222,6 +227,9 @@ Options parseOptions(std::span<const std::string> args) {
     if ((options.window || options.gdbPort) && !haveMs) options.runNs = Options::kForever;
     for (const Shot& shot : options.shots)
         if (shot.atNs > options.runNs) throw UsageError("--shot " + shot.file + ": its time is beyond --ms");
+    for (const Shot& snapshot : options.snapshots)
+        if (snapshot.atNs > options.runNs)
+            throw UsageError("--snapshot " + snapshot.file + ": its time is beyond --ms");
     for (const Recording& recording : options.recordings)
         if (recording.toNs > options.runNs)
             throw UsageError("--record " + recording.file + ": its end is beyond --ms");
@@ -237,6 +245,9 @@ const char* usageText() {
            "  --press BTN@T0-T1      hold a button from T0 to T1 ms; repeatable;\n"
            "                         A, B, C, Up, Down, Left, Right, Flash, Reset\n"
            "  --shot FILE.png@T      save the panel at T ms; repeatable\n"
+           "  --snapshot FILE@T      save the whole machine at T ms; repeatable\n"
+           "  --resume FILE          start from a snapshot instead of power-on; times\n"
+           "                         stay those since power-on\n"
            "  --rtc N                the real-time clock's count at power-on (seconds)\n"
            "  --trace-lcd FILE       write the LCD controller's register writes and\n"
            "                         pixel runs to FILE as text\n"

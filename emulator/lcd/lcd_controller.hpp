@@ -70,6 +70,13 @@ public:
 
     void setTrace(LcdTrace* trace) { trace_ = trace; }
 
+    // Registers, address, GRAM and the frames so far; the trace is an output,
+    // and whether frame ends are listed is the owner's choice.
+    template <class Archive>
+    void state(Archive& a) {
+        a(held_, index_, registers_, x_, y_, gram_, rowWrites_, frames_, frameEnds_);
+    }
+
 private:
     void resetRegisters();
     void writeRegister(uint16_t value);
