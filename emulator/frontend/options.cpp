@@ -5,12 +5,18 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <map>
+#include <set>
 
 namespace emu {
 
 namespace {
 constexpr uint64_t kNanosPerMilli = 1'000'000;
+
+// The options that may be given more than once; any other only once.
+const std::set<std::string> kRepeatable = {"--press", "--shot", "--load", "--record", "--snapshot"};
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -109,6 +115,33 @@ ExtraLoad parseLoad(const std::string& arg) {
     if (at == std::string::npos || at == 0) throw UsageError("--load " + arg + ": expected FILE@ADDRESS");
     return {arg.substr(0, at), parseUnsigned32(arg.substr(at + 1), "--load " + arg)};
 }
+// Every file the run writes, with the option that names it.
+std::vector<std::pair<std::string, std::string>> outputsOf(const Options& options) {
+    std::vector<std::pair<std::string, std::string>> outputs;
+    auto add = [&](const char* option, const std::optional<std::string>& file) {
+        if (file && *file != "-") outputs.emplace_back(option, *file);
+    };
+    add("--trace-lcd", options.traceLcd);
+    add("--json", options.json);
+    add("--wav", options.wav);
+    if (options.profile) add("--profile", options.profile->file);
+    if (options.trace) add("--trace", options.trace->file);
+    for (const Shot& shot : options.shots) add("--shot", shot.file);
+    for (const Recording& recording : options.recordings) add("--record", recording.file);
+    return outputs;
+}
+
+// Two outputs into one file would interleave or overwrite each other.
+void requireDistinctOutputs(const Options& options) {
+    std::map<std::filesystem::path, std::string> named;
+    for (const auto& [option, file] : outputsOf(options)) {
+        if (file.empty()) throw UsageError(option + ": the file name is empty");
+        const std::filesystem::path path = std::filesystem::absolute(file).lexically_normal();
+        const auto [earlier, fresh] = named.emplace(path, option);
+        if (!fresh) throw UsageError(option + " " + file + ": " + earlier->second + " writes that file too");
+    }
+}
+
 uint16_t parsePort(const std::string& text) {
     const uint32_t port = parseUnsigned32(text, "--gdb " + text);
     if (port == 0 || port > 65535) throw UsageError("--gdb " + text + ": a port from 1 to 65535");
@@ -148,6 +181,7 @@ Options parseOptions(std::span<const std::string> args) {
     Options options;
     bool haveImage = false;
     bool haveMs = false;
+    std::set<std::string> seen;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::string value;
@@ -159,6 +193,8 @@ Options parseOptions(std::span<const std::string> args) {
                 arg = arg.substr(0, eq);
                 inlineValue = true;
             }
+            if (!kRepeatable.contains(arg) && !seen.insert(arg).second)
+                throw UsageError(arg + " is given more than once");
         }
         auto takeValue = [&]() -> std::string {
             if (inlineValue) return value;
@@ -233,6 +269,10 @@ Options parseOptions(std::span<const std::string> args) {
     for (const Recording& recording : options.recordings)
         if (recording.toNs > options.runNs)
             throw UsageError("--record " + recording.file + ": its end is beyond --ms");
+    for (const auto& [option, window] : {std::pair{"--profile", &options.profile}, {"--trace", &options.trace}})
+        if (*window && (*window)->toNs != UINT64_MAX && (*window)->toNs > options.runNs)
+            throw UsageError(std::string(option) + " " + (*window)->file + ": its end is beyond --ms");
+    requireDistinctOutputs(options);
     return options;
 }
 

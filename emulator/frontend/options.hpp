@@ -1,5 +1,5 @@
 #pragma once
-#include "devices/board.hpp"
+#include "board/board.hpp"
 #include "record/video_recorder.hpp"
 
 #include <cstdint>

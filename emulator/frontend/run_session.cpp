@@ -2,8 +2,8 @@
 
 #include "frontend/console_emu.hpp"
 #include "frontend/png_writer.hpp"
-#include "frontend/report.hpp"
-#include "devices/snapshot.hpp"
+#include "board/snapshot.hpp"
+#include "image/report.hpp"
 
 #include <algorithm>
 #include <cerrno>

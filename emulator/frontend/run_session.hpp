@@ -1,7 +1,7 @@
 #pragma once
-#include "devices/board.hpp"
+#include "board/board.hpp"
 #include "frontend/debug_tools.hpp"
-#include "frontend/image_loader.hpp"
+#include "image/image_loader.hpp"
 #include "frontend/options.hpp"
 #include "frontend/semihosting.hpp"
 #include "lcd/lcd_trace.hpp"
@@ -38,7 +38,7 @@ public:
     // or the outside holds it.
     void holdButton(Button button, bool held);
 
-    // A machine snapshot now (see devices/snapshot.hpp): the board, the
+    // A machine snapshot now (see board/snapshot.hpp): the board, the
     // scheduled presses and how far the schedule has been taken, and the
     // WAV file's sound follower.
     std::vector<uint8_t> snapshot();

@@ -1,6 +1,6 @@
 #pragma once
 #include "frontend/run_session.hpp"
-#include "window/window_machine.hpp"
+#include "frontend/window_machine.hpp"
 
 #include <memory>
 #include <ostream>

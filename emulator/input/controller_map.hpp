@@ -2,7 +2,7 @@
 // A game controller's buttons for the console's buttons, named both by SDL's
 // game controller name and by their index in the browser Gamepad API's
 // standard layout, so the window and a web page map the same buttons.
-#include "devices/board.hpp"
+#include "board/board.hpp"
 
 #include <array>
 

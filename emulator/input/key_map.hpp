@@ -2,7 +2,7 @@
 // The keyboard's keys for the console's buttons and for the emulator's own
 // controls, named both by SDL key name and as the DOM's KeyboardEvent.code,
 // so the window and a web page map the same keys.
-#include "devices/board.hpp"
+#include "board/board.hpp"
 
 #include <array>
 

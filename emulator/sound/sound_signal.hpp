@@ -10,7 +10,7 @@ namespace emu {
 //
 // The eight output bits are written one at a time, so between two sample
 // values the output passes through up to seven values nobody meant. Changes
-// closer together than kSettleNs form one write, and the signal steps once,
+// at most kSettleNs apart form one write, and the signal steps once,
 // at the write's last change, to the value it leaves (a write lasts at most
 // kMaxWriteNs, so a signal that never rests still comes through). Each
 // output sample is the signal's mean over its period (a box filter), so a

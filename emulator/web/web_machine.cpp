@@ -4,9 +4,9 @@
 // as samples, its buttons, and the window's key and controller maps. Plain C functions,
 // exported to the page script (page.js); the page owns the pacing, the input,
 // the drawing and the audio, the board knows nothing of them.
-#include "devices/board.hpp"
-#include "frontend/image_loader.hpp"
-#include "frontend/report.hpp"
+#include "board/board.hpp"
+#include "image/image_loader.hpp"
+#include "image/report.hpp"
 #include "input/controller_map.hpp"
 #include "input/key_map.hpp"
 #include "lcd/panel_colour.hpp"

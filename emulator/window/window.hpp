@@ -2,7 +2,7 @@
 #include "input/key_map.hpp"
 #include "window/audio_output.hpp"
 #include "window/pacer.hpp"
-#include "window/window_machine.hpp"
+#include "frontend/window_machine.hpp"
 
 #include <SDL.h>
 

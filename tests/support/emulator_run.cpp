@@ -75,6 +75,8 @@ Result run(const Request& request) {
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (result.exitCode == 2) { // bad input: no run, no summary
         std::filesystem::remove_all(dir);
+        if (!request.shots.empty() || request.traceLcd)
+            throw std::runtime_error("the emulator refused the run of " + request.image + " (exit 2; its reason above)");
         return result;
     }
     std::ifstream jsonFile(dir / "run.json");

@@ -29,7 +29,10 @@ struct Result {
     std::vector<std::string> lcdTrace;
 };
 
-// Only the exit code when the run did not start (bad input).
+// Only the exit code when the run did not start (bad input), unless the
+// request asked for shots or the LCD trace: then the refusal throws, as does
+// a run that left no summary or no shot, so that a test fails with the reason
+// instead of reading results that are not there.
 Result run(const Request& request);
 
 // A PNG file as the panel.

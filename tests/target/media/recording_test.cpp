@@ -3,6 +3,7 @@
 // panel saved at the same emulated time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -112,6 +113,27 @@ TEST(Recording, BadRequestsStopBeforeTheRun) {
             {.image = PROGRAM_IMAGE, .ms = 1000, .options = {"--record", (dir / r).string()}});
         EXPECT_EQ(run.exitCode, 2) << r;
     }
+}
+
+// A device that takes no more (here a link to /dev/full) fails the run
+// with one line of the emulator's own, whatever the encoder says, and
+// the link stays.
+TEST(Recording, AnOutputThatCannotBeWrittenFailsTheRun) {
+    const fs::path dir = fs::temp_directory_path() / ("recording-full-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const char* name : {"full.gif", "full.mp4"}) {
+        const fs::path link = dir / name;
+        fs::create_symlink("/dev/full", link);
+        const std::string messages = output(std::string(EMULATOR) + " " + PROGRAM_IMAGE +
+                                            " --ms 200 --record " + link.string() +
+                                            "@0-100 2>&1 >/dev/null; echo \"exit $?\"");
+        EXPECT_EQ(messages.substr(0, 13), "console-emu: ") << messages;
+        EXPECT_NE(messages.find("No space left on device"), std::string::npos) << messages;
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 2) << messages;
+        EXPECT_NE(messages.find("exit 2\n"), std::string::npos) << messages;
+        EXPECT_TRUE(fs::is_symlink(link)) << name;
+    }
+    fs::remove_all(dir);
 }
 
 } // namespace

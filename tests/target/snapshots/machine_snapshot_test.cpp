@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "devices/snapshot.hpp"
-#include "frontend/image_loader.hpp"
+#include "board/snapshot.hpp"
+#include "image/image_loader.hpp"
 #include "sound/sound_output.hpp"
 
 namespace {

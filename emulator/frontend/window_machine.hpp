@@ -3,7 +3,7 @@
 // The front end implements WindowMachine over its run; the window reads the
 // panel and the sound, feeds button holds and says how far to run. The
 // machine never calls the window.
-#include "devices/board.hpp"
+#include "board/board.hpp"
 
 #include <cstdint>
 #include <ostream>

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/machine_state.hpp"
-#include "devices/board.hpp"
+#include "board/board.hpp"
 
 #include <cstdint>
 #include <span>

@@ -1,4 +1,4 @@
-#include "devices/snapshot.hpp"
+#include "board/snapshot.hpp"
 
 #include <algorithm>
 #include <array>

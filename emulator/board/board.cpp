@@ -1,6 +1,6 @@
-#include "devices/board.hpp"
+#include "board/board.hpp"
 
-#include "devices/snapshot.hpp"
+#include "board/snapshot.hpp"
 
 #include <algorithm>
 #include <cctype>
