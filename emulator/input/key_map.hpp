@@ -49,4 +49,26 @@ constexpr std::array<ControlKey, 4> kControlKeys = {{
     {Control::Quit, "Escape", "Escape"},
 }};
 
+// Save states and rewind: F5 saves the machine into the chosen slot, F9
+// loads it back, Shift with a digit 1-9 chooses the slot, and while Backspace
+// is held the machine runs backwards through its recent past.
+enum class StateControl {
+    Save,
+    Load,
+    Rewind,
+};
+
+struct StateKey {
+    StateControl control;
+    const char* sdlName;
+    const char* domCode;
+};
+
+constexpr std::array<StateKey, 3> kStateKeys = {{
+    {StateControl::Save, "F5", "F5"},
+    {StateControl::Load, "F9", "F9"},
+    {StateControl::Rewind, "Backspace", "Backspace"},
+}};
+constexpr unsigned kStateSlots = 9;
+
 } // namespace emu

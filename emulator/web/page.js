@@ -3,7 +3,8 @@
 // emulated time; draws the panel (laid out by layout.js); plays the sound
 // output (sound.js); feeds the buttons in from the keyboard (the window's key
 // map), the on-screen buttons under pointers (pointers.js) and game
-// controllers (gamepads.js); opens image files, the one the address names
+// controllers (gamepads.js); keeps save states (save_states.js) and the
+// recent past to rewind into (rewind.js); opens image files, the one the address names
 // (?image=URL or #URL) included; and works offline once its files are cached
 // (service_worker.js).
 'use strict';
@@ -50,6 +51,12 @@ class Page {
     this.holders = BUTTONS.map(() => new Set()); // what holds each button down
     this.resetRate();
     this.image = null; // the running image's file name
+    this.states = new SaveStates();
+    this.slots = keyMap.slots;
+    this.slot = 1;
+    this.rewind = new Rewind();
+    this.rewinding = false;
+    this.notice = {text: '', untilMs: 0}; // a passing word in the status line
     this.m.FS.mkdir(IMAGE_DIR);
     this.m.FS.chdir(IMAGE_DIR);
   }
@@ -76,13 +83,87 @@ class Page {
   }
 
   started() {
-    this.stopped = false;
-    this.targetNs = 0;
-    this.resetRate();
-    for (const [button, holders] of this.holders.entries())
-      if (holders.size) this.m._machine_set_button(button, 1);
+    this.rewind.clear();
+    this.resumed();
     this.showMessage('');
+  }
+
+  // The machine is in a state the page did not run it into (power-on, a
+  // loaded state, the past): its time, the buttons as the page holds them.
+  resumed() {
+    this.stopped = false;
+    this.targetNs = this.m._machine_nanos();
+    this.resetRate();
+    for (const [button, holders] of this.holders.entries()) this.m._machine_set_button(button, holders.size ? 1 : 0);
     this.draw();
+  }
+
+  // A copy of a snapshot of the machine now.
+  snapshot() {
+    const size = this.m._machine_snapshot();
+    return new Uint8Array(this.m.HEAPU8.buffer, this.m._machine_snapshot_bytes(), size).slice();
+  }
+
+  // Puts the machine into a snapshot's state; returns '' or why it refused.
+  restore(bytes) {
+    const room = this.m._machine_restore_room(bytes.length);
+    this.m.HEAPU8.set(bytes, room);
+    const error = this.m.UTF8ToString(this.m._machine_restore());
+    if (!error) this.resumed();
+    return error;
+  }
+
+  imageHash() {
+    return this.m.UTF8ToString(this.m._machine_image_hash());
+  }
+
+  async saveState() {
+    const slot = this.slot, bytes = this.snapshot(), ns = this.m._machine_nanos();
+    try {
+      await this.states.save(this.imageHash(), slot, bytes, ns);
+      this.tell(`saved in slot ${slot}`);
+    } catch (error) {
+      this.showMessage(`cannot keep the state in slot ${slot}: ${error.message}`);
+    }
+  }
+
+  async loadState() {
+    const slot = this.slot;
+    let entry;
+    try {
+      entry = await this.states.load(this.imageHash(), slot);
+    } catch (error) {
+      this.showMessage(`cannot read slot ${slot}: ${error.message}`);
+      return;
+    }
+    if (!entry) {
+      this.tell(`slot ${slot} is empty`);
+      return;
+    }
+    const error = this.restore(entry.bytes);
+    if (error) {
+      this.showMessage(`slot ${slot}: ${error}`);
+      return;
+    }
+    this.rewind.clear();
+    this.showMessage('');
+    this.tell(`loaded slot ${slot}`);
+  }
+
+  setSlot(slot) {
+    this.slot = slot;
+    $('slot').value = String(slot);
+    this.tell(`slot ${slot}`);
+  }
+
+  setRewinding(rewinding) {
+    this.rewinding = rewinding;
+    this.sound.setPaused(rewinding || this.paused);
+    $('rewind').classList.toggle('held', rewinding);
+  }
+
+  tell(text) {
+    this.notice = {text, untilMs: performance.now() + 2000};
   }
 
   resetRate() {
@@ -114,8 +195,13 @@ class Page {
 
   frame(nowMs) {
     this.gamepads.poll();
-    if (this.lastFrameMs !== null && !this.paused)
+    if (this.rewinding) {
+      const past = this.rewind.step(nowMs);
+      if (past) this.restore(past.bytes);
+    } else if (this.lastFrameMs !== null && !this.paused) {
       this.runTo(this.targetNs + Math.min(nowMs - this.lastFrameMs, MAX_STEP_MS) * 1e6);
+      if (!this.stopped) this.rewind.record(this.m._machine_nanos(), () => this.snapshot());
+    }
     this.lastFrameMs = nowMs;
     this.updateStatus(nowMs);
     requestAnimationFrame((t) => this.frame(t));
@@ -150,8 +236,10 @@ class Page {
         text: `${fps.toFixed(1)} frames/s · ${(emulatedMs / realMs).toFixed(2)}× real time`,
       };
     }
-    const state = this.stopped ? 'stopped' : this.paused ? 'paused' : this.rate.text;
-    $('status').textContent = `${(this.m._machine_nanos() / 1e9).toFixed(3)} s` + (state ? ` · ${state}` : '');
+    const state = this.rewinding ? `rewinding, ${this.rewind.seconds().toFixed(1)} s left` : this.stopped ? 'stopped' :
+        this.paused ? 'paused' : this.rate.text;
+    const notice = nowMs < this.notice.untilMs ? ` · ${this.notice.text}` : '';
+    $('status').textContent = `${(this.m._machine_nanos() / 1e9).toFixed(3)} s` + (state ? ` · ${state}` : '') + notice;
   }
 
   showMessage(text) {
@@ -172,6 +260,9 @@ class Page {
     if (name === 'pause') this.setPaused(!this.paused);
     else if (name === 'step' && this.paused) this.step();
     else if (name === 'screenshot') this.screenshot();
+    else if (name === 'save') this.saveState();
+    else if (name === 'load') this.loadState();
+    else if (name === 'rewind') this.setRewinding(true);
   }
 
   // A button is down while anything (a key, a pointer) holds it.
@@ -206,7 +297,11 @@ class Page {
       addEventListener(type, () => this.sound.start(), {capture: true});
     addEventListener('keydown', (e) => {
       if (e.ctrlKey || e.altKey || e.metaKey) return;
-      if (e.code in this.controlKeys) {
+      const digit = /^Digit([1-9])$/.exec(e.code);
+      if (e.shiftKey && digit && Number(digit[1]) <= this.slots) {
+        e.preventDefault();
+        this.setSlot(Number(digit[1]));
+      } else if (e.code in this.controlKeys) {
         e.preventDefault();
         if (!e.repeat) this.control(this.controlKeys[e.code]);
       } else if (e.code in this.buttonKeys) {
@@ -216,14 +311,27 @@ class Page {
     });
     addEventListener('keyup', (e) => {
       if (e.code in this.buttonKeys) this.hold(this.buttonKeys[e.code], e.code, false);
+      else if (this.controlKeys[e.code] === 'rewind') this.setRewinding(false);
     });
-    addEventListener('blur', () => this.releaseAll());
+    addEventListener('blur', () => {
+      this.releaseAll();
+      this.setRewinding(false);
+    });
     this.pointers.wire();
     this.layout.wire();
     $('pause').addEventListener('click', () => this.setPaused(!this.paused));
     $('step').addEventListener('click', () => this.step());
     $('restart').addEventListener('click', () => this.restart());
     $('shot').addEventListener('click', () => this.screenshot());
+    $('save').addEventListener('click', () => this.saveState());
+    $('load').addEventListener('click', () => this.loadState());
+    for (let slot = 1; slot <= this.slots; ++slot) $('slot').add(new Option(String(slot), String(slot)));
+    $('slot').addEventListener('change', () => this.setSlot(Number($('slot').value)));
+    $('rewind').addEventListener('pointerdown', (e) => {
+      $('rewind').setPointerCapture(e.pointerId);
+      this.setRewinding(true);
+    });
+    for (const type of ['pointerup', 'pointercancel']) $('rewind').addEventListener(type, () => this.setRewinding(false));
     $('open').addEventListener('change', async (e) => {
       const file = e.target.files[0];
       e.target.value = '';
@@ -273,16 +381,23 @@ class Page {
       key.textContent = arrows[code] || code.replace(/^Key/, '');
       keys.append(i ? ' · ' : ' ', `${what} `, key);
     }
+    const slot = document.createElement('kbd');
+    slot.textContent = `Shift+1…${this.slots}`;
+    keys.append(' · slot ', slot);
   }
 
   // Runs the image the address names (?image=URL, #URL or #image=URL), else
-  // the demo.
-  // An image comes only from the page's own site, so that a shared link
-  // cannot make the page fetch from elsewhere.
+  // the demo. An image comes only from the page's own site, so that a shared
+  // link cannot make the page fetch from elsewhere; one refused or not found
+  // leaves the demo running under its message.
   async openFromAddress() {
     const named = new URLSearchParams(location.search).get('image') ||
         decodeURIComponent(location.hash.slice(1)).replace(/^image=/, '');
-    if (!named) return this.fetchImage(new URL(DEMO_IMAGE, location.href));
+    if (!named) {
+      const error = await this.fetchImage(new URL(DEMO_IMAGE, location.href));
+      if (error) this.showMessage(error);
+      return;
+    }
     let url;
     try {
       url = new URL(named, location.href);
@@ -290,25 +405,27 @@ class Page {
       url = null;
     }
     if (!url || url.origin !== location.origin) {
-      this.showMessage(`${named}: not an image of this site (${location.origin}); only those can be opened from the address`);
+      if (!this.image) await this.fetchImage(new URL(DEMO_IMAGE, location.href));
+      this.showMessage(`${named}: not an image of this site (${location.origin}); only those open from the address`);
       return;
     }
-    await this.fetchImage(url);
+    const error = await this.fetchImage(url);
+    if (error && !this.image) await this.fetchImage(new URL(DEMO_IMAGE, location.href));
+    if (error) this.showMessage(error);
   }
 
+  // Fetches and runs an image; returns '' or why it could not be fetched.
   async fetchImage(url) {
     const name = decodeURIComponent(url.pathname.split('/').pop()) || 'image.bin';
     let response;
     try {
       response = await fetch(url);
     } catch (error) {
-      this.showMessage(`cannot fetch ${name}: ${error.message}`);
-      return;
+      return `cannot fetch ${name}: ${error.message}`;
     }
-    if (response.ok)
-      this.open(name, new Uint8Array(await response.arrayBuffer()));
-    else
-      this.showMessage(`cannot fetch ${name}: ${response.status} ${response.statusText}`);
+    if (!response.ok) return `cannot fetch ${name}: ${response.status} ${response.statusText}`;
+    this.open(name, new Uint8Array(await response.arrayBuffer()));
+    return '';
   }
 }
 

@@ -5,6 +5,7 @@
 // exported to the page script (page.js); the page owns the pacing, the input,
 // the drawing and the audio, the board knows nothing of them.
 #include "board/board.hpp"
+#include "board/snapshot.hpp"
 #include "image/image_loader.hpp"
 #include "image/report.hpp"
 #include "input/controller_map.hpp"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -42,6 +44,7 @@ std::vector<int16_t> samples;
 std::string message;
 std::array<uint8_t, 4 * kPixels> panel;
 std::vector<uint16_t> shown(kPixels); // the GRAM as machine_panel() last gave it
+std::vector<uint8_t> snapshot;        // the last snapshot taken, or one to restore
 
 // Follows the sound output from now on: samples of the time before are
 // dropped.
@@ -49,6 +52,18 @@ void followSound(Machine& m) {
     m.sound = std::make_unique<emu::SoundOutput>(m.board.pins(), m.board, soundRate);
     m.sound->render(samples);
     samples.clear();
+}
+
+const char* stateControlName(emu::StateControl control) {
+    switch (control) {
+    case emu::StateControl::Save:
+        return "save";
+    case emu::StateControl::Load:
+        return "load";
+    case emu::StateControl::Rewind:
+        return "rewind";
+    }
+    return "";
 }
 
 const char* controlName(emu::Control control) {
@@ -179,9 +194,10 @@ EMSCRIPTEN_KEEPALIVE const int16_t* machine_sound() { return samples.data(); }
 
 // The window's key map (input/key_map.hpp) and controller map
 // (input/controller_map.hpp) as JSON: {"buttons": {code: button number},
-// "controls": {code: "pause" | "step" | "screenshot" | "quit"}, "pad":
-// {index: button number}}, codes as KeyboardEvent.code names them, indices
-// those of the Gamepad API's standard layout.
+// "controls": {code: "pause" | "step" | "screenshot" | "quit" | "save" |
+// "load" | "rewind"}, "slots": save state slots, "pad": {index: button
+// number}}, codes as KeyboardEvent.code names them, indices those of the
+// Gamepad API's standard layout.
 EMSCRIPTEN_KEEPALIVE const char* machine_key_map() {
     static std::string text;
     std::ostringstream out;
@@ -193,13 +209,53 @@ EMSCRIPTEN_KEEPALIVE const char* machine_key_map() {
     for (size_t i = 0; i < emu::kControlKeys.size(); ++i)
         out << (i ? ", " : "") << emu::jsonString(emu::kControlKeys[i].domCode) << ": \""
             << controlName(emu::kControlKeys[i].control) << '"';
-    out << "}, \"pad\": {";
+    for (const emu::StateKey& key : emu::kStateKeys)
+        out << ", " << emu::jsonString(key.domCode) << ": \"" << stateControlName(key.control) << '"';
+    out << "}, \"slots\": " << emu::kStateSlots;
+    out << ", \"pad\": {";
     for (size_t i = 0; i < emu::kControllerButtons.size(); ++i)
         out << (i ? ", " : "") << '"' << emu::kControllerButtons[i].standardIndex
             << "\": " << unsigned(emu::kControllerButtons[i].button);
     out << "}}";
     text = out.str();
     return text.c_str();
+}
+
+// A snapshot of the machine now: its size, and machine_snapshot_bytes() for
+// where it is. The sound follower is left out: after a restore it goes on
+// from the pins as they are.
+EMSCRIPTEN_KEEPALIVE unsigned machine_snapshot() {
+    snapshot = machine ? emu::takeSnapshot(machine->board) : std::vector<uint8_t>{};
+    return unsigned(snapshot.size());
+}
+EMSCRIPTEN_KEEPALIVE uint8_t* machine_snapshot_bytes() { return snapshot.data(); }
+
+// Room for `size` bytes of a snapshot that machine_restore() then puts back.
+EMSCRIPTEN_KEEPALIVE uint8_t* machine_restore_room(unsigned size) {
+    snapshot.resize(size);
+    return snapshot.data();
+}
+
+// Puts the machine back into the snapshot in the restore room. Returns "" or
+// the one-line reason it was refused (another image, another version, cut
+// short, damaged); a refused snapshot leaves the machine as it was.
+EMSCRIPTEN_KEEPALIVE const char* machine_restore() {
+    message.clear();
+    if (!machine) return message.c_str();
+    try {
+        emu::restoreSnapshot(machine->board, snapshot);
+        if (machine->sound) machine->sound->restartNow();
+    } catch (const emu::StateError& e) {
+        message = e.what();
+    }
+    return message.c_str();
+}
+
+// What ties a snapshot to the running image, as 16 hex digits.
+EMSCRIPTEN_KEEPALIVE const char* machine_image_hash() {
+    static char text[17];
+    std::snprintf(text, sizeof text, "%016llx", machine ? static_cast<unsigned long long>(machine->board.imageHash()) : 0ull);
+    return text;
 }
 
 EMSCRIPTEN_KEEPALIVE double machine_nanos() { return machine ? double(machine->board.nanos()) : 0; }
