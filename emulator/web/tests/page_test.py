@@ -153,6 +153,7 @@ class PageCase(unittest.TestCase):
 
 class PageTest(PageCase):
     def test_1_the_demo_draws_frames_in_real_time(self):
+        self.open_address("")  # a fresh page, before any gesture
         self.wait_for("p.m._machine_frames() >= 5")
         pixels = self.canvas()
         colours = {pixels[i:i + 4] for i in range(0, len(pixels), 4)}
