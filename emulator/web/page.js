@@ -49,6 +49,8 @@ class Page {
     this.targetNs = 0; // emulated time asked for so far
     this.lastFrameMs = null; // browser frame clock at the previous frame
     this.holders = BUTTONS.map(() => new Set()); // what holds each button down
+    this.pressedAtNs = BUTTONS.map(() => -1); // emulated time each button last went down
+    this.lateReleases = new Set(); // buttons let go before the machine ran on from their press
     this.resetRate();
     this.image = null; // the running image's file name
     this.states = new SaveStates();
@@ -91,6 +93,7 @@ class Page {
   // The machine is in a state the page did not run it into (power-on, a
   // loaded state, the past): its time, the buttons as the page holds them.
   resumed() {
+    this.lateReleases.clear();
     this.stopped = false;
     this.targetNs = this.m._machine_nanos();
     this.resetRate();
@@ -177,7 +180,10 @@ class Page {
   runTo(ns) {
     if (this.stopped) return;
     this.targetNs = ns;
-    if (this.m._machine_run_until(ns) !== 0) {
+    const result = this.m._machine_run_until(ns);
+    for (const button of this.lateReleases) this.m._machine_set_button(button, 0);
+    this.lateReleases.clear();
+    if (result !== 0) {
       this.stopped = true;
       this.showMessage(this.m.UTF8ToString(this.m._machine_message()).replace(/^console-emu: /, ''));
     }
@@ -265,12 +271,23 @@ class Page {
     else if (name === 'rewind') this.setRewinding(true);
   }
 
-  // A button is down while anything (a key, a pointer) holds it.
+  // A button is down while anything (a key, a pointer, a controller) holds
+  // it. A tap that ends before the machine ran on from it (key events come
+  // between browser frames) is let go after the next run, so that the
+  // program sees it.
   hold(button, holder, down) {
     const holders = this.holders[button];
     const before = holders.size > 0;
     if (down) holders.add(holder); else holders.delete(holder);
-    if ((holders.size > 0) !== before) this.m._machine_set_button(button, holders.size > 0 ? 1 : 0);
+    const now = this.m._machine_nanos();
+    if (holders.size > 0 && !before) {
+      this.lateReleases.delete(button);
+      this.pressedAtNs[button] = now;
+      this.m._machine_set_button(button, 1);
+    } else if (holders.size === 0 && before) {
+      if (this.pressedAtNs[button] === now) this.lateReleases.add(button);
+      else this.m._machine_set_button(button, 0);
+    }
     for (const element of document.querySelectorAll(`[data-button="${BUTTONS[button]}"]`))
       element.classList.toggle('held', holders.size > 0);
   }

@@ -254,7 +254,8 @@ EMSCRIPTEN_KEEPALIVE const char* machine_restore() {
 // What ties a snapshot to the running image, as 16 hex digits.
 EMSCRIPTEN_KEEPALIVE const char* machine_image_hash() {
     static char text[17];
-    std::snprintf(text, sizeof text, "%016llx", machine ? static_cast<unsigned long long>(machine->board.imageHash()) : 0ull);
+    std::snprintf(text, sizeof text, "%016llx",
+                  machine ? static_cast<unsigned long long>(machine->board.imageHash()) : 0ull);
     return text;
 }
 

@@ -203,6 +203,10 @@ class PageTest(PageCase):
         still = self.shot("still.png")
         pressed = self.shot("pressed.png", "--press", "B@1000-1100")
         self.assertNotEqual(still, pressed, "B changes the scene")
+        # A tap that ends before the machine runs on holds the button through
+        # the next run.
+        presses["tap"] = (lambda: (self.browser.key(*key, down=True), self.browser.key(*key, down=False)),
+                          lambda: None)
         for name, (down, up) in presses.items():
             with self.subTest(name):
                 self.page("p.setPaused(true); p.restart(); p.runTo(1000e6); return true;")

@@ -9,7 +9,8 @@ namespace {
 // The window finds every controller button by the name the map gives it.
 TEST(ControllerMap, SdlKnowsEveryName) {
     for (const ControllerButton& b : kControllerButtons)
-        EXPECT_NE(SDL_GameControllerGetButtonFromString(b.sdlName), SDL_CONTROLLER_BUTTON_INVALID) << b.sdlName;
+        EXPECT_NE(SDL_GameControllerGetButtonFromString(b.sdlName), SDL_CONTROLLER_BUTTON_INVALID)
+            << b.sdlName;
 }
 
 } // namespace
