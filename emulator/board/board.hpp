@@ -15,7 +15,9 @@
 #include "lcd/lcd_bus.hpp"
 #include "lcd/lcd_controller.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,8 +30,16 @@ namespace emu {
 enum class Button { A, B, C, Up, Down, Left, Right, Flash, Reset };
 constexpr unsigned kButtonCount = 9;
 // A button by its name (A, B, C, Up, Down, Left, Right, Flash, Reset), in
-// any case.
-std::optional<Button> buttonNamed(std::string_view name);
+// any case. (Inline: the window module has it without the board.)
+inline std::optional<Button> buttonNamed(std::string_view name) {
+    static constexpr std::array<std::string_view, kButtonCount> names = {
+        "a", "b", "c", "up", "down", "left", "right", "flash", "reset"};
+    for (unsigned b = 0; b < kButtonCount; ++b)
+        if (std::equal(name.begin(), name.end(), names[b].begin(), names[b].end(),
+                       [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == y; }))
+            return static_cast<Button>(b);
+    return std::nullopt;
+}
 
 // The console: the chip's memories and peripherals mapped onto the core's
 // bus, the buttons and the LCD on their pins, and the core itself.

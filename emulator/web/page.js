@@ -17,10 +17,16 @@ const BUTTONS = ['A', 'B', 'C', 'Up', 'Down', 'Left', 'Right', 'Flash', 'Reset']
 // or on a machine slower than real time, emulated time falls behind instead
 // of racing to catch up.
 const MAX_STEP_MS = 50;
-// A frame step (the window's, too) runs in 1 ms slices until a frame ends,
-// and gives up after a second without one.
-const STEP_SLICE_NS = 1e6;
-const STEP_LIMIT_NS = 1e9;
+// A step (the window's, too) runs a fixed stretch of emulated time.
+const STEP_NS = 20e6;
+// The speeds the speed control goes through, as the window's.
+const SPEEDS = [0.5, 1, 2];
+// Fast-forward runs the machine in slices of emulated time for up to this
+// much of each browser frame's wall time.
+const FAST_FORWARD_SLICE_NS = 10e6;
+const FAST_FORWARD_WALL_MS = 12;
+// Shift+1…9 choose the save state slot, as in the window.
+const SLOTS = 9;
 // A program that ends a whole frame at least this often draws whole frames:
 // its frame rate counts those alone. Otherwise every browser frame in which
 // the panel changed counts as an update.
@@ -54,10 +60,11 @@ class Page {
     this.resetRate();
     this.image = null; // the running image's file name
     this.states = new SaveStates();
-    this.slots = keyMap.slots;
     this.slot = 1;
     this.rewind = new Rewind();
     this.rewinding = false;
+    this.fastForward = false;
+    this.speed = 1;
     this.notice = {text: '', untilMs: 0}; // a passing word in the status line
     this.m.FS.mkdir(IMAGE_DIR);
     this.m.FS.chdir(IMAGE_DIR);
@@ -161,8 +168,31 @@ class Page {
 
   setRewinding(rewinding) {
     this.rewinding = rewinding;
-    this.sound.setPaused(rewinding || this.paused);
+    this.silenceIfStill();
     $('rewind').classList.toggle('held', rewinding);
+  }
+
+  setFastForward(fastForward) {
+    this.fastForward = fastForward;
+    this.silenceIfStill();
+  }
+
+  // The next of the speeds; the sound follows at the audio rate over the
+  // speed, so that it plays at the speed's pitch.
+  nextSpeed() {
+    this.speed = SPEEDS[(SPEEDS.indexOf(this.speed) + 1) % SPEEDS.length];
+    this.sound.setSpeed(this.speed);
+    this.tell(`${this.speed}× speed`);
+  }
+
+  // Sound only while the machine runs forwards at its pace.
+  silenceIfStill() {
+    this.sound.setSilent(this.paused || this.rewinding || this.fastForward);
+  }
+
+  toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen().catch((error) => this.showMessage(`No fullscreen: ${error.message}`));
   }
 
   tell(text) {
@@ -191,12 +221,9 @@ class Page {
     this.draw();
   }
 
-  // While paused: runs on until the program's next frame ends.
+  // While paused: runs on a fixed stretch of emulated time.
   step() {
-    const frames = this.m._machine_frames();
-    const limit = this.m._machine_nanos() + STEP_LIMIT_NS;
-    while (!this.stopped && this.m._machine_frames() === frames && this.m._machine_nanos() < limit)
-      this.runTo(this.m._machine_nanos() + STEP_SLICE_NS);
+    this.runTo(this.m._machine_nanos() + STEP_NS);
   }
 
   frame(nowMs) {
@@ -205,7 +232,12 @@ class Page {
       const past = this.rewind.step(nowMs);
       if (past) this.restore(past.bytes);
     } else if (this.lastFrameMs !== null && !this.paused) {
-      this.runTo(this.targetNs + Math.min(nowMs - this.lastFrameMs, MAX_STEP_MS) * 1e6);
+      if (this.fastForward) {
+        do this.runTo(this.targetNs + FAST_FORWARD_SLICE_NS);
+        while (!this.stopped && performance.now() - nowMs < FAST_FORWARD_WALL_MS);
+      } else {
+        this.runTo(this.targetNs + Math.min(nowMs - this.lastFrameMs, MAX_STEP_MS) * 1e6 * this.speed);
+      }
       if (!this.stopped) this.rewind.record(this.m._machine_nanos(), () => this.snapshot());
     }
     this.lastFrameMs = nowMs;
@@ -243,7 +275,7 @@ class Page {
       };
     }
     const state = this.rewinding ? `rewinding, ${this.rewind.seconds().toFixed(1)} s left` : this.stopped ? 'stopped' :
-        this.paused ? 'paused' : this.rate.text;
+        this.paused ? 'paused' : this.fastForward ? `fast-forward · ${this.rate.text}` : this.rate.text;
     const notice = nowMs < this.notice.untilMs ? ` · ${this.notice.text}` : '';
     $('status').textContent = `${(this.m._machine_nanos() / 1e9).toFixed(3)} s` + (state ? ` · ${state}` : '') + notice;
   }
@@ -257,7 +289,7 @@ class Page {
 
   setPaused(paused) {
     this.paused = paused;
-    this.sound.setPaused(paused);
+    this.silenceIfStill();
     $('pause').textContent = paused ? 'Resume' : 'Pause';
     $('step').disabled = !paused;
   }
@@ -269,6 +301,9 @@ class Page {
     else if (name === 'save') this.saveState();
     else if (name === 'load') this.loadState();
     else if (name === 'rewind') this.setRewinding(true);
+    else if (name === 'fast-forward') this.setFastForward(true);
+    else if (name === 'speed') this.nextSpeed();
+    else if (name === 'fullscreen') this.toggleFullscreen();
   }
 
   // A button is down while anything (a key, a pointer, a controller) holds
@@ -315,7 +350,7 @@ class Page {
     addEventListener('keydown', (e) => {
       if (e.ctrlKey || e.altKey || e.metaKey) return;
       const digit = /^Digit([1-9])$/.exec(e.code);
-      if (e.shiftKey && digit && Number(digit[1]) <= this.slots) {
+      if (e.shiftKey && digit && Number(digit[1]) <= SLOTS) {
         e.preventDefault();
         this.setSlot(Number(digit[1]));
       } else if (e.code in this.controlKeys) {
@@ -329,10 +364,12 @@ class Page {
     addEventListener('keyup', (e) => {
       if (e.code in this.buttonKeys) this.hold(this.buttonKeys[e.code], e.code, false);
       else if (this.controlKeys[e.code] === 'rewind') this.setRewinding(false);
+      else if (this.controlKeys[e.code] === 'fast-forward') this.setFastForward(false);
     });
     addEventListener('blur', () => {
       this.releaseAll();
       this.setRewinding(false);
+      this.setFastForward(false);
     });
     this.pointers.wire();
     this.layout.wire();
@@ -342,7 +379,7 @@ class Page {
     $('shot').addEventListener('click', () => this.screenshot());
     $('save').addEventListener('click', () => this.saveState());
     $('load').addEventListener('click', () => this.loadState());
-    for (let slot = 1; slot <= this.slots; ++slot) $('slot').add(new Option(String(slot), String(slot)));
+    for (let slot = 1; slot <= SLOTS; ++slot) $('slot').add(new Option(String(slot), String(slot)));
     $('slot').addEventListener('change', () => this.setSlot(Number($('slot').value)));
     $('rewind').addEventListener('pointerdown', (e) => {
       $('rewind').setPointerCapture(e.pointerId);
@@ -366,10 +403,7 @@ class Page {
       localStorage.setItem('fit', String(this.layout.fit));
     });
     if (localStorage.getItem('fit') === 'true') $('fit').click();
-    $('fullscreen').addEventListener('click', () => {
-      if (document.fullscreenElement) document.exitFullscreen();
-      else document.documentElement.requestFullscreen().catch((error) => this.showMessage(`No fullscreen: ${error.message}`));
-    });
+    $('fullscreen').addEventListener('click', () => this.toggleFullscreen());
     addEventListener('fullscreenchange', () => {
       $('fullscreen').textContent = document.fullscreenElement ? 'Leave fullscreen' : 'Fullscreen';
     });
@@ -399,7 +433,7 @@ class Page {
       keys.append(i ? ' · ' : ' ', `${what} `, key);
     }
     const slot = document.createElement('kbd');
-    slot.textContent = `Shift+1…${this.slots}`;
+    slot.textContent = `Shift+1…${SLOTS}`;
     keys.append(' · slot ', slot);
   }
 

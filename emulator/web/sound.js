@@ -1,8 +1,9 @@
 // The sound output through Web Audio. Browsers start audio only on a user
 // gesture, so the machine's sound is followed from the first one on; each
 // browser frame queues the samples the machine made, right after the ones
-// queued before. Pausing fades out instead of cutting the sound off; the
-// volume scales the output.
+// queued before. Silence (a pause, rewinding, fast-forward) fades out
+// instead of cutting the sound off; the volume scales the output; at another
+// speed the machine's sound is followed at the audio rate over the speed.
 'use strict';
 
 // How far ahead of the audio clock samples start after a gap, and how far
@@ -14,8 +15,9 @@ class Sound {
   constructor(module) {
     this.m = module;
     this.context = null;
-    this.paused = false;
+    this.silent = false;
     this.volume = 1;
+    this.speed = 1;
   }
 
   start() {
@@ -28,7 +30,11 @@ class Sound {
     this.gain.gain.value = this.level();
     this.gain.connect(this.context.destination);
     this.queuedUntil = 0;
-    this.m._machine_follow_sound(this.context.sampleRate);
+    this.follow();
+  }
+
+  follow() {
+    this.m._machine_follow_sound(Math.round(this.context.sampleRate / this.speed));
   }
 
   pump() {
@@ -49,16 +55,21 @@ class Sound {
   }
 
   level() {
-    return this.paused ? 0 : this.volume;
+    return this.silent ? 0 : this.volume;
   }
 
   fade() {
     if (this.context) this.gain.gain.setTargetAtTime(this.level(), this.context.currentTime, 0.01);
   }
 
-  setPaused(paused) {
-    this.paused = paused;
+  setSilent(silent) {
+    this.silent = silent;
     this.fade();
+  }
+
+  setSpeed(speed) {
+    this.speed = speed;
+    if (this.context) this.follow();
   }
 
   setVolume(volume) {

@@ -54,32 +54,6 @@ void followSound(Machine& m) {
     samples.clear();
 }
 
-const char* stateControlName(emu::StateControl control) {
-    switch (control) {
-    case emu::StateControl::Save:
-        return "save";
-    case emu::StateControl::Load:
-        return "load";
-    case emu::StateControl::Rewind:
-        return "rewind";
-    }
-    return "";
-}
-
-const char* controlName(emu::Control control) {
-    switch (control) {
-    case emu::Control::Pause:
-        return "pause";
-    case emu::Control::Step:
-        return "step";
-    case emu::Control::Screenshot:
-        return "screenshot";
-    case emu::Control::Quit:
-        return "quit";
-    }
-    return "";
-}
-
 // Powers the machine on; throws emu::NoValidCode.
 std::unique_ptr<Machine> powerOn(std::unique_ptr<Machine> m) {
     m->board.powerOn();
@@ -194,10 +168,9 @@ EMSCRIPTEN_KEEPALIVE const int16_t* machine_sound() { return samples.data(); }
 
 // The window's key map (input/key_map.hpp) and controller map
 // (input/controller_map.hpp) as JSON: {"buttons": {code: button number},
-// "controls": {code: "pause" | "step" | "screenshot" | "quit" | "save" |
-// "load" | "rewind"}, "slots": save state slots, "pad": {index: button
-// number}}, codes as KeyboardEvent.code names them, indices those of the
-// Gamepad API's standard layout.
+// "controls": {code: the control's name, as ControlKey::name}, "pad": {index:
+// button number}}, codes as KeyboardEvent.code names them, indices those of
+// the Gamepad API's standard layout.
 EMSCRIPTEN_KEEPALIVE const char* machine_key_map() {
     static std::string text;
     std::ostringstream out;
@@ -208,11 +181,8 @@ EMSCRIPTEN_KEEPALIVE const char* machine_key_map() {
     out << "}, \"controls\": {";
     for (size_t i = 0; i < emu::kControlKeys.size(); ++i)
         out << (i ? ", " : "") << emu::jsonString(emu::kControlKeys[i].domCode) << ": \""
-            << controlName(emu::kControlKeys[i].control) << '"';
-    for (const emu::StateKey& key : emu::kStateKeys)
-        out << ", " << emu::jsonString(key.domCode) << ": \"" << stateControlName(key.control) << '"';
-    out << "}, \"slots\": " << emu::kStateSlots;
-    out << ", \"pad\": {";
+            << emu::kControlKeys[i].name << '"';
+    out << "}, \"pad\": {";
     for (size_t i = 0; i < emu::kControllerButtons.size(); ++i)
         out << (i ? ", " : "") << '"' << emu::kControllerButtons[i].standardIndex
             << "\": " << unsigned(emu::kControllerButtons[i].button);

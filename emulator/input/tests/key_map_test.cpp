@@ -22,10 +22,6 @@ TEST(KeyMap, EveryButtonOnceAndNoKeyTwice) {
         EXPECT_TRUE(sdlNames.insert(key.sdlName).second) << key.sdlName;
         EXPECT_TRUE(domCodes.insert(key.domCode).second) << key.domCode;
     }
-    for (const StateKey& key : kStateKeys) {
-        EXPECT_TRUE(sdlNames.insert(key.sdlName).second) << key.sdlName;
-        EXPECT_TRUE(domCodes.insert(key.domCode).second) << key.domCode;
-    }
     EXPECT_EQ(buttons.size(), kButtonCount);
 }
 

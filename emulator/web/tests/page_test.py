@@ -305,14 +305,16 @@ class PageTest(PageCase):
         self.assertGreater(len(taken), len(expected) - 10)  # the last ones are not final yet
         self.assertEqual(taken, list(expected[:len(taken)]))
 
-    def test_7_step_runs_to_the_next_frame_and_the_panel_keeps_a_whole_scale(self):
+    def test_7_step_runs_20_ms_and_the_panel_keeps_a_whole_scale(self):
         with open(DEMO_ELF, "rb") as demo:
             self.open_file("vimbles.elf", demo.read())
         self.wait_for("p.image === 'vimbles.elf' && p.m._machine_frames() >= 1")
         self.page("p.setPaused(true); return true;")
-        before = self.page("return p.m._machine_frames();")
+        before = self.page("return p.m._machine_nanos();")
         self.page("document.getElementById('step').click(); return true;")
-        self.assertEqual(self.page("return p.m._machine_frames();"), before + 1)
+        stepped = self.page("return p.m._machine_nanos();") - before
+        self.assertGreaterEqual(stepped, 20e6)
+        self.assertLess(stepped, 20e6 + 1e3, "to the instruction that reaches 20 ms")
 
         scales = []
         for width, height in ((500, 500), (1200, 1100)):

@@ -36,17 +36,22 @@ Options demoOptions() {
 
 struct WindowTest : ::testing::Test {
     WindowTest() {
+        // Slots and key settings of the test's own, none of the user's.
+        ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
         ::setenv("SDL_VIDEODRIVER", "dummy", 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         // The dummy window never has the focus, without which SDL drops
         // controller events.
         ::setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
     }
+    ~WindowTest() override { fs::remove_all(home); }
+    const fs::path home = fs::temp_directory_path() / ("window-test-home-" + std::to_string(::getpid()));
     Options options = demoOptions();
     std::ostringstream out, err;
     RunSession session{options, out, err};
     SessionMachine machine{session};
-    WindowSettings settings = windowSettings(options);
+    WindowSettings settings = windowSettings(options, session.board().imageHash());
     std::unique_ptr<Window> window;
 
     void open() { window = std::make_unique<Window>(settings, machine, err); }
@@ -95,21 +100,25 @@ TEST_F(WindowTest, KeyHoldsTheButtonLikeAScriptedPress) {
     EXPECT_NE(machine.panel(), batchPanelWithB(end, 0, 0));
 }
 
-TEST_F(WindowTest, PauseHoldsTimeAndStepRunsOneFrame) {
+// A step runs a fixed 20 ms of emulated time, whatever the program draws
+// (a whole frame of the demo takes longer, most of a snake's step less).
+TEST_F(WindowTest, PauseHoldsTimeAndStepRunsTwentyMilliseconds) {
     open();
     passUntil(200 * kMs);
     key("P", true);
     ASSERT_TRUE(window->pass());
     EXPECT_TRUE(window->paused());
     uint64_t held = machine.nanos();
-    size_t frames = machine.frames();
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(window->pass());
     EXPECT_EQ(machine.nanos(), held);
     EXPECT_NE(window->title().find("paused"), std::string::npos);
-    key("N", true);
-    ASSERT_TRUE(window->pass());
-    EXPECT_EQ(machine.frames(), frames + 1);
-    EXPECT_GT(machine.nanos(), held);
+    for (int step = 1; step <= 2; ++step) {
+        key("N", true);
+        key("N", false);
+        ASSERT_TRUE(window->pass());
+        EXPECT_GE(machine.nanos(), held + step * 20 * kMs);
+        EXPECT_LT(machine.nanos(), held + step * 20 * kMs + 1000); // within an instruction or so
+    }
     key("P", true);
     ASSERT_TRUE(window->pass());
     EXPECT_FALSE(window->paused());
@@ -238,21 +247,29 @@ TEST(ConsoleEmuWindow, RunsToTheEndOfMsWithTheOtherOptions) {
     fs::remove(shot);
 }
 
-TEST(ConsoleEmuWindow, NoDisplayOrNoAudioIsOneLineAndExit2) {
+// No display is one line and exit 2; no sound device is one warning line
+// (whatever the sound libraries below would say) and a silent run to the end.
+TEST(ConsoleEmuWindow, NoDisplayIsExit2AndNoSoundDeviceAWarning) {
     struct Case {
         const char* drivers;
+        int status;
         const char* line;
     };
     const Case cases[] = {
-        {"SDL_VIDEODRIVER=none-such SDL_AUDIODRIVER=dummy", "console-emu: cannot open a window"},
+        {"SDL_VIDEODRIVER=none-such SDL_AUDIODRIVER=dummy", 2, "console-emu: cannot open a window"},
         // No display at all: SDL would fall back to drawing nowhere.
-        {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=/tmp SDL_AUDIODRIVER=dummy",
+        {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=/tmp SDL_AUDIODRIVER=dummy", 2,
          "console-emu: cannot open a window: no display"},
-        {"SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=none-such", "console-emu: cannot open the audio output"},
+        {"SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=none-such", 0,
+         "console-emu: warning: cannot open the audio output"},
+        // SDL's own choice of driver, with no device for any of them.
+        {"-u SDL_AUDIODRIVER SDL_VIDEODRIVER=dummy AUDIODEV=/no/such/device "
+         "PULSE_SERVER=unix:/no/such/socket",
+         0, "console-emu: warning: cannot open the audio output"},
     };
     for (const Case& c : cases) {
-        Outcome outcome = runEmulator(c.drivers, "--ms 100");
-        EXPECT_EQ(outcome.status, 2) << c.drivers;
+        Outcome outcome = runEmulator(c.drivers, "--ms 100 --speed 4");
+        EXPECT_EQ(outcome.status, c.status) << c.drivers;
         EXPECT_EQ(outcome.errors.rfind(c.line, 0), 0u) << outcome.errors;
         EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1) << outcome.errors;
     }
@@ -310,7 +327,7 @@ TEST(WindowModule, EntryRunsUntilTheCloseButtonAndReturns0) {
         SDL_Delay(100);
         while (SDL_PushEvent(&event) != 1) SDL_Delay(5); // until the window's SDL is up
     });
-    EXPECT_EQ(entry(windowSettings(options), machine, err), 0) << err.str();
+    EXPECT_EQ(entry(windowSettings(options, session.board().imageHash()), machine, err), 0) << err.str();
     closer.join();
     dlclose(module);
     EXPECT_EQ(session.finish(), 0);
