@@ -34,11 +34,13 @@ struct IsSpan : std::false_type {};
 template <class T, size_t N>
 struct IsSpan<std::span<T, N>> : std::true_type {};
 
-// Bytes that say the same thing every time: no padding, no pointer.
+// Bytes that say the same thing every time: no padding, no pointer, no
+// reference member (which clang, unlike GCC, counts as a unique
+// representation; such a part holds what it saves elsewhere).
 template <class T>
 concept PlainState =
     std::is_trivially_copyable_v<T> && std::has_unique_object_representations_v<T> && !std::is_pointer_v<T> &&
-    !IsSpan<T>::value;
+    !IsSpan<T>::value && (std::is_array_v<T> || std::is_trivially_copy_assignable_v<std::remove_cv_t<T>>);
 
 class StateWriter {
 public:
