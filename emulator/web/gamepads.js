@@ -20,7 +20,8 @@ class Gamepads {
     const now = new Map(); // holder to button name
     for (const pad of pads) {
       if (pad.mapping !== 'standard') {
-        if (!this.unmapped.has(pad.id)) this.tell(`The controller "${pad.id}" has no standard layout; its buttons do nothing.`);
+        if (!this.unmapped.has(pad.id))
+          this.tell(`The controller "${pad.id}" has no standard layout; its buttons do nothing.`);
         this.unmapped.add(pad.id);
         continue;
       }

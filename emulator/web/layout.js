@@ -34,10 +34,12 @@ class Layout {
     // The lines under the panel, measured with the canvas out of the way.
     this.canvas.style.display = 'none';
     const under = screen.offsetHeight + (parseFloat(getComputedStyle(screen).gap) || 0);
-    const sideWidth = side.offsetWidth, sideHeight = this.touch.matches ? this.minimumSide(side) : side.offsetHeight;
+    const sideWidth = side.offsetWidth;
+    const sideHeight = this.touch.matches ? this.minimumSide(side) : side.offsetHeight;
     this.canvas.style.display = '';
-    const width = document.documentElement.clientWidth - padX - (arrangement === 'beside' ? sideWidth + gap : 0);
-    const height = document.documentElement.clientHeight - padY - under - (arrangement === 'above' ? sideHeight + gap : 0);
+    const viewport = document.documentElement;
+    const width = viewport.clientWidth - padX - (arrangement === 'beside' ? sideWidth + gap : 0);
+    const height = viewport.clientHeight - padY - under - (arrangement === 'above' ? sideHeight + gap : 0);
     return {width, height};
   }
 

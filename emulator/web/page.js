@@ -4,9 +4,9 @@
 // output (sound.js); feeds the buttons in from the keyboard (the window's key
 // map), the on-screen buttons under pointers (pointers.js) and game
 // controllers (gamepads.js); keeps save states (save_states.js) and the
-// recent past to rewind into (rewind.js); opens image files, the one the address names
-// (?image=URL or #URL) included; and works offline once its files are cached
-// (service_worker.js).
+// recent past to rewind into (rewind.js); opens image files, the one the
+// address names included (?image=URL or #URL); and works offline once its
+// files are cached (service_worker.js).
 'use strict';
 
 const WIDTH = 220;
@@ -192,7 +192,7 @@ class Page {
 
   toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
-    else document.documentElement.requestFullscreen().catch((error) => this.showMessage(`No fullscreen: ${error.message}`));
+    else document.documentElement.requestFullscreen().catch((e) => this.showMessage(`No fullscreen: ${e.message}`));
   }
 
   tell(text) {
@@ -277,7 +277,8 @@ class Page {
     const state = this.rewinding ? `rewinding, ${this.rewind.seconds().toFixed(1)} s left` : this.stopped ? 'stopped' :
         this.paused ? 'paused' : this.fastForward ? `fast-forward · ${this.rate.text}` : this.rate.text;
     const notice = nowMs < this.notice.untilMs ? ` · ${this.notice.text}` : '';
-    $('status').textContent = `${(this.m._machine_nanos() / 1e9).toFixed(3)} s` + (state ? ` · ${state}` : '') + notice;
+    const time = `${(this.m._machine_nanos() / 1e9).toFixed(3)} s`;
+    $('status').textContent = time + (state ? ` · ${state}` : '') + notice;
   }
 
   showMessage(text) {
@@ -385,7 +386,8 @@ class Page {
       $('rewind').setPointerCapture(e.pointerId);
       this.setRewinding(true);
     });
-    for (const type of ['pointerup', 'pointercancel']) $('rewind').addEventListener(type, () => this.setRewinding(false));
+    for (const type of ['pointerup', 'pointercancel'])
+      $('rewind').addEventListener(type, () => this.setRewinding(false));
     $('open').addEventListener('change', async (e) => {
       const file = e.target.files[0];
       e.target.value = '';
