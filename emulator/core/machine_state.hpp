@@ -112,6 +112,7 @@ public:
 private:
     void bytes(void* data, size_t size) {
         if (size > in_.size()) throw StateError("the state ends too early");
+        if (size == 0) return; // an empty list's data() may be null
         std::memcpy(data, in_.data(), size);
         in_ = in_.subspan(size);
     }
