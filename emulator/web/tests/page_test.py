@@ -276,6 +276,17 @@ class PageTest(PageCase):
         self.browser.key("KeyQ", "q", 81, down=True)
         self.browser.key("KeyQ", "q", 81, down=False)
         self.wait_for("p.sound.context.state === 'running'")
+
+        # The volume slider scales the output, and a pause silences it.
+        gain = "Math.abs(p.sound.gain.gain.value - {}) < 0.01"
+        self.page("const volume = document.getElementById('volume'); volume.value = '0.25';"
+                  "volume.dispatchEvent(new Event('input')); return true;")
+        self.wait_for(gain.format(0.25), timeout=2)
+        self.page("p.setPaused(true); return true;")
+        self.wait_for(gain.format(0), timeout=2)
+        self.page("p.setPaused(false); document.getElementById('volume').value = '1';"
+                  "document.getElementById('volume').dispatchEvent(new Event('input')); return true;")
+        self.wait_for(gain.format(1), timeout=2)
         self.open_file("square.bin", square_wave_image())
         self.wait_for("p.image === 'square.bin'")
         self.page("played.length = 0; return true;")
