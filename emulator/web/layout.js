@@ -35,7 +35,7 @@ class Layout {
     this.canvas.style.display = 'none';
     const under = screen.offsetHeight + (parseFloat(getComputedStyle(screen).gap) || 0);
     const sideWidth = side.offsetWidth;
-    const sideHeight = this.touch.matches ? this.minimumSide(side) : side.offsetHeight;
+    const sideHeight = this.touch.matches && arrangement === 'above' ? this.minimumSide(side) : side.offsetHeight;
     this.canvas.style.display = '';
     const viewport = document.documentElement;
     const width = viewport.clientWidth - padX - (arrangement === 'beside' ? sideWidth + gap : 0);
@@ -61,9 +61,8 @@ class Layout {
 
   // Lays the page out for the viewport as it is now.
   update() {
-    const arrangements = this.touch.matches ? ['above'] : ARRANGEMENTS;
     let best = null;
-    for (const arrangement of arrangements) {
+    for (const arrangement of ARRANGEMENTS) {
       const scale = this.scaleIn(this.room(arrangement));
       if (!best || scale > best.scale) best = {arrangement, scale};
     }

@@ -486,6 +486,22 @@ class TouchTest(PageCase):
         self.assertLessEqual(self.page("return document.documentElement.scrollHeight;"), 844)
         self.assertLessEqual(self.page("return document.documentElement.scrollWidth;"), 390)
 
+    def test_on_its_side_the_controls_go_beside_the_panel(self):
+        self.browser.emulate(844, 390, touch=True)
+        try:
+            self.wait_for("innerWidth === 844")
+            self.page("p.layout.update(); return true;")
+            panel, side = self.rect("#panel"), self.rect("#side")
+            self.assertGreater((panel[2] - panel[0]) / WIDTH, 1.5)
+            self.assertLessEqual(side[0], 844)
+            self.assertGreaterEqual(side[0], panel[2])
+            self.assertLessEqual(self.page("return document.documentElement.scrollHeight;"), 390)
+            self.assertLessEqual(self.page("return document.documentElement.scrollWidth;"), 844)
+        finally:
+            self.browser.emulate(*self.VIEWPORT)
+            self.wait_for("innerWidth === 390")
+            self.page("p.layout.update(); return true;")
+
     def test_a_thumb_rolls_from_one_direction_to_the_next(self):
         left, up = self.centre('#pad [data-button="Left"]'), self.centre('#pad [data-button="Up"]')
         middle = (up[0], left[1])
