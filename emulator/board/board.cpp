@@ -163,13 +163,16 @@ void Board::resetPeripherals(uint32_t cause) {
     timer1_.reset();
     usart_.reset();
     flashConfig_.reset();
+    iap_.reset();
     pint_.reset();
 }
 
 WordDevice* Board::deviceAt(uint32_t address, uint32_t& offset) {
     if (address - kApbBase < kApbSize) {
         offset = address & kApbWindowMask;
-        return apb_[(address - kApbBase) >> kApbWindowShift];
+        const unsigned slot = (address - kApbBase) >> kApbWindowShift;
+        if (slot == apbSlot(FlashConfig::kBase) && offset >= Iap::kFirstOffset) return &iap_;
+        return apb_[slot];
     }
     if (address - PinInterrupts::kBase < PinInterrupts::kSize) {
         offset = address - PinInterrupts::kBase;
@@ -217,6 +220,28 @@ uint64_t Board::nextDeviceEvent() const {
     uint64_t next = std::numeric_limits<uint64_t>::max();
     for (const TimedDevice* device : timed_) next = std::min(next, device->nextEventCycle());
     return next;
+}
+
+bool Board::load(uint32_t address, std::span<uint8_t> bytes) {
+    for (uint8_t& byte : bytes) {
+        uint32_t value;
+        if (!cpu_->peek(address++, 1, value)) return false;
+        byte = uint8_t(value);
+    }
+    return true;
+}
+
+bool Board::store(uint32_t address, std::span<const uint8_t> bytes) {
+    if (!inRam(address, uint32_t(bytes.size()))) return false;
+    for (uint8_t byte : bytes) cpu_->poke(address++, 1, byte);
+    return true;
+}
+
+bool Board::inRam(uint32_t address, uint32_t count) const {
+    for (const MemoryRegion& r : regions_)
+        if (r.writable && address >= r.base && uint64_t(address) + count <= uint64_t(r.base) + r.size)
+            return true;
+    return false;
 }
 
 void Board::setIrqLine(unsigned irq, bool asserted) {

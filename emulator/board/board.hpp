@@ -2,8 +2,10 @@
 #include "core/cpu.hpp"
 #include "devices/boot_rom.hpp"
 #include "devices/clock.hpp"
+#include "devices/eeprom.hpp"
 #include "devices/flash_config.hpp"
 #include "devices/gpio.hpp"
+#include "devices/iap.hpp"
 #include "devices/iocon.hpp"
 #include "devices/pin_interrupts.hpp"
 #include "devices/pins.hpp"
@@ -51,8 +53,9 @@ inline std::optional<Button> buttonNamed(std::string_view name) {
 // the chip in reset and releasing it restarts the program.
 //
 // A chip reset (AIRCR system reset request, the Reset pin) resets the core
-// and the peripherals; the RAMs and the real-time clock keep their contents.
-class Board final : public Bus, public Clock, public InterruptLines {
+// and the peripherals; the RAMs, the EEPROM and the real-time clock keep
+// their contents.
+class Board final : public Bus, public Clock, public InterruptLines, private IapMemory {
 public:
     static constexpr uint32_t kFlashBase = 0x00000000, kFlashSize = 256 * 1024;
     static constexpr uint32_t kRamBase = 0x10000000, kRamSize = 32 * 1024;
@@ -94,6 +97,8 @@ public:
     Pins& pins() { return pins_; }
     LcdController& lcd() { return lcd_; }
     const Usart& usart() const { return usart_; }
+    // Erased at power-on unless the front end loads it first.
+    Eeprom& eeprom() { return eeprom_; }
     uint32_t coreClockHz() const { return timeBase_.frequency(); }
 
     // Clock
@@ -120,6 +125,11 @@ public:
     }
 
 private:
+    // IapMemory
+    bool load(uint32_t address, std::span<uint8_t> bytes) override;
+    bool store(uint32_t address, std::span<const uint8_t> bytes) override;
+    bool inRam(uint32_t address, uint32_t count) const override;
+
     // The register block answering at `address`, with the offset inside it.
     WordDevice* deviceAt(uint32_t address, uint32_t& offset);
     // What a register write may have changed: the core clock, the next
@@ -154,6 +164,8 @@ private:
     Timer32 timer1_{*this, *this, Timer32::kIrq1};
     Usart usart_;
     FlashConfig flashConfig_;
+    Eeprom eeprom_;
+    Iap iap_{eeprom_, *this};
     std::array<WordDevice*, 32> apb_{};
     std::array<TimedDevice*, 2> timed_{&timer0_, &timer1_};
 

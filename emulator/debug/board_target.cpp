@@ -3,6 +3,7 @@
 #include "core/fault.hpp"
 #include "debug/observer_list.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <utility>
@@ -224,6 +225,28 @@ void BoardTarget::releaseButtons() {
     });
 }
 
+namespace {
+// The EEPROM's lines of 16 bytes that are not all erased, as address and
+// bytes; a line saying so when every byte is.
+std::string eepromText(const Eeprom& eeprom) {
+    constexpr unsigned kLine = 16;
+    const auto bytes = eeprom.bytes();
+    std::string text;
+    for (unsigned at = 0; at < Eeprom::kSize; at += kLine) {
+        if (std::all_of(bytes.begin() + at, bytes.begin() + at + kLine,
+                        [](uint8_t b) { return b == Eeprom::kErased; }))
+            continue;
+        char line[8 + 3 * kLine + 2];
+        int n = std::snprintf(line, sizeof line, "0x%04x:", at);
+        for (unsigned i = 0; i < kLine; ++i)
+            n += std::snprintf(line + n, sizeof line - n, " %02x", bytes[at + i]);
+        text += line;
+        text += '\n';
+    }
+    return text.empty() ? "EEPROM erased: every byte 0xff\n" : text;
+}
+} // namespace
+
 std::string BoardTarget::monitor(std::string_view command) {
     char text[160];
     if (command == "reset") {
@@ -253,7 +276,12 @@ std::string BoardTarget::monitor(std::string_view command) {
         releases_.push_back({*button, board_.nanos() + ms * 1'000'000});
         return {};
     }
-    return "monitor commands: reset, cycles, press BUTTON MS\n";
+    if (command == "eeprom") return eepromText(board_.eeprom());
+    if (command == "eeprom clear") {
+        board_.eeprom().clear();
+        return "EEPROM cleared: every byte 0xff\n";
+    }
+    return "monitor commands: reset, cycles, press BUTTON MS, eeprom, eeprom clear\n";
 }
 
 bool BoardTarget::beforeInstruction(uint32_t pc, uint64_t) {

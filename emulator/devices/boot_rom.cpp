@@ -1,5 +1,8 @@
 #include "devices/boot_rom.hpp"
 
+#include "devices/flash_config.hpp"
+#include "devices/iap.hpp"
+
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -27,6 +30,40 @@ namespace {
 //          bx    lr
 constexpr uint16_t kUnsignedDivideCode[] = {
     0x2200, 0x2320, 0x1800, 0x4152, 0xD201, 0x428A, 0xD301, 0x1A52, 0x3001, 0x3B01, 0xD1F6, 0x0011, 0x4770,
+};
+// The IAP entry: a branch from kIapEntry to the body at kIapCode, which
+// hands the command to the IAP engine (devices/iap.hpp) and runs its waits.
+// r0 = command array, r1 = result array; r2 and r3 are used.
+//
+//  entry:  b     iap
+//  iap:    ldr   r2, engine      ; the engine's registers
+//          str   r1, [r2, #4]    ; RESULT
+//          str   r0, [r2, #0]    ; COMMAND: checked, its work begun
+//  wait:   ldr   r3, [r2, #8]    ; DELAY: passes the work in progress takes
+//          cmp   r3, #0
+//          beq   done            ; no work left
+//  pass:   subs  r3, #1
+//          bne   pass            ; 3 cycles a pass
+//          str   r3, [r2, #12]   ; STEP: the work done, the next begun
+//          b     wait
+//  done:   bx    lr
+//  engine: .word 0x4003C100
+constexpr uint16_t kIapEntryCode[] = {0xE406};
+constexpr uint16_t kIapBodyCode[] = {
+    0x4A05,
+    0x6051,
+    0x6010,
+    0x6893,
+    0x2B00,
+    0xD003,
+    0x3B01,
+    0xD1FD,
+    0x60D3,
+    0xE7F8,
+    0x4770,
+    0x46C0,
+    uint16_t(FlashConfig::kBase + Iap::COMMAND),
+    uint16_t((FlashConfig::kBase + Iap::COMMAND) >> 16),
 };
 constexpr uint32_t kApiDivisionEntry = 0x10;
 constexpr uint32_t kUnsignedDivideEntry = 0x04;
@@ -61,15 +98,21 @@ void BootRom::checkValidCode(std::span<const uint8_t> flash) {
 }
 
 BootRom::BootRom() : image_(kSize, 0) {
-    for (size_t i = 0; i < std::size(kUnsignedDivideCode); ++i) {
-        image_[kUnsignedDivide - kBase + 2 * i] = kUnsignedDivideCode[i] & 0xFF;
-        image_[kUnsignedDivide - kBase + 2 * i + 1] = kUnsignedDivideCode[i] >> 8;
-    }
+    putCode(kUnsignedDivide, kUnsignedDivideCode);
+    putCode(kIapCode, kIapBodyCode);
+    putCode(kIapEntry & ~1u, kIapEntryCode);
     const uint32_t thumb = 1;
     putWord(kDivisionTable + kUnsignedDivideEntry, kUnsignedDivide | thumb);
     putWord(kDivisionTable + kUnsignedDivModEntry, kUnsignedDivide | thumb);
     putWord(kApiTable + kApiDivisionEntry, kDivisionTable);
     putWord(kApiTablePointer, kApiTable);
+}
+
+void BootRom::putCode(uint32_t address, std::span<const uint16_t> code) {
+    for (size_t i = 0; i < code.size(); ++i) {
+        image_[address - kBase + 2 * i] = code[i] & 0xFF;
+        image_[address - kBase + 2 * i + 1] = code[i] >> 8;
+    }
 }
 
 void BootRom::putWord(uint32_t address, uint32_t value) {

@@ -14,6 +14,11 @@ namespace emu {
 // The signed entries (0x00, 0x08) are 0. The routine is real machine code, so
 // it runs and is timed like any other code.
 //
+// The IAP entry at 0x1FFF1FF1, void iap(uint32_t command[5], uint32_t
+// result[4]), is Thumb code at kIapCode that serves the EEPROM commands
+// (write 61, read 62), the part ID (54) and the serial number (58) through
+// the IAP engine (devices/iap.hpp); every other command is refused.
+//
 // At every reset the ROM starts the program in flash only when the first
 // eight words of the vector table sum to 0: word 7 holds the two's complement
 // of the sum of words 0 to 6. Otherwise the chip stays in the ROM's ISP mode,
@@ -26,6 +31,8 @@ public:
     static constexpr uint32_t kApiTable = 0x1FFF1F00;
     static constexpr uint32_t kDivisionTable = 0x1FFF1E00;
     static constexpr uint32_t kUnsignedDivide = 0x1FFF1000;
+    static constexpr uint32_t kIapCode = 0x1FFF1800;
+    static constexpr uint32_t kIapEntry = 0x1FFF1FF1;
 
     BootRom();
 
@@ -39,6 +46,7 @@ public:
 
 private:
     void putWord(uint32_t address, uint32_t value);
+    void putCode(uint32_t address, std::span<const uint16_t> code);
 
     std::vector<uint8_t> image_;
 };

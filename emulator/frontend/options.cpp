@@ -249,6 +249,8 @@ Options parseOptions(std::span<const std::string> args) {
             options.profile = parseWindowedFile(arg, takeValue(), false);
         } else if (arg == "--trace") {
             options.trace = parseWindowedFile(arg, takeValue(), true);
+        } else if (arg == "--eeprom") {
+            options.eeprom = takeValue();
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError("unknown option " + arg + " (see --help)");
         } else if (haveImage) {
@@ -310,6 +312,8 @@ const char* usageText() {
            "  --profile FILE[@T0-T1] write the cycles per function and call stack, in the\n"
            "                         callgrind format (folded stacks for FILE.folded)\n"
            "  --trace FILE@T0-T1     write every instruction run from T0 to T1 ms\n"
+           "  --eeprom FILE          keep the chip's EEPROM in FILE (4096 bytes, created\n"
+           "                         erased); the window keeps one per image unless given\n"
            "  --help                 this text\n"
            "\n"
            "Times are in emulated ms since power-on, with up to six decimals.\n"

@@ -81,6 +81,7 @@ struct Options {
     std::optional<uint16_t> gdbPort;
     std::optional<WindowedFile> profile; // the whole run when no window is given
     std::optional<WindowedFile> trace;
+    std::optional<std::string> eeprom; // with --window and none given: one per image in the user's data folder
     bool help = false;
 };
 

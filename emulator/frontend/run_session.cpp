@@ -58,6 +58,13 @@ void writeSnapshotFile(const std::string& path, const std::vector<uint8_t>& byte
     out.close();
     requireWritten(out, "the snapshot " + path);
 }
+
+// The EEPROM's file: the one given, or the window's own for the image.
+std::optional<std::string> eepromPath(const Options& options) {
+    if (options.eeprom) return options.eeprom;
+    if (options.window) return windowEepromPath(options.image);
+    return std::nullopt;
+}
 } // namespace
 
 template <class Archive>
@@ -134,6 +141,9 @@ RunSession::RunSession(const Options& options, std::ostream& out, std::ostream& 
     semihosting_ = std::make_unique<Semihosting>(out, err);
     if (options.semihosting) board_->cpu().setBreakpointHandler(semihosting_.get());
 
+    if (const std::optional<std::string> path = eepromPath(options))
+        eepromFile_ = std::make_unique<EepromFile>(*path, board_->eeprom());
+
     try {
         board_->powerOn();
     } catch (const NoValidCode& e) {
@@ -194,6 +204,7 @@ void RunSession::holdButton(Button button, bool held) {
 uint64_t RunSession::nextEventNs() const {
     uint64_t next = nextEvent_ < events_.size() ? events_[nextEvent_].ns : UINT64_MAX;
     for (const auto& recorder : recorders_) next = std::min(next, recorder->nextFrameNs());
+    if (eepromFile_) next = std::min(next, eepromFile_->nextWriteNs());
     return next;
 }
 
@@ -207,12 +218,14 @@ bool RunSession::advanceTo(uint64_t ns) {
         tools_->runUntil(ns);
         takenNs_ = std::max(takenNs_, ns);
     }
+    if (eepromFile_) eepromFile_->update(board_->nanos());
     pumpSound(false);
     return !over();
 }
 
 void RunSession::takeEventsAt(uint64_t ns) {
     takenNs_ = ns;
+    if (eepromFile_) eepromFile_->update(ns);
     for (; nextEvent_ < events_.size() && events_[nextEvent_].ns == ns; ++nextEvent_) {
         const Event& event = events_[nextEvent_];
         if (event.kind == Event::Kind::WindowEdge) {
@@ -253,6 +266,7 @@ int RunSession::finish() {
             err_ << "console-emu: " << options_.shots[events_[nextEvent_].index].file
                  << " not saved: the run ended before its time\n";
     if (trace_) trace_->finish();
+    if (eepromFile_) eepromFile_->finish();
     pumpSound(true);
     try {
         if (wav_) wav_->close();

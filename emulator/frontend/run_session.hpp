@@ -1,6 +1,7 @@
 #pragma once
 #include "board/board.hpp"
 #include "frontend/debug_tools.hpp"
+#include "frontend/eeprom_file.hpp"
 #include "image/image_loader.hpp"
 #include "frontend/options.hpp"
 #include "frontend/semihosting.hpp"
@@ -18,8 +19,8 @@
 namespace emu {
 
 // One run of an image as the options ask for it: the board with the image
-// loaded, the scheduled button edges and shots, the LCD trace, the WAV file
-// and the recordings, and at the end the JSON summary. It runs in slices
+// loaded, the scheduled button edges and shots, the LCD trace, the WAV file,
+// the recordings and the EEPROM's file, and at the end the JSON summary. It runs in slices
 // (advanceTo), so a window can interleave its own work and feed buttons.
 class RunSession {
 public:
@@ -97,6 +98,7 @@ private:
     std::vector<int16_t> samples_;
     std::vector<std::unique_ptr<VideoRecorder>> recorders_;
     std::unique_ptr<DebugTools> tools_;
+    std::unique_ptr<EepromFile> eepromFile_;
 };
 
 } // namespace emu

@@ -4,9 +4,10 @@
 // output (sound.js); feeds the buttons in from the keyboard (the window's key
 // map), the on-screen buttons under pointers (pointers.js) and game
 // controllers (gamepads.js); keeps save states (save_states.js) and the
-// recent past to rewind into (rewind.js); opens image files, the one the
-// address names included (?image=URL or #URL); and works offline once its
-// files are cached (service_worker.js).
+// recent past to rewind into (rewind.js) and each image's EEPROM
+// (eeprom_store.js); opens image files, the one the address names included
+// (?image=URL or #URL); and works offline once its files are cached
+// (service_worker.js).
 'use strict';
 
 const WIDTH = 220;
@@ -60,6 +61,11 @@ class Page {
     this.resetRate();
     this.image = null; // the running image's file name
     this.states = new SaveStates();
+    this.eeprom = new EepromStore();
+    this.eepromKept = 0; // machine_eeprom_changes() when the EEPROM was last kept
+    this.eepromDueMs = null; // when it is kept next, after a change
+    this.restoring = false; // the image's EEPROM is being read: the machine waits
+    this.eepromUsable = false; // the store answered for the running image
     this.slot = 1;
     this.rewind = new Rewind();
     this.rewinding = false;
@@ -73,7 +79,9 @@ class Page {
   // Loads an image file's bytes (through the module's file system, by the
   // file's name, so that messages name it); a bad file leaves the running
   // machine as it was and shows the loader's message.
-  open(name, bytes) {
+  // The image's EEPROM comes from the store before the program runs.
+  async open(name, bytes) {
+    const previous = this.keepEeprom();
     this.m.FS.writeFile(name, bytes);
     const error = this.m.ccall('machine_load', 'string', ['string'], [name]);
     this.m.FS.unlink(name);
@@ -83,7 +91,38 @@ class Page {
     }
     this.image = name;
     document.title = `${name} · Vimbles`;
+    this.restoring = true;
+    const late = new Promise((resolve) => setTimeout(() => resolve('late'), EEPROM_READ_LIMIT_MS));
+    const saved = await Promise.race([previous.then(() => this.eeprom.load(name)), late]).catch(() => 'failed');
+    this.eepromUsable = saved !== 'late' && saved !== 'failed';
+    if (this.image === name && saved instanceof Uint8Array && saved.length === EEPROM_BYTES) {
+      this.m.HEAPU8.set(saved, this.m._machine_eeprom_buffer());
+      this.m._machine_eeprom_load();
+    }
+    this.eepromKept = this.m._machine_eeprom_changes();
+    this.eepromDueMs = null;
+    this.restoring = false;
     this.started();
+  }
+
+  // Keeps the running image's EEPROM in the store when it changed; resolves
+  // once it is written.
+  keepEeprom() {
+    const changes = this.m._machine_eeprom_changes();
+    if (!this.image || this.restoring || !this.eepromUsable || changes === this.eepromKept)
+      return Promise.resolve();
+    this.eepromKept = changes;
+    this.eepromDueMs = null;
+    const bytes = this.m.HEAPU8.slice(this.m._machine_eeprom(), this.m._machine_eeprom() + EEPROM_BYTES);
+    return this.eeprom.save(this.image, bytes).catch(() => {});
+  }
+
+  // Erases the running image's EEPROM, in the machine and in the store.
+  clearEeprom() {
+    this.m._machine_eeprom_clear();
+    this.eepromKept = this.m._machine_eeprom_changes();
+    this.eepromDueMs = null;
+    return this.image && this.eepromUsable ? this.eeprom.remove(this.image).catch(() => {}) : Promise.resolve();
   }
 
   restart() {
@@ -208,7 +247,7 @@ class Page {
 
   // Runs the machine to emulated time `ns` and draws the panel.
   runTo(ns) {
-    if (this.stopped) return;
+    if (this.stopped || this.restoring) return;
     this.targetNs = ns;
     const result = this.m._machine_run_until(ns);
     for (const button of this.lateReleases) this.m._machine_set_button(button, 0);
@@ -219,6 +258,11 @@ class Page {
     }
     this.sound.pump();
     this.draw();
+    if (this.m._machine_eeprom_changes() !== this.eepromKept) {
+      const now = performance.now();
+      if (this.eepromDueMs === null) this.eepromDueMs = now + EEPROM_SAVE_DELAY_MS;
+      else if (now >= this.eepromDueMs) this.keepEeprom();
+    }
   }
 
   // While paused: runs on a fixed stretch of emulated time.
@@ -378,6 +422,10 @@ class Page {
     $('step').addEventListener('click', () => this.step());
     $('restart').addEventListener('click', () => this.restart());
     $('shot').addEventListener('click', () => this.screenshot());
+    $('clear-save').addEventListener('click', () => this.clearEeprom());
+    addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'hidden') this.keepEeprom();
+    });
     $('save').addEventListener('click', () => this.saveState());
     $('load').addEventListener('click', () => this.loadState());
     for (let slot = 1; slot <= SLOTS; ++slot) $('slot').add(new Option(String(slot), String(slot)));
@@ -477,7 +525,7 @@ class Page {
       return `cannot fetch ${name}: ${error.message}`;
     }
     if (!response.ok) return `cannot fetch ${name}: ${response.status} ${response.statusText}`;
-    this.open(name, new Uint8Array(await response.arrayBuffer()));
+    await this.open(name, new Uint8Array(await response.arrayBuffer()));
     return '';
   }
 }

@@ -45,6 +45,7 @@ std::string message;
 std::array<uint8_t, 4 * kPixels> panel;
 std::vector<uint16_t> shown(kPixels); // the GRAM as machine_panel() last gave it
 std::vector<uint8_t> snapshot;        // the last snapshot taken, or one to restore
+std::array<uint8_t, emu::Eeprom::kSize> eepromBuffer; // what the page loads into the EEPROM
 
 // Follows the sound output from now on: samples of the time before are
 // dropped.
@@ -81,13 +82,14 @@ EMSCRIPTEN_KEEPALIVE const char* machine_load(const char* path) {
     return message.c_str();
 }
 
-// Power off and on: the flash as it is, RAM cleared, the program from its
-// reset vector.
+// Power off and on: the flash and the EEPROM as they are, RAM cleared, the
+// program from its reset vector.
 EMSCRIPTEN_KEEPALIVE void machine_restart() {
     if (!machine) return;
     auto next = std::make_unique<Machine>();
     std::span<uint8_t> flash = machine->board.flash();
     std::copy(flash.begin(), flash.end(), next->board.flash().begin());
+    next->board.eeprom().load(machine->board.eeprom().bytes());
     next->symbols = std::move(machine->symbols);
     machine = powerOn(std::move(next));
 }
@@ -227,6 +229,23 @@ EMSCRIPTEN_KEEPALIVE const char* machine_image_hash() {
     std::snprintf(text, sizeof text, "%016llx",
                   machine ? static_cast<unsigned long long>(machine->board.imageHash()) : 0ull);
     return text;
+}
+
+// The EEPROM, which the page keeps per image: its 4096 bytes; the buffer the
+// page fills before machine_eeprom_load() puts it in; erasing it; and a count
+// that goes up with every change, so the page knows when to keep it.
+EMSCRIPTEN_KEEPALIVE const uint8_t* machine_eeprom() {
+    return machine ? machine->board.eeprom().bytes().data() : eepromBuffer.data();
+}
+EMSCRIPTEN_KEEPALIVE uint8_t* machine_eeprom_buffer() { return eepromBuffer.data(); }
+EMSCRIPTEN_KEEPALIVE void machine_eeprom_load() {
+    if (machine) machine->board.eeprom().load(eepromBuffer);
+}
+EMSCRIPTEN_KEEPALIVE void machine_eeprom_clear() {
+    if (machine) machine->board.eeprom().clear();
+}
+EMSCRIPTEN_KEEPALIVE double machine_eeprom_changes() {
+    return machine ? double(machine->board.eeprom().changeCount()) : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE double machine_nanos() { return machine ? double(machine->board.nanos()) : 0; }

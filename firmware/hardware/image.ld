@@ -1,13 +1,14 @@
 /* Memory map of the console image: 256 KiB of flash at 0; 32 KiB of main RAM
-   at 0x10000000 whose top 2 KiB belong to the stack, the heap ending below
-   them; the 2 KiB RAM1 at 0x20000000 and the 2 KiB USB RAM at 0x20004000,
+   at 0x10000000 whose top 32 bytes are the boot ROM's IAP work area, the 2 KiB
+   below them less those 32 bytes the stack, the heap ending below; the 2 KiB RAM1 at 0x20000000 and the 2 KiB USB RAM at 0x20004000,
    which the image leaves empty but lists in its section tables. */
 
 MEMORY
 {
   FLASH  (rx)  : ORIGIN = 0x00000000, LENGTH = 256K
   RAM    (rwx) : ORIGIN = 0x10000000, LENGTH = 30K
-  STACK  (rw)  : ORIGIN = 0x10007800, LENGTH = 2K
+  STACK  (rw)  : ORIGIN = 0x10007800, LENGTH = 2K - 32
+  IAP    (rw)  : ORIGIN = 0x10007FE0, LENGTH = 32
   RAM1   (rwx) : ORIGIN = 0x20000000, LENGTH = 2K
   USBRAM (rwx) : ORIGIN = 0x20004000, LENGTH = 2K
 }
@@ -15,6 +16,7 @@ MEMORY
 ENTRY(ResetISR)
 
 _vStackTop = ORIGIN(STACK) + LENGTH(STACK);
+_vRamTop = ORIGIN(IAP) + LENGTH(IAP);
 _pvHeapLimit = ORIGIN(STACK);
 
 SECTIONS

@@ -58,6 +58,9 @@ inline constexpr uint32_t PDRUNCFG_WRITE_ONES = 0xC800;
 inline constexpr uint32_t PLLSTAT_LOCK = 1u << 0;
 inline constexpr uint32_t CLKUEN_ENA = 1u << 0;
 inline constexpr Register32 LPC_PRESETCTRL{0x40048004};
+// The causes of the resets since power-on; writing a bit clears it.
+inline constexpr Register32 LPC_SYSRSTSTAT{0x40048030};
+inline constexpr uint32_t SYSRSTSTAT_EXTRST = 1u << 1;
 
 // Pin-interrupt source selection of channels 0 and 1: a pin number 0-79.
 inline constexpr Register32 LPC_PINTSEL0{0x40048178};
@@ -154,5 +157,10 @@ inline constexpr uint32_t USART_LCR_8N1 = 3; // 8 data bits, no parity, 1 stop b
 
 // The ROM API table's address is stored here.
 inline constexpr Register32 LPC_ROM_API{0x1FFF1FF8};
+// The ROM's IAP entry, a Thumb function: iap(command[5], result[4]).
+inline constexpr uint32_t LPC_IAP_ENTRY = 0x1FFF1FF1;
+
+// The core clock once start-up has switched to the PLL (12 MHz times 4).
+inline constexpr uint32_t CORE_CLOCK_HZ = 48000000;
 
 } // namespace up_nivra::up_hardware

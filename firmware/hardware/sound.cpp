@@ -29,7 +29,6 @@ void output(long v) {
     for (unsigned k = 0; k < 8; ++k) outputPins[k].write(uint8_t((v >> k) & 1));
 }
 
-constexpr uint32_t CORE_CLOCK_HZ = 48000000;
 // PIO1_28 to PIO1_31 and PIO2_20 to PIO2_23.
 constexpr uint32_t PORT1_OUTPUTS = 0xF0000000;
 constexpr uint32_t PORT2_OUTPUTS = 0x00F00000;

@@ -5,7 +5,7 @@
 #include "runtime/allocation.hpp"
 #include "runtime/type_ids.hpp"
 
-extern "C" char _vStackTop[];
+extern "C" char _vRamTop[];
 
 namespace up_core::up_lang {
 
@@ -15,7 +15,7 @@ bool uc_Runtime::__instanceof__(unsigned long id) { return id == type_id::Runtim
 
 long uc_Runtime::availableProcessors() { return 1; }
 
-long uc_Runtime::totalMemory() { return long(reinterpret_cast<uintptr_t>(_vStackTop) - RAM_BASE); }
+long uc_Runtime::totalMemory() { return long(reinterpret_cast<uintptr_t>(_vRamTop) - RAM_BASE); }
 
 long uc_Runtime::freeMemory() { return totalMemory() - __allocated_memory__; }
 

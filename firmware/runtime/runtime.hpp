@@ -10,7 +10,7 @@ public:
     bool __instanceof__(unsigned long id) override;
 
     virtual long availableProcessors();
-    // The RAM size, _vStackTop less the RAM base.
+    // The RAM size, _vRamTop less the RAM base.
     virtual long totalMemory();
     // totalMemory() less the bytes held by live heap blocks.
     virtual long freeMemory();

@@ -2,6 +2,7 @@
 
 #include "framework/game.hpp"
 #include "framework/program.hpp"
+#include "framework/save.hpp"
 #include "hardware/buttons.hpp"
 #include "hardware/timekeeping.hpp"
 #include "runtime/string.hpp"
@@ -18,6 +19,7 @@ using up_core::up_lang::uc_System;
 using up_nivra::programScreen;
 using up_nivra::up_input::uc_Button;
 using up_nivra::up_mode::uc_Direct;
+using up_nivra::up_save::uc_Save;
 
 namespace {
 
@@ -35,6 +37,9 @@ constexpr long nameLeft = (220 - 5 * letterAdvance + block) / 2;
 constexpr long nameTop = 30;
 constexpr long promptTop = 100;
 constexpr long blinkMillis = 400;
+// The best score's save: one int32_t.
+constexpr const char* saveName = "snake";
+constexpr unsigned long saveVersion = 1;
 
 void drawName(uc_Direct& s) {
     for (long letter = 0; letter < 5; ++letter) {
@@ -51,7 +56,10 @@ void drawName(uc_Direct& s) {
 
 } // namespace
 
-uc_TitleState::uc_TitleState() : play(nullptr), best(0), last(0), shownAt(0), lastPass(0), blinkOn(false) {}
+uc_TitleState::uc_TitleState() : play(nullptr), best(0), last(0), shownAt(0), lastPass(0), blinkOn(false) {
+    int32_t saved;
+    if (uc_Save::load(saveName, saveVersion, saved)) best = saved;
+}
 
 long uc_TitleState::__sizeof__() { return sizeof(uc_TitleState); }
 
@@ -85,7 +93,10 @@ void uc_TitleState::update() {
 
 void uc_TitleState::gameOver(long score) {
     last = score;
-    if (score > best) best = score;
+    if (score <= best) return;
+    best = score;
+    const int32_t saved = int32_t(best);
+    uc_Save::store(saveName, saveVersion, saved);
 }
 
 void uc_TitleState::draw() {

@@ -1,6 +1,7 @@
 #pragma once
 // The title screen: the game's name in block letters, the best and the last
-// score, and "Press A to play" blinking until A starts a game.
+// score, and "Press A to play" blinking until A starts a game. The best
+// score is saved, so it survives power-off.
 #include <cstdint>
 
 #include "framework/state.hpp"
@@ -18,7 +19,7 @@ public:
     void init() override;
     void update() override;
 
-    // Called by the play state when a game ends.
+    // Called by the play state when a game ends; a new best score is saved.
     virtual void gameOver(long score);
 
     uc_PlayState* play; // the state A switches to

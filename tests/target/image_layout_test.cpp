@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr uint32_t STACK_TOP = 0x10008000;
+// The top of RAM less the 32 bytes the boot ROM's IAP code works in.
+constexpr uint32_t STACK_TOP = 0x10008000 - 32;
 constexpr uint32_t HEAP_LIMIT = 0x10007800;
 constexpr uint32_t RAM_BASE = 0x10000000;
 constexpr uint32_t FLASH_SIZE = 0x40000;

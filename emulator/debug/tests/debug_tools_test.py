@@ -90,6 +90,7 @@ def cycles_at(ms):
 # GDB sessions: image, emulator options, GDB commands, what GDB prints (in order).
 FAULT = os.path.join(IMAGES, "fault.elf")
 SEMIHOST = os.path.join(IMAGES, "semihost.elf")
+IAP_CHECK = os.path.join(IMAGES, "iap_check.elf")
 SESSIONS = {
     "gdb_break_bt": (DEMO, [], ["break drawFieldRows", "continue", "bt", "kill"], [
         r"^Breakpoint 1, drawFieldRows",
@@ -121,6 +122,14 @@ SESSIONS = {
         "continue", "print (*(unsigned *)0xa0002104 >> 4) & 1", "kill"], [
         r"^Breakpoint 1, .*SysTick_Handler", r"^\$1 = 0$", r"^usage: monitor press BUTTON MS",
         r"^\$2 = 1$", r"^Breakpoint 1, .*SysTick_Handler", r"^\$3 = 0$"]),
+    # The IAP image writes the EEPROM before checkRefusals; a chip reset keeps it.
+    "gdb_monitor_eeprom": (IAP_CHECK, ["--semihosting", "--eeprom", os.path.join(OUT, "chip.eeprom")], [
+        "monitor eeprom", "break checkRefusals", "continue", "monitor eeprom", "monitor reset", "continue",
+        "monitor eeprom clear", "monitor eeprom", "kill"], [
+        r"^EEPROM erased: every byte 0xff$", r"^Breakpoint 1, .*checkRefusals",
+        r"^0x0000: ff ff ff ff ff ff ff ff ff 11 03 0a 11 18 1f 26$", r"^0x0fb0: (ff ){15}5a$",
+        r"^chip reset", r"^Breakpoint 1, .*checkRefusals", r"^EEPROM cleared: every byte 0xff$",
+        r"^EEPROM erased: every byte 0xff$"]),
     "gdb_read_watch": (DEMO, [], ["rwatch __timer", "continue", "bt 1", "kill"], [
         r"^Hardware read watchpoint 1: __timer", r"^Value = 0$", r"^#0  .*uc_System::millis \(\)"]),
     # Without --semihosting a BKPT is a breakpoint of the program's own.
@@ -138,6 +147,8 @@ def check_session():
     expect_in_order(output, expected)
     if CASE == "gdb_load_reset":
         expect_in_order(emulator_output, [r"^hello$"])
+    if CASE == "gdb_monitor_eeprom":
+        expect_in_order(emulator_output, [r"^erased EEPROM: writing$", r"^saved EEPROM: reading$"])
 
 
 def check_interrupt():

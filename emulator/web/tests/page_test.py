@@ -7,9 +7,10 @@ nothing crashes, and after the first key press the sound output plays
 through Web Audio with the samples of the command line's WAV file. The
 panel's scale on a laptop and on a phone, a thumb rolled across the pad,
 save states and rewind, images named by the address, and the page
-installed and reloaded with its server gone.
+installed and reloaded with its server gone; an image's EEPROM is kept in
+the browser across a reload of the page until it is cleared.
 
-    page_test.py WEB_DIR CONSOLE_EMU DEMO_ELF
+    page_test.py WEB_DIR CONSOLE_EMU DEMO_ELF EEPROM_COUNTER_ELF [TEST ...]
 """
 
 import base64
@@ -26,7 +27,7 @@ import wave
 from devtools import Browser, StaticServer
 from png_pixels import read_rgba
 
-WEB_DIR = CONSOLE_EMU = DEMO_ELF = None
+WEB_DIR = CONSOLE_EMU = DEMO_ELF = EEPROM_COUNTER_ELF = None
 WIDTH, HEIGHT = 220, 176
 
 
@@ -379,6 +380,48 @@ class PageTest(PageCase):
         self.assertLessEqual(self.page("return document.documentElement.scrollWidth;"), width)
         self.assertLessEqual(self.page("return document.documentElement.scrollHeight;"), height)
 
+    def eeprom_counter(self):
+        """The counter image's count: the first of page 0's sixteen equal words."""
+        words = self.page("return Array.from(new Uint32Array(p.m.HEAPU8.slice(p.m._machine_eeprom(), "
+                          "p.m._machine_eeprom() + 64).buffer));")
+        self.assertEqual(len(set(words)), 1, words)
+        return words[0]
+
+    def counter_between_writes(self):
+        """The count once no page is being programmed (a page reads erased
+        while it is), running on 1 ms at a time."""
+        for _ in range(20):
+            count = self.eeprom_counter()
+            if count != 0xFFFFFFFF:
+                return count
+            self.page("p.runTo(p.targetNs + 1e6); return true;")
+        self.fail("page 0 stays erased")
+
+    def open_counter(self):
+        with open(EEPROM_COUNTER_ELF, "rb") as image:
+            self.open_file("counter.elf", image.read())
+        self.wait_for("p.image === 'counter.elf' && !p.restoring")
+        self.page("p.setPaused(true); return true;")
+
+    def test_14_an_images_eeprom_is_kept_across_a_reload_until_cleared(self):
+        self.open_counter()
+        self.assertLess(self.counter_between_writes(), 10, "a new image's EEPROM starts erased: from 0")
+        self.page("p.runTo(p.targetNs + 300e6); return true;")
+        count = self.counter_between_writes()
+        self.assertGreater(count, 15)
+        self.page("return p.keepEeprom().then(() => true);")
+
+        self.browser.navigate(self.server.url)
+        self.browser.evaluate("emulator.then(() => true)")
+        self.open_counter()
+        self.assertGreaterEqual(self.counter_between_writes(), count, "the reloaded page has the image's EEPROM")
+        self.page("p.runTo(p.targetNs + 20e6); return true;")
+        self.assertGreater(self.counter_between_writes(), count, "the program counts on from it")
+
+        self.page("document.getElementById('clear-save').click(); return true;")
+        self.assertEqual(self.eeprom_counter(), 0xFFFFFFFF)
+        self.wait_for("p.eeprom.load('counter.elf').then(saved => saved === undefined)")
+
     def test_9_a_saved_state_loads_back_exactly_and_outlives_the_page(self):
         saved_ns = self.page("p.setPaused(true); p.restart(); p.runTo(1000e6); return p.m._machine_nanos();")
         self.browser.tap_key("Digit3", "#", 51, modifiers=8)  # Shift+3
@@ -536,5 +579,5 @@ class OfflineTest(PageCase):
 
 
 if __name__ == "__main__":
-    WEB_DIR, CONSOLE_EMU, DEMO_ELF = (os.path.abspath(a) for a in sys.argv[1:4])
-    unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2)
+    WEB_DIR, CONSOLE_EMU, DEMO_ELF, EEPROM_COUNTER_ELF = (os.path.abspath(a) for a in sys.argv[1:5])
+    unittest.main(argv=sys.argv[:1] + sys.argv[5:], verbosity=2)

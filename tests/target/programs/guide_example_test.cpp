@@ -1,6 +1,12 @@
 // The programming guide's example program in the emulator: A counts and draws a
-// disc per press, B starts again from 0, and the text shows the count.
+// disc per press, B starts again from 0, and the text shows the count, which
+// a run on the same EEPROM file finds again.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
 
 #include "emulator_run.hpp"
 #include "panel_text.hpp"
@@ -30,6 +36,22 @@ TEST(GuideExample, ACountsAndBStartsAgain) {
             << e.count;
         EXPECT_EQ(discs(e.panel), e.count);
     }
+}
+
+TEST(GuideExample, TheCountSurvivesPowerOff) {
+    const std::string eeprom = ::testing::TempDir() + "/counter-" + std::to_string(getpid()) + ".eeprom";
+    std::remove(eeprom.c_str());
+    const auto counted = emulator_run::run({.image = COUNTER_IMAGE,
+                                            .ms = 800,
+                                            .presses = {"A@300-350", "A@500-550"},
+                                            .options = {"--eeprom", eeprom}});
+    ASSERT_EQ(counted.exitCode, 0);
+    const auto again = emulator_run::run(
+        {.image = COUNTER_IMAGE, .ms = 300, .shots = {200}, .options = {"--eeprom", eeprom}});
+    ASSERT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(panel_text::shows(again.shots[0], "Presses of A: 2", 60, 84, kYellow));
+    EXPECT_EQ(discs(again.shots[0]), 2);
+    std::remove(eeprom.c_str());
 }
 
 } // namespace

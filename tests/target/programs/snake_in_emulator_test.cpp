@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "emulator_run.hpp"
 #include "panel_text.hpp"
@@ -68,8 +71,10 @@ void expectAGame(const Panel& p, int bodyCells) {
     EXPECT_GT(count(p, kField), 215 * 159 - 64 * (bodyCells + 2));
 }
 
-emulator_run::Result play(double ms, std::vector<std::string> presses, std::vector<double> shots) {
-    return emulator_run::run({.image = SNAKE_IMAGE, .ms = ms, .presses = presses, .shots = shots});
+emulator_run::Result play(double ms, std::vector<std::string> presses, std::vector<double> shots,
+                          std::vector<std::string> options = {}) {
+    return emulator_run::run(
+        {.image = SNAKE_IMAGE, .ms = ms, .presses = presses, .shots = shots, .options = options});
 }
 
 std::string press(const char* button, double at) {
@@ -158,7 +163,9 @@ TEST(Snake, EatingTheFoodScoresGrowsTheSnakeAndTheCrashEndsTheGame) {
     // Three steps later the two new cells have grown at the tail; the score
     // has made no step faster than 145 ms by then.
     const double grown = eaten + 3 * kStepMs;
-    const auto run = play(eaten + 9000, presses, {eaten, grown, eaten + 8000});
+    const std::string eeprom = ::testing::TempDir() + "/snake-" + std::to_string(getpid()) + ".eeprom";
+    std::remove(eeprom.c_str());
+    const auto run = play(eaten + 9000, presses, {eaten, grown, eaten + 8000}, {"--eeprom", eeprom});
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.resets, 0u);
     EXPECT_EQ(cellsOf(run.shots[0], kHead)[0], food[0]);
@@ -169,6 +176,11 @@ TEST(Snake, EatingTheFoodScoresGrowsTheSnakeAndTheCrashEndsTheGame) {
     // Left alone, the snake runs into the frame; two seconds of the end
     // screen later the title shows the score.
     EXPECT_TRUE(showsCentred(run.shots[2], "Best 1    Last 1", 160, kOrange));
+    // The best score is saved: the console switched on again shows it.
+    const auto again = play(600, {}, {500}, {"--eeprom", eeprom});
+    ASSERT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(showsCentred(again.shots[0], "Best 1    Last 0", 160, kOrange));
+    std::remove(eeprom.c_str());
 }
 
 TEST(Snake, TheCrashShowsGameOverAndThenTheTitle) {
