@@ -43,8 +43,8 @@ unsigned soundRate = 0; // samples per second the page plays; 0 before it plays 
 std::vector<int16_t> samples;
 std::string message;
 std::array<uint8_t, 4 * kPixels> panel;
-std::vector<uint16_t> shown(kPixels); // the GRAM as machine_panel() last gave it
-std::vector<uint8_t> snapshot;        // the last snapshot taken, or one to restore
+std::vector<uint16_t> shown(kPixels);                 // the GRAM as machine_panel() last gave it
+std::vector<uint8_t> snapshot;                        // the last snapshot taken, or one to restore
 std::array<uint8_t, emu::Eeprom::kSize> eepromBuffer; // what the page loads into the EEPROM
 
 // Follows the sound output from now on: samples of the time before are
