@@ -104,6 +104,7 @@ RunSession::RunSession(const Options& options, std::ostream& out, std::ostream& 
     : options_(options), out_(out), err_(err), board_(std::make_unique<Board>(options.rtcStart)),
       symbols_(loadImage(options.image, board_->flash())), presses_(options.presses) {
     for (const ExtraLoad& load : options.loads) loadRawAt(load.file, load.address, board_->flash());
+    if (options.json) board_->lcd().keepFrameEnds(); // the summary lists them
     // A snapshot that does not fit is refused before any output is opened.
     std::vector<uint8_t> resumeFrom;
     if (options.resume) {

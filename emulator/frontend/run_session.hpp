@@ -39,7 +39,7 @@ public:
     // or the outside holds it.
     void holdButton(Button button, bool held);
 
-    // A machine snapshot now (see devices/snapshot.hpp): the board, the
+    // A machine snapshot now (see board/snapshot.hpp): the board, the
     // scheduled presses and how far the schedule has been taken, and the
     // WAV file's sound follower.
     std::vector<uint8_t> snapshot();

@@ -14,7 +14,7 @@ public:
 
     bool advanceTo(uint64_t ns) override { return session_.advanceTo(ns); }
     uint64_t nanos() override { return session_.board().nanos(); }
-    size_t frames() override { return session_.board().lcd().frameEnds().size(); }
+    size_t frames() override { return session_.board().lcd().frames(); }
     const std::vector<uint16_t>& panel() override { return session_.board().lcd().gram(); }
     void holdButton(Button button, bool held) override { session_.holdButton(button, held); }
     void followSound(unsigned samplesPerSecond) override;

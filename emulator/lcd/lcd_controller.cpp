@@ -60,8 +60,10 @@ void LcdController::nextRow() {
 }
 
 void LcdController::endSweep() {
-    if (std::all_of(rowWrites_.begin(), rowWrites_.end(), [](uint32_t n) { return n >= kWidth; }))
-        frameEnds_.push_back(clock_.cycles());
+    if (std::all_of(rowWrites_.begin(), rowWrites_.end(), [](uint32_t n) { return n >= kWidth; })) {
+        ++frames_;
+        if (keepFrameEnds_) frameEnds_.push_back(clock_.cycles());
+    }
     rowWrites_.fill(0);
 }
 

@@ -23,8 +23,9 @@ class LcdTrace;
 //
 // Frames: a frame ends with the pixel written at (219, 175) that wraps the
 // address to (0, 0), provided every row has received at least a row's worth
-// of pixels since the previous such wrap. The cycle of that pixel is
-// recorded.
+// of pixels since the previous such wrap. Frames are counted; the cycle of
+// each frame's last pixel is recorded only for an owner that asks for the
+// list, since a machine left running grows it by about 1.3 MB an hour.
 class LcdController {
 public:
     static constexpr unsigned kWidth = 220;
@@ -62,14 +63,18 @@ public:
     unsigned addressY() const { return y_; }
     uint16_t pixel(unsigned x, unsigned y) const { return gram_[y * kWidth + x]; }
     const std::vector<uint16_t>& gram() const { return gram_; }
+    uint64_t frames() const { return frames_; }
+    // From now on, frameEnds() lists the cycle at which each frame ended.
+    void keepFrameEnds() { keepFrameEnds_ = true; }
     const std::vector<uint64_t>& frameEnds() const { return frameEnds_; }
 
     void setTrace(LcdTrace* trace) { trace_ = trace; }
 
-    // Registers, address, GRAM and the frames so far; the trace is an output.
+    // Registers, address, GRAM and the frames so far; the trace is an output,
+    // and whether frame ends are listed is the owner's choice.
     template <class Archive>
     void state(Archive& a) {
-        a(held_, index_, registers_, x_, y_, gram_, rowWrites_, frameEnds_);
+        a(held_, index_, registers_, x_, y_, gram_, rowWrites_, frames_, frameEnds_);
     }
 
 private:
@@ -105,6 +110,8 @@ private:
     unsigned y_ = 0;
     std::vector<uint16_t> gram_;
     std::array<uint32_t, kHeight> rowWrites_{};
+    uint64_t frames_ = 0;
+    bool keepFrameEnds_ = false;
     std::vector<uint64_t> frameEnds_;
 };
 

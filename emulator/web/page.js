@@ -1,8 +1,13 @@
 // The page: runs the machine module (machine.js, the emulator compiled to
 // WebAssembly) in real time, paced by the browser's frame clock and the
-// emulated time; draws the panel at an integer scale; plays the sound output;
-// feeds the buttons in from the keyboard (the window's key map), the
-// on-screen buttons and touch; opens image files; keeps each image's EEPROM.
+// emulated time; draws the panel (laid out by layout.js); plays the sound
+// output (sound.js); feeds the buttons in from the keyboard (the window's key
+// map), the on-screen buttons under pointers (pointers.js) and game
+// controllers (gamepads.js); keeps save states (save_states.js) and the
+// recent past to rewind into (rewind.js) and each image's EEPROM
+// (eeprom_store.js); opens image files, the one the address names included
+// (?image=URL or #URL); and works offline once its files are cached
+// (service_worker.js).
 'use strict';
 
 const WIDTH = 220;
@@ -13,95 +18,24 @@ const BUTTONS = ['A', 'B', 'C', 'Up', 'Down', 'Left', 'Right', 'Flash', 'Reset']
 // or on a machine slower than real time, emulated time falls behind instead
 // of racing to catch up.
 const MAX_STEP_MS = 50;
-// A frame step (the window's, too) runs in 1 ms slices until a frame ends,
-// and gives up after a second without one.
-const STEP_SLICE_NS = 1e6;
-const STEP_LIMIT_NS = 1e9;
-// Sound: how far ahead of the audio clock samples start after a gap, and
-// how far ahead they may be queued before newer ones are dropped.
-const SOUND_LEAD_S = 0.05;
-const SOUND_QUEUE_S = 0.25;
-// An image's EEPROM is kept this long after the program wrote it; a store
-// that has not answered this long after an image opened is given up for the
-// image, which runs with an erased EEPROM and keeps nothing.
-const EEPROM_SAVE_DELAY_MS = 1000;
-const EEPROM_READ_LIMIT_MS = 2000;
-const EEPROM_BYTES = 4096;
+// A step (the window's, too) runs a fixed stretch of emulated time.
+const STEP_NS = 20e6;
+// The speeds the speed control goes through, as the window's.
+const SPEEDS = [0.5, 1, 2];
+// Fast-forward runs the machine in slices of emulated time for up to this
+// much of each browser frame's wall time.
+const FAST_FORWARD_SLICE_NS = 10e6;
+const FAST_FORWARD_WALL_MS = 12;
+// Shift+1…9 choose the save state slot, as in the window.
+const SLOTS = 9;
+// A program that ends a whole frame at least this often draws whole frames:
+// its frame rate counts those alone. Otherwise every browser frame in which
+// the panel changed counts as an update.
+const WHOLE_FRAMES_NS = 100e6;
 const IMAGE_DIR = '/images';
 const DEMO_IMAGE = 'vimbles.bin';
 
 const $ = (id) => document.getElementById(id);
-
-// The sound output through Web Audio. Browsers start audio only on a user
-// gesture, so the machine's sound is followed from the first one on; each
-// browser frame queues the samples the machine made, right after the ones
-// queued before. Pausing fades out instead of cutting the sound off.
-class Sound {
-  constructor(module) {
-    this.m = module;
-    this.context = null;
-  }
-
-  start() {
-    if (this.context) {
-      if (this.context.state === 'suspended') this.context.resume();
-      return;
-    }
-    this.context = new AudioContext();
-    this.gain = this.context.createGain();
-    this.gain.connect(this.context.destination);
-    this.queuedUntil = 0;
-    this.m._machine_follow_sound(this.context.sampleRate);
-  }
-
-  pump() {
-    if (!this.context) return;
-    const count = this.m._machine_take_sound();
-    const now = this.context.currentTime;
-    if (this.queuedUntil < now) this.queuedUntil = now + SOUND_LEAD_S;
-    if (!count || this.queuedUntil - now > SOUND_QUEUE_S) return;
-    const samples = new Int16Array(this.m.HEAP16.buffer, this.m._machine_sound(), count);
-    const buffer = this.context.createBuffer(1, count, this.context.sampleRate);
-    const data = buffer.getChannelData(0);
-    for (let i = 0; i < count; ++i) data[i] = samples[i] / 32768;
-    const source = this.context.createBufferSource();
-    source.buffer = buffer;
-    source.connect(this.gain);
-    source.start(this.queuedUntil);
-    this.queuedUntil += count / this.context.sampleRate;
-  }
-
-  setPaused(paused) {
-    if (this.context) this.gain.gain.setTargetAtTime(paused ? 0 : 1, this.context.currentTime, 0.01);
-  }
-}
-
-// Each image's EEPROM in the browser's IndexedDB, by the image's file name,
-// as the window keeps a file per image. Where IndexedDB is missing (some
-// private windows), the calls fail and the page runs on without saves.
-class EepromStore {
-  constructor() {
-    this.db = new Promise((resolve, reject) => {
-      const request = indexedDB.open('console-emu', 1);
-      request.onupgradeneeded = () => request.result.createObjectStore('eeprom');
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => reject(request.error);
-    });
-  }
-
-  request(mode, use) {
-    return this.db.then((db) => new Promise((resolve, reject) => {
-      const transaction = db.transaction('eeprom', mode);
-      const request = use(transaction.objectStore('eeprom'));
-      transaction.oncomplete = () => resolve(request.result);
-      transaction.onerror = () => reject(transaction.error);
-    }));
-  }
-
-  load(name) { return this.request('readonly', (store) => store.get(name)); }
-  save(name, bytes) { return this.request('readwrite', (store) => store.put(bytes, name)); }
-  remove(name) { return this.request('readwrite', (store) => store.delete(name)); }
-}
 
 class Page {
   constructor(module) {
@@ -110,6 +44,11 @@ class Page {
     const keyMap = JSON.parse(this.m.UTF8ToString(this.m._machine_key_map()));
     this.buttonKeys = keyMap.buttons; // KeyboardEvent.code to button number
     this.controlKeys = keyMap.controls; // KeyboardEvent.code to 'pause', 'step', ...
+    this.layout = new Layout(WIDTH, HEIGHT);
+    const holdByName = (name, holder, down) => this.hold(BUTTONS.indexOf(name), holder, down);
+    this.pointers = new Pointers(holdByName);
+    const padMap = Object.fromEntries(Object.entries(keyMap.pad).map(([index, button]) => [index, BUTTONS[button]]));
+    this.gamepads = new Gamepads(padMap, holdByName, (text) => this.showMessage(text));
     this.canvas = $('panel');
     this.context = this.canvas.getContext('2d');
     this.paused = false;
@@ -117,13 +56,22 @@ class Page {
     this.targetNs = 0; // emulated time asked for so far
     this.lastFrameMs = null; // browser frame clock at the previous frame
     this.holders = BUTTONS.map(() => new Set()); // what holds each button down
-    this.rate = {realMs: performance.now(), ns: 0, frames: 0, text: ''};
+    this.pressedAtNs = BUTTONS.map(() => -1); // emulated time each button last went down
+    this.lateReleases = new Set(); // buttons let go before the machine ran on from their press
+    this.resetRate();
     this.image = null; // the running image's file name
+    this.states = new SaveStates();
     this.eeprom = new EepromStore();
     this.eepromKept = 0; // machine_eeprom_changes() when the EEPROM was last kept
     this.eepromDueMs = null; // when it is kept next, after a change
     this.restoring = false; // the image's EEPROM is being read: the machine waits
     this.eepromUsable = false; // the store answered for the running image
+    this.slot = 1;
+    this.rewind = new Rewind();
+    this.rewinding = false;
+    this.fastForward = false;
+    this.speed = 1;
+    this.notice = {text: '', untilMs: 0}; // a passing word in the status line
     this.m.FS.mkdir(IMAGE_DIR);
     this.m.FS.chdir(IMAGE_DIR);
   }
@@ -183,20 +131,128 @@ class Page {
   }
 
   started() {
-    this.stopped = false;
-    this.targetNs = 0;
-    this.rate = {realMs: performance.now(), ns: 0, frames: 0, text: ''};
-    for (const [button, holders] of this.holders.entries())
-      if (holders.size) this.m._machine_set_button(button, 1);
+    this.rewind.clear();
+    this.resumed();
     this.showMessage('');
+  }
+
+  // The machine is in a state the page did not run it into (power-on, a
+  // loaded state, the past): its time, the buttons as the page holds them.
+  resumed() {
+    this.lateReleases.clear();
+    this.stopped = false;
+    this.targetNs = this.m._machine_nanos();
+    this.resetRate();
+    for (const [button, holders] of this.holders.entries()) this.m._machine_set_button(button, holders.size ? 1 : 0);
     this.draw();
+  }
+
+  // A copy of a snapshot of the machine now.
+  snapshot() {
+    const size = this.m._machine_snapshot();
+    return new Uint8Array(this.m.HEAPU8.buffer, this.m._machine_snapshot_bytes(), size).slice();
+  }
+
+  // Puts the machine into a snapshot's state; returns '' or why it refused.
+  restore(bytes) {
+    const room = this.m._machine_restore_room(bytes.length);
+    this.m.HEAPU8.set(bytes, room);
+    const error = this.m.UTF8ToString(this.m._machine_restore());
+    if (!error) this.resumed();
+    return error;
+  }
+
+  imageHash() {
+    return this.m.UTF8ToString(this.m._machine_image_hash());
+  }
+
+  async saveState() {
+    const slot = this.slot, bytes = this.snapshot(), ns = this.m._machine_nanos();
+    try {
+      await this.states.save(this.imageHash(), slot, bytes, ns);
+      this.tell(`saved in slot ${slot}`);
+    } catch (error) {
+      this.showMessage(`cannot keep the state in slot ${slot}: ${error.message}`);
+    }
+  }
+
+  async loadState() {
+    const slot = this.slot;
+    let entry;
+    try {
+      entry = await this.states.load(this.imageHash(), slot);
+    } catch (error) {
+      this.showMessage(`cannot read slot ${slot}: ${error.message}`);
+      return;
+    }
+    if (!entry) {
+      this.tell(`slot ${slot} is empty`);
+      return;
+    }
+    const error = this.restore(entry.bytes);
+    if (error) {
+      this.showMessage(`slot ${slot}: ${error}`);
+      return;
+    }
+    this.rewind.clear();
+    this.showMessage('');
+    this.tell(`loaded slot ${slot}`);
+  }
+
+  setSlot(slot) {
+    this.slot = slot;
+    $('slot').value = String(slot);
+    this.tell(`slot ${slot}`);
+  }
+
+  setRewinding(rewinding) {
+    this.rewinding = rewinding;
+    this.silenceIfStill();
+    $('rewind').classList.toggle('held', rewinding);
+  }
+
+  setFastForward(fastForward) {
+    this.fastForward = fastForward;
+    this.silenceIfStill();
+  }
+
+  // The next of the speeds; the sound follows at the audio rate over the
+  // speed, so that it plays at the speed's pitch.
+  nextSpeed() {
+    this.speed = SPEEDS[(SPEEDS.indexOf(this.speed) + 1) % SPEEDS.length];
+    this.sound.setSpeed(this.speed);
+    this.tell(`${this.speed}× speed`);
+  }
+
+  // Sound only while the machine runs forwards at its pace.
+  silenceIfStill() {
+    this.sound.setSilent(this.paused || this.rewinding || this.fastForward);
+  }
+
+  toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen().catch((e) => this.showMessage(`No fullscreen: ${e.message}`));
+  }
+
+  tell(text) {
+    this.notice = {text, untilMs: performance.now() + 2000};
+  }
+
+  resetRate() {
+    this.frames = this.m._machine_frames(); // whole frames the machine had ended at the last draw
+    this.updates = 0; // the panel's updates drawn
+    this.wholeFramesUntilNs = -1; // updates count whole frames alone until then
+    this.rate = {realMs: performance.now(), ns: this.m._machine_nanos(), updates: 0, text: ''};
   }
 
   // Runs the machine to emulated time `ns` and draws the panel.
   runTo(ns) {
     if (this.stopped || this.restoring) return;
     this.targetNs = ns;
-    if (this.m._machine_run_until(ns) !== 0) {
+    const result = this.m._machine_run_until(ns);
+    for (const button of this.lateReleases) this.m._machine_set_button(button, 0);
+    this.lateReleases.clear();
+    if (result !== 0) {
       this.stopped = true;
       this.showMessage(this.m.UTF8ToString(this.m._machine_message()).replace(/^console-emu: /, ''));
     }
@@ -209,52 +265,76 @@ class Page {
     }
   }
 
-  // While paused: runs on until the program's next frame ends.
+  // While paused: runs on a fixed stretch of emulated time.
   step() {
-    const frames = this.m._machine_frames();
-    const limit = this.m._machine_nanos() + STEP_LIMIT_NS;
-    while (!this.stopped && this.m._machine_frames() === frames && this.m._machine_nanos() < limit)
-      this.runTo(this.m._machine_nanos() + STEP_SLICE_NS);
+    this.runTo(this.m._machine_nanos() + STEP_NS);
   }
 
   frame(nowMs) {
-    if (this.lastFrameMs !== null && !this.paused)
-      this.runTo(this.targetNs + Math.min(nowMs - this.lastFrameMs, MAX_STEP_MS) * 1e6);
+    this.gamepads.poll();
+    if (this.rewinding) {
+      const past = this.rewind.step(nowMs);
+      if (past) this.restore(past.bytes);
+    } else if (this.lastFrameMs !== null && !this.paused) {
+      if (this.fastForward) {
+        do this.runTo(this.targetNs + FAST_FORWARD_SLICE_NS);
+        while (!this.stopped && performance.now() - nowMs < FAST_FORWARD_WALL_MS);
+      } else {
+        this.runTo(this.targetNs + Math.min(nowMs - this.lastFrameMs, MAX_STEP_MS) * 1e6 * this.speed);
+      }
+      if (!this.stopped) this.rewind.record(this.m._machine_nanos(), () => this.snapshot());
+    }
     this.lastFrameMs = nowMs;
     this.updateStatus(nowMs);
     requestAnimationFrame((t) => this.frame(t));
   }
 
+  // Draws the panel if it changed, and counts the update: the whole frames
+  // ended since the last draw, or one for a partial change while the program
+  // draws no whole frames.
   draw() {
+    const frames = this.m._machine_frames(), ended = frames - this.frames;
+    this.frames = frames;
+    if (ended > 0) {
+      this.updates += ended;
+      this.wholeFramesUntilNs = this.m._machine_nanos() + WHOLE_FRAMES_NS;
+    }
+    if (!this.m._machine_panel_changed()) return;
+    if (ended === 0 && this.m._machine_nanos() > this.wholeFramesUntilNs) ++this.updates;
     const pixels = new Uint8ClampedArray(this.m.HEAPU8.buffer, this.m._machine_panel(), WIDTH * HEIGHT * 4);
     this.context.putImageData(new ImageData(pixels, WIDTH, HEIGHT), 0, 0);
   }
 
-  // Emulated time, the program's frame rate and the real-time factor, over
-  // the last half second of real time.
+  // Emulated time, the panel's updates per emulated second and the
+  // real-time factor, over the last half second of real time.
   updateStatus(nowMs) {
     const realMs = nowMs - this.rate.realMs;
     if (realMs >= 500) {
-      const ns = this.m._machine_nanos(), frames = this.m._machine_frames();
+      const ns = this.m._machine_nanos(), updates = this.updates;
       const emulatedMs = (ns - this.rate.ns) / 1e6;
-      const fps = emulatedMs > 0 ? (frames - this.rate.frames) * 1000 / emulatedMs : 0;
+      const fps = emulatedMs > 0 ? (updates - this.rate.updates) * 1000 / emulatedMs : 0;
       this.rate = {
-        realMs: nowMs, ns, frames,
+        realMs: nowMs, ns, updates,
         text: `${fps.toFixed(1)} frames/s · ${(emulatedMs / realMs).toFixed(2)}× real time`,
       };
     }
-    const state = this.stopped ? 'stopped' : this.paused ? 'paused' : this.rate.text;
-    $('status').textContent = `${(this.m._machine_nanos() / 1e9).toFixed(3)} s` + (state ? ` · ${state}` : '');
+    const state = this.rewinding ? `rewinding, ${this.rewind.seconds().toFixed(1)} s left` : this.stopped ? 'stopped' :
+        this.paused ? 'paused' : this.fastForward ? `fast-forward · ${this.rate.text}` : this.rate.text;
+    const notice = nowMs < this.notice.untilMs ? ` · ${this.notice.text}` : '';
+    const time = `${(this.m._machine_nanos() / 1e9).toFixed(3)} s`;
+    $('status').textContent = time + (state ? ` · ${state}` : '') + notice;
   }
 
   showMessage(text) {
+    const shown = !$('message').hidden;
     $('message').textContent = text;
     $('message').hidden = !text;
+    if (shown !== Boolean(text)) this.layout.update();
   }
 
   setPaused(paused) {
     this.paused = paused;
-    this.sound.setPaused(paused);
+    this.silenceIfStill();
     $('pause').textContent = paused ? 'Resume' : 'Pause';
     $('step').disabled = !paused;
   }
@@ -263,14 +343,31 @@ class Page {
     if (name === 'pause') this.setPaused(!this.paused);
     else if (name === 'step' && this.paused) this.step();
     else if (name === 'screenshot') this.screenshot();
+    else if (name === 'save') this.saveState();
+    else if (name === 'load') this.loadState();
+    else if (name === 'rewind') this.setRewinding(true);
+    else if (name === 'fast-forward') this.setFastForward(true);
+    else if (name === 'speed') this.nextSpeed();
+    else if (name === 'fullscreen') this.toggleFullscreen();
   }
 
-  // A button is down while anything (a key, a pointer) holds it.
+  // A button is down while anything (a key, a pointer, a controller) holds
+  // it. A tap that ends before the machine ran on from it (key events come
+  // between browser frames) is let go after the next run, so that the
+  // program sees it.
   hold(button, holder, down) {
     const holders = this.holders[button];
     const before = holders.size > 0;
     if (down) holders.add(holder); else holders.delete(holder);
-    if ((holders.size > 0) !== before) this.m._machine_set_button(button, holders.size > 0 ? 1 : 0);
+    const now = this.m._machine_nanos();
+    if (holders.size > 0 && !before) {
+      this.lateReleases.delete(button);
+      this.pressedAtNs[button] = now;
+      this.m._machine_set_button(button, 1);
+    } else if (holders.size === 0 && before) {
+      if (this.pressedAtNs[button] === now) this.lateReleases.add(button);
+      else this.m._machine_set_button(button, 0);
+    }
     for (const element of document.querySelectorAll(`[data-button="${BUTTONS[button]}"]`))
       element.classList.toggle('held', holders.size > 0);
   }
@@ -292,21 +389,16 @@ class Page {
     }, 'image/png');
   }
 
-  // The largest whole scale at which the panel fits the window beside the
-  // rest of the page.
-  fitScale() {
-    const others = document.body.scrollHeight - this.canvas.offsetHeight;
-    const scale = Math.max(1, Math.floor(Math.min((innerWidth - 24) / WIDTH, (innerHeight - others) / HEIGHT)));
-    this.canvas.style.width = `${WIDTH * scale}px`;
-    this.canvas.style.height = `${HEIGHT * scale}px`;
-  }
-
   wire() {
     for (const type of ['keydown', 'pointerdown'])
       addEventListener(type, () => this.sound.start(), {capture: true});
     addEventListener('keydown', (e) => {
       if (e.ctrlKey || e.altKey || e.metaKey) return;
-      if (e.code in this.controlKeys) {
+      const digit = /^Digit([1-9])$/.exec(e.code);
+      if (e.shiftKey && digit && Number(digit[1]) <= SLOTS) {
+        e.preventDefault();
+        this.setSlot(Number(digit[1]));
+      } else if (e.code in this.controlKeys) {
         e.preventDefault();
         if (!e.repeat) this.control(this.controlKeys[e.code]);
       } else if (e.code in this.buttonKeys) {
@@ -316,18 +408,16 @@ class Page {
     });
     addEventListener('keyup', (e) => {
       if (e.code in this.buttonKeys) this.hold(this.buttonKeys[e.code], e.code, false);
+      else if (this.controlKeys[e.code] === 'rewind') this.setRewinding(false);
+      else if (this.controlKeys[e.code] === 'fast-forward') this.setFastForward(false);
     });
-    addEventListener('blur', () => this.releaseAll());
-    for (const element of document.querySelectorAll('[data-button]')) {
-      const button = BUTTONS.indexOf(element.dataset.button);
-      element.addEventListener('pointerdown', (e) => {
-        element.setPointerCapture(e.pointerId);
-        this.hold(button, `pointer${e.pointerId}`, true);
-      });
-      for (const type of ['pointerup', 'pointercancel'])
-        element.addEventListener(type, (e) => this.hold(button, `pointer${e.pointerId}`, false));
-      element.addEventListener('contextmenu', (e) => e.preventDefault());
-    }
+    addEventListener('blur', () => {
+      this.releaseAll();
+      this.setRewinding(false);
+      this.setFastForward(false);
+    });
+    this.pointers.wire();
+    this.layout.wire();
     $('pause').addEventListener('click', () => this.setPaused(!this.paused));
     $('step').addEventListener('click', () => this.step());
     $('restart').addEventListener('click', () => this.restart());
@@ -336,6 +426,16 @@ class Page {
     addEventListener('visibilitychange', () => {
       if (document.visibilityState === 'hidden') this.keepEeprom();
     });
+    $('save').addEventListener('click', () => this.saveState());
+    $('load').addEventListener('click', () => this.loadState());
+    for (let slot = 1; slot <= SLOTS; ++slot) $('slot').add(new Option(String(slot), String(slot)));
+    $('slot').addEventListener('change', () => this.setSlot(Number($('slot').value)));
+    $('rewind').addEventListener('pointerdown', (e) => {
+      $('rewind').setPointerCapture(e.pointerId);
+      this.setRewinding(true);
+    });
+    for (const type of ['pointerup', 'pointercancel'])
+      $('rewind').addEventListener(type, () => this.setRewinding(false));
     $('open').addEventListener('change', async (e) => {
       const file = e.target.files[0];
       e.target.value = '';
@@ -347,7 +447,24 @@ class Page {
       const file = e.dataTransfer.files[0];
       if (file) this.open(file.name, new Uint8Array(await file.arrayBuffer()));
     });
-    addEventListener('resize', () => this.fitScale());
+    $('fit').addEventListener('click', () => {
+      this.layout.setFit(!this.layout.fit);
+      $('fit').setAttribute('aria-pressed', String(this.layout.fit));
+      localStorage.setItem('fit', String(this.layout.fit));
+    });
+    if (localStorage.getItem('fit') === 'true') $('fit').click();
+    $('fullscreen').addEventListener('click', () => this.toggleFullscreen());
+    addEventListener('fullscreenchange', () => {
+      $('fullscreen').textContent = document.fullscreenElement ? 'Leave fullscreen' : 'Fullscreen';
+    });
+    $('fullscreen').hidden = !document.fullscreenEnabled;
+    $('volume').addEventListener('input', () => {
+      this.sound.setVolume(Number($('volume').value));
+      localStorage.setItem('volume', $('volume').value);
+    });
+    if (localStorage.getItem('volume') !== null) $('volume').value = localStorage.getItem('volume');
+    this.sound.setVolume(Number($('volume').value));
+    addEventListener('hashchange', () => this.openFromAddress());
     this.describeKeys();
   }
 
@@ -365,6 +482,51 @@ class Page {
       key.textContent = arrows[code] || code.replace(/^Key/, '');
       keys.append(i ? ' · ' : ' ', `${what} `, key);
     }
+    const slot = document.createElement('kbd');
+    slot.textContent = `Shift+1…${SLOTS}`;
+    keys.append(' · slot ', slot);
+  }
+
+  // Runs the image the address names (?image=URL, #URL or #image=URL), else
+  // the demo. An image comes only from the page's own site, so that a shared
+  // link cannot make the page fetch from elsewhere; one refused or not found
+  // leaves the demo running under its message.
+  async openFromAddress() {
+    const named = new URLSearchParams(location.search).get('image') ||
+        decodeURIComponent(location.hash.slice(1)).replace(/^image=/, '');
+    if (!named) {
+      const error = await this.fetchImage(new URL(DEMO_IMAGE, location.href));
+      if (error) this.showMessage(error);
+      return;
+    }
+    let url;
+    try {
+      url = new URL(named, location.href);
+    } catch {
+      url = null;
+    }
+    if (!url || url.origin !== location.origin) {
+      if (!this.image) await this.fetchImage(new URL(DEMO_IMAGE, location.href));
+      this.showMessage(`${named}: not an image of this site (${location.origin}); only those open from the address`);
+      return;
+    }
+    const error = await this.fetchImage(url);
+    if (error && !this.image) await this.fetchImage(new URL(DEMO_IMAGE, location.href));
+    if (error) this.showMessage(error);
+  }
+
+  // Fetches and runs an image; returns '' or why it could not be fetched.
+  async fetchImage(url) {
+    const name = decodeURIComponent(url.pathname.split('/').pop()) || 'image.bin';
+    let response;
+    try {
+      response = await fetch(url);
+    } catch (error) {
+      return `cannot fetch ${name}: ${error.message}`;
+    }
+    if (!response.ok) return `cannot fetch ${name}: ${response.status} ${response.statusText}`;
+    await this.open(name, new Uint8Array(await response.arrayBuffer()));
+    return '';
   }
 }
 
@@ -373,12 +535,8 @@ class Page {
 window.emulator = createMachine().then(async (module) => {
   const page = new Page(module);
   page.wire();
-  page.fitScale();
-  const response = await fetch(DEMO_IMAGE);
-  if (response.ok)
-    await page.open(DEMO_IMAGE, new Uint8Array(await response.arrayBuffer()));
-  else
-    page.showMessage(`cannot fetch ${DEMO_IMAGE}: ${response.status} ${response.statusText}`);
+  page.layout.update();
+  await page.openFromAddress();
   requestAnimationFrame((t) => page.frame(t));
   return page;
 });
@@ -390,3 +548,4 @@ window.emulator.catch((error) => {
       'from a web server, for example with scripts/web.';
   $('message').hidden = false;
 });
+if ('serviceWorker' in navigator) navigator.serviceWorker.register('service_worker.js');

@@ -1,12 +1,14 @@
 // The web page's machine: the emulator's board with an image loaded through
 // the command line's loader and checks, run to the emulated times the page
 // script asks for; its panel as RGBA pixels for a canvas, its sound output
-// as samples, its buttons, and the window's key map. Plain C functions,
+// as samples, its buttons, and the window's key and controller maps. Plain C functions,
 // exported to the page script (page.js); the page owns the pacing, the input,
 // the drawing and the audio, the board knows nothing of them.
 #include "board/board.hpp"
+#include "board/snapshot.hpp"
 #include "image/image_loader.hpp"
 #include "image/report.hpp"
+#include "input/controller_map.hpp"
 #include "input/key_map.hpp"
 #include "lcd/panel_colour.hpp"
 #include "sound/sound_output.hpp"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -40,6 +43,8 @@ unsigned soundRate = 0; // samples per second the page plays; 0 before it plays 
 std::vector<int16_t> samples;
 std::string message;
 std::array<uint8_t, 4 * kPixels> panel;
+std::vector<uint16_t> shown(kPixels);                 // the GRAM as machine_panel() last gave it
+std::vector<uint8_t> snapshot;                        // the last snapshot taken, or one to restore
 std::array<uint8_t, emu::Eeprom::kSize> eepromBuffer; // what the page loads into the EEPROM
 
 // Follows the sound output from now on: samples of the time before are
@@ -132,6 +137,7 @@ EMSCRIPTEN_KEEPALIVE void machine_set_button(unsigned button, int pressed) {
 EMSCRIPTEN_KEEPALIVE const uint8_t* machine_panel() {
     if (!machine) return panel.data();
     const std::vector<uint16_t>& gram = machine->board.lcd().gram();
+    shown = gram;
     for (unsigned i = 0; i < kPixels; ++i) {
         emu::Rgb888 c = emu::expandRgb565(gram[i]);
         panel[4 * i] = c.r;
@@ -141,6 +147,9 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* machine_panel() {
     }
     return panel.data();
 }
+
+// Whether the panel differs from what machine_panel() last gave.
+EMSCRIPTEN_KEEPALIVE int machine_panel_changed() { return machine && machine->board.lcd().gram() != shown; }
 
 // From now on, and in every machine loaded later, the sound output is
 // followed at `rate` samples per emulated second.
@@ -159,9 +168,11 @@ EMSCRIPTEN_KEEPALIVE unsigned machine_take_sound() {
 }
 EMSCRIPTEN_KEEPALIVE const int16_t* machine_sound() { return samples.data(); }
 
-// The window's key map (input/key_map.hpp) as JSON: {"buttons": {code:
-// button number}, "controls": {code: "pause" | "step" | "screenshot" |
-// "quit"}}, codes as KeyboardEvent.code names them.
+// The window's key map (input/key_map.hpp) and controller map
+// (input/controller_map.hpp) as JSON: {"buttons": {code: button number},
+// "controls": {code: the control's name, as ControlKey::name}, "pad": {index:
+// button number}}, codes as KeyboardEvent.code names them, indices those of
+// the Gamepad API's standard layout.
 EMSCRIPTEN_KEEPALIVE const char* machine_key_map() {
     static std::string text;
     std::ostringstream out;
@@ -173,9 +184,51 @@ EMSCRIPTEN_KEEPALIVE const char* machine_key_map() {
     for (size_t i = 0; i < emu::kControlKeys.size(); ++i)
         out << (i ? ", " : "") << emu::jsonString(emu::kControlKeys[i].domCode) << ": \""
             << emu::kControlKeys[i].name << '"';
+    out << "}, \"pad\": {";
+    for (size_t i = 0; i < emu::kControllerButtons.size(); ++i)
+        out << (i ? ", " : "") << '"' << emu::kControllerButtons[i].standardIndex
+            << "\": " << unsigned(emu::kControllerButtons[i].button);
     out << "}}";
     text = out.str();
     return text.c_str();
+}
+
+// A snapshot of the machine now: its size, and machine_snapshot_bytes() for
+// where it is. The sound follower is left out: after a restore it goes on
+// from the pins as they are.
+EMSCRIPTEN_KEEPALIVE unsigned machine_snapshot() {
+    snapshot = machine ? emu::takeSnapshot(machine->board) : std::vector<uint8_t>{};
+    return unsigned(snapshot.size());
+}
+EMSCRIPTEN_KEEPALIVE uint8_t* machine_snapshot_bytes() { return snapshot.data(); }
+
+// Room for `size` bytes of a snapshot that machine_restore() then puts back.
+EMSCRIPTEN_KEEPALIVE uint8_t* machine_restore_room(unsigned size) {
+    snapshot.resize(size);
+    return snapshot.data();
+}
+
+// Puts the machine back into the snapshot in the restore room. Returns "" or
+// the one-line reason it was refused (another image, another version, cut
+// short, damaged); a refused snapshot leaves the machine as it was.
+EMSCRIPTEN_KEEPALIVE const char* machine_restore() {
+    message.clear();
+    if (!machine) return message.c_str();
+    try {
+        emu::restoreSnapshot(machine->board, snapshot);
+        if (machine->sound) machine->sound->restartNow();
+    } catch (const emu::StateError& e) {
+        message = e.what();
+    }
+    return message.c_str();
+}
+
+// What ties a snapshot to the running image, as 16 hex digits.
+EMSCRIPTEN_KEEPALIVE const char* machine_image_hash() {
+    static char text[17];
+    std::snprintf(text, sizeof text, "%016llx",
+                  machine ? static_cast<unsigned long long>(machine->board.imageHash()) : 0ull);
+    return text;
 }
 
 // The EEPROM, which the page keeps per image: its 4096 bytes; the buffer the
@@ -202,7 +255,7 @@ EMSCRIPTEN_KEEPALIVE double machine_instructions() {
 }
 // LCD frames completed since power-on.
 EMSCRIPTEN_KEEPALIVE unsigned machine_frames() {
-    return machine ? unsigned(machine->board.lcd().frameEnds().size()) : 0;
+    return machine ? unsigned(machine->board.lcd().frames()) : 0;
 }
 
 } // extern "C"

@@ -1,5 +1,7 @@
 #include "window/key_settings.hpp"
 
+#include "input/controller_map.hpp"
+
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -10,25 +12,6 @@
 namespace emu {
 
 namespace {
-struct PadDefault {
-    SDL_GameControllerButton sdl;
-    Button button;
-};
-// The pad and the face buttons, with Back for Flash and Start for Reset
-// (which opens the system menu).
-constexpr std::array<PadDefault, 10> kPadDefaults = {{
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, Button::Up},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Button::Down},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Button::Left},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Button::Right},
-    {SDL_CONTROLLER_BUTTON_A, Button::A},
-    {SDL_CONTROLLER_BUTTON_B, Button::B},
-    {SDL_CONTROLLER_BUTTON_X, Button::C},
-    {SDL_CONTROLLER_BUTTON_Y, Button::C},
-    {SDL_CONTROLLER_BUTTON_BACK, Button::Flash},
-    {SDL_CONTROLLER_BUTTON_START, Button::Reset},
-}};
-
 using Action = std::variant<Button, Control>;
 
 std::string trim(const std::string& text) {
@@ -65,7 +48,8 @@ KeySettings loadKeySettings(const std::string& path) {
     KeySettings settings;
     for (const ButtonKey& k : kButtonKeys) settings.buttonKeys[SDL_GetKeyFromName(k.sdlName)] = k.button;
     for (const ControlKey& k : kControlKeys) settings.controlKeys[SDL_GetKeyFromName(k.sdlName)] = k.control;
-    for (const PadDefault& d : kPadDefaults) settings.padButtons[d.sdl] = d.button;
+    for (const ControllerButton& b : kControllerButtons)
+        settings.padButtons[SDL_GameControllerGetButtonFromString(b.sdlName)] = b.button;
 
     std::ifstream file(path);
     if (!file) return settings;

@@ -88,12 +88,12 @@ private:
     // that must show frames.
     void playPress() {
         const uint64_t from = board_.nanos();
-        const size_t frames = board_.lcd().frameEnds().size();
+        const uint64_t frames = board_.lcd().frames();
         press(Button(random_() % 7), between(30, 150));
         wait(between(50, 500));
         if (board_.nanos() - from < kFrameStretchNs) return;
         ++frameStretches;
-        if (board_.lcd().frameEnds().size() == frames) emptyStretchesNs.push_back(from);
+        if (board_.lcd().frames() == frames) emptyStretchesNs.push_back(from);
     }
 
     void flashPress() {
@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
     std::printf("\n  menu visits:");
     for (const auto& [name, count] : soak.visits) std::printf(" %s %u,", name.c_str(), count);
     std::printf("\n  chip resets %u (expected %u), frames %zu, demo stretches checked %u\n", board->resets(),
-                soak.expectedResets, board->lcd().frameEnds().size(), soak.frameStretches);
+                soak.expectedResets, size_t(board->lcd().frames()), soak.frameStretches);
     std::printf("  stack used %u of %u bytes, free RAM %ld-%ld KB over %zu readings\n", stackUsed,
                 kStackBytes, lowKB, highKB, soak.freeRamKB.size());
     for (const std::string& f : failures) std::printf("FAIL %s\n", f.c_str());

@@ -81,6 +81,10 @@ TEST_F(LcdControllerTest, FramesAreFullSweepsEndingAtTheOrigin) {
     lcd.writeIndex(0x22);
     clock.cycle = 1000;
     pixels(220 * 176, 0);
+    // Counted, but listed only once asked for.
+    EXPECT_EQ(lcd.frames(), 1u);
+    EXPECT_TRUE(lcd.frameEnds().empty());
+    lcd.keepFrameEnds();
     // Row by row, each with its own address set-up, as the renderer streams.
     for (unsigned y = 0; y < 176; ++y) {
         setAddress(0, y);
@@ -100,7 +104,8 @@ TEST_F(LcdControllerTest, FramesAreFullSweepsEndingAtTheOrigin) {
     }
     ASSERT_EQ(lcd.addressX(), 0u) << "the last row crossed (219, 175)";
     ASSERT_EQ(lcd.addressY(), 0u);
-    EXPECT_EQ(lcd.frameEnds(), (std::vector<uint64_t>{1000, 2175}));
+    EXPECT_EQ(lcd.frames(), 2u);
+    EXPECT_EQ(lcd.frameEnds(), (std::vector<uint64_t>{2175}));
 }
 
 TEST_F(LcdControllerTest, ResetHoldsRegistersAndIgnoresWrites) {

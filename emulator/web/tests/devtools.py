@@ -134,10 +134,26 @@ class Browser:
         self.page("Page.navigate", url=url)
         self.wait_event("Page.loadEventFired")
 
-    def key(self, code, key, key_code, down):
-        """A key going down or up, as the keyboard would send it."""
+    def key(self, code, key, key_code, down, modifiers=0):
+        """A key going down or up, as the keyboard would send it; modifiers
+        as DevTools counts them (Alt 1, Ctrl 2, Meta 4, Shift 8)."""
         self.page("Input.dispatchKeyEvent", type="keyDown" if down else "keyUp", code=code,
-                  key=key, windowsVirtualKeyCode=key_code)
+                  key=key, windowsVirtualKeyCode=key_code, modifiers=modifiers)
+
+    def tap_key(self, code, key, key_code, modifiers=0):
+        self.key(code, key, key_code, True, modifiers)
+        self.key(code, key, key_code, False, modifiers)
+
+    def touch(self, kind, points):
+        """A touch event: kind "Start", "Move" or "End", points [(x, y)]."""
+        self.page("Input.dispatchTouchEvent", type="touch" + kind,
+                  touchPoints=[{"x": x, "y": y} for x, y in points])
+
+    def emulate(self, width, height, touch):
+        """A viewport of width x height CSS pixels, a phone's with touch."""
+        self.page("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+                  mobile=touch)
+        self.page("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5 if touch else 1)
 
     def set_files(self, selector, paths):
         """Chooses files in a file input, as the file dialog would."""
