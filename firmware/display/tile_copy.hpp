@@ -27,13 +27,14 @@ void copyTiles(const uc_TileRun& run, uint32_t* out);
 // A map row's tiles across the view at 8 bits per pixel, kept while the rows of
 // the view stay in it: for each tile the address of its top pixel row (its
 // bottom row when flipped top to bottom) with flipX in bit 0 and flipY in bit
-// 1; an entry that draws nothing points at a tile of zeros.
+// 1; an entry that draws nothing points at a tile of zeros. One entry more
+// marks the row's end.
 struct uc_TileRowCache {
     const uint16_t* first; // the map entry of the view's first tile; null: nothing kept
     const up_image::uc_TileMap* map;
     const up_image::uc_Image* tileSet;
     bool wrap;
-    uintptr_t tiles[viewTiles];
+    uintptr_t tiles[viewTiles + 1];
 };
 
 // Whether the set's tiles go through the cache: 8 bits per pixel, on whole words.
