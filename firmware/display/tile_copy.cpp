@@ -39,8 +39,14 @@ void fillRun(uintptr_t* tiles, const uint16_t* entries, long count, const uc_Ima
     }
 }
 
-void fillCache(uc_TileRowCache& cache, const uc_TileMap& map, const uc_Image& tileSet, const uint16_t* mapRow,
-               long column, bool wrap) {
+} // namespace
+
+void fillTileRowCache(uc_TileRowCache& cache, const uc_TileMap& map, const uc_Image& tileSet,
+                      const uint16_t* mapRow, long column, bool wrap) {
+    cache.first = mapRow + column;
+    cache.map = &map;
+    cache.tileSet = &tileSet;
+    cache.wrap = wrap;
     for (long k = 0; k < viewTiles;) {
         if (column == map.width && !wrap) {
             for (; k < viewTiles; ++k) cache.tiles[k] = reinterpret_cast<uintptr_t>(noTile);
@@ -136,25 +142,6 @@ void copyRowOfCache(const uintptr_t* tiles, long row, uint32_t* out) {
     }
 }
 #endif
-
-} // namespace
-
-bool cachedTiles(const uc_Image& tileSet) {
-    return tileSet.bitsPerPixel == 8 && (reinterpret_cast<uintptr_t>(tileSet.pixels) & 3) == 0;
-}
-
-void copyCachedTiles(uc_TileRowCache& cache, const uc_TileMap& map, const uc_Image& tileSet,
-                     const uint16_t* mapRow, long column, bool wrap, long row, uint32_t* out) {
-    const uint16_t* first = mapRow + column;
-    if (cache.first != first || cache.map != &map || cache.tileSet != &tileSet || cache.wrap != wrap) {
-        fillCache(cache, map, tileSet, mapRow, column, wrap);
-        cache.first = first;
-        cache.map = &map;
-        cache.tileSet = &tileSet;
-        cache.wrap = wrap;
-    }
-    copyRowOfCache(cache.tiles, row, out);
-}
 
 namespace {
 

@@ -38,13 +38,28 @@ struct uc_TileRowCache {
 };
 
 // Whether the set's tiles go through the cache: 8 bits per pixel, on whole words.
-bool cachedTiles(const up_image::uc_Image& tileSet);
+inline bool cachedTiles(const up_image::uc_Image& tileSet) {
+    return tileSet.bitsPerPixel == 8 && (reinterpret_cast<uintptr_t>(tileSet.pixels) & 3) == 0;
+}
 
-// Row `row` (0 ... 7) of the view's tiles from map row mapRow, the view's first
-// tile at `column`, into out: the cache filled anew when it holds another row.
+// The cache filled with map row mapRow's tiles, the view's first at `column`.
 // Beyond the map's right edge the map wraps, or, clamped, no tile draws.
-void copyCachedTiles(uc_TileRowCache& cache, const up_image::uc_TileMap& map,
-                     const up_image::uc_Image& tileSet, const uint16_t* mapRow, long column, bool wrap,
-                     long row, uint32_t* out);
+void fillTileRowCache(uc_TileRowCache& cache, const up_image::uc_TileMap& map,
+                      const up_image::uc_Image& tileSet, const uint16_t* mapRow, long column, bool wrap);
+
+// Row `row` (0 ... 7) of the cached tiles into out.
+void copyRowOfCache(const uintptr_t* tiles, long row, uint32_t* out);
+
+// Row `row` of the view's tiles from map row mapRow, the view's first tile at
+// `column`, into out: the cache filled anew when it holds another row.
+inline void copyCachedTiles(uc_TileRowCache& cache, const up_image::uc_TileMap& map,
+                            const up_image::uc_Image& tileSet, const uint16_t* mapRow, long column, bool wrap,
+                            long row, uint32_t* out) {
+    if (cache.first != mapRow + column || cache.map != &map || cache.tileSet != &tileSet ||
+        cache.wrap != wrap) {
+        fillTileRowCache(cache, map, tileSet, mapRow, column, wrap);
+    }
+    copyRowOfCache(cache.tiles, row, out);
+}
 
 } // namespace up_nivra::up_mode
