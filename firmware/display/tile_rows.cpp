@@ -186,12 +186,18 @@ void gatherSprites(const uc_Sprite* sprites, const uc_TextLine* text, uc_SpriteL
     for (long band = 0; band < uc_SpriteList::bands; ++band) {
         list.bandStart[band] = static_cast<uint16_t>(m);
         const long top = band * uc_SpriteList::bandRows, bottom = top + uc_SpriteList::bandRows;
+        uint32_t rows = 0;
         for (long i = 0; i < list.entries; ++i) {
             const uc_SpriteList::Entry& e = list.entry[i];
             if (e.top >= bottom || e.top + e.height <= top) continue;
             list.members[m++] = static_cast<uint8_t>(i);
             if (e.kind() == uc_SpriteList::general) list.generalBands |= static_cast<uint8_t>(1u << band);
+            const long from = e.top > top ? e.top - top : 0;
+            const long to = e.top + e.height < bottom ? e.top + e.height - top : uc_SpriteList::bandRows;
+            const uint32_t below = to == uc_SpriteList::bandRows ? ~0u : (1u << to) - 1;
+            rows |= below & (~0u << from);
         }
+        list.spriteRows[band] = rows;
     }
     list.bandStart[uc_SpriteList::bands] = static_cast<uint16_t>(m);
     list.tileRow.first = nullptr;
@@ -205,21 +211,23 @@ const uint8_t* composeRow(const uc_TileLayer& layer, const uc_Sprite* sprites, u
                           const uc_TextLine* text, long y, uint8_t* buffer) {
     uint8_t* out = buffer + composeTiles(layer, list.tileRow, y, buffer);
     const long band = y / uc_SpriteList::bandRows;
-    const uint8_t* const first = list.members + list.bandStart[band];
-    const uint8_t* const end = list.members + list.bandStart[band + 1];
-    if (list.generalBands & (1u << band)) {
-        for (const uint8_t* member = first; member != end; ++member) {
-            const uc_SpriteList::Entry& e = list.entry[*member];
-            const long row = y - e.top;
-            if (static_cast<unsigned long>(row) >= e.height) continue;
-            if (e.kind() == uc_SpriteList::general) {
-                composeSprite(sprites[e.slot()], y, *member < list.behindCount, out);
-            } else {
-                copyRows(list.entry, member, member + 1, y, out);
+    if ((list.spriteRows[band] >> (y % uc_SpriteList::bandRows)) & 1u) {
+        const uint8_t* const first = list.members + list.bandStart[band];
+        const uint8_t* const end = list.members + list.bandStart[band + 1];
+        if (list.generalBands & (1u << band)) {
+            for (const uint8_t* member = first; member != end; ++member) {
+                const uc_SpriteList::Entry& e = list.entry[*member];
+                const long row = y - e.top;
+                if (static_cast<unsigned long>(row) >= e.height) continue;
+                if (e.kind() == uc_SpriteList::general) {
+                    composeSprite(sprites[e.slot()], y, *member < list.behindCount, out);
+                } else {
+                    copyRows(list.entry, member, member + 1, y, out);
+                }
             }
+        } else {
+            copyRows(list.entry, first, end, y, out);
         }
-    } else {
-        copyRows(list.entry, first, end, y, out);
     }
     if (list.textLines == 0) return out;
     const up_font::FontTable font(up_font::uc_TIC80::font());

@@ -96,6 +96,8 @@ struct uc_SpriteList {
     uint16_t bandStart[bands + 1];
     uint8_t members[spriteSlots * bandsPerSprite];
     uint8_t generalBands; // bit b: band b has an entry of the general kind
+    // Bit r of band b's word: row 32 b + r has a part of one of its entries.
+    uint32_t spriteRows[bands];
     // The 8-bit tiles of the map row the last row read; emptied at the frame's start.
     uc_TileRowCache tileRow;
     // The text lines that show something, in their order.
