@@ -48,8 +48,17 @@ bool usableTiles(const uc_TileLayer& layer) {
 
 // The tiles of the row into buffer, tile k of the view at 8 k; returns the
 // view's first pixel's place in the buffer.
-long composeTiles(const uc_TileLayer& layer, uc_TileRowCache& cache, long y, uint8_t* buffer) {
+long composeTiles(const uc_TileLayer& layer, uc_SpriteList& list, long y, uint8_t* buffer) {
     uint32_t* words = reinterpret_cast<uint32_t*>(buffer);
+    uc_TileRowCache& cache = list.tileRow;
+    uc_SpriteList::CachedRow& last = list.lastCachedRow;
+    if (y == last.y + 1 && last.tileRow < tileSize - 1 && layer.scrollX == last.scrollX &&
+        layer.scrollY == last.scrollY && layer.map == cache.map && layer.tileSet == cache.tileSet &&
+        layer.wrap == cache.wrap) {
+        last.y = static_cast<int16_t>(y);
+        copyRowOfCache(cache.tiles, ++last.tileRow, words);
+        return last.phase;
+    }
     if (!usableTiles(layer)) {
         for (long i = 0; i < rowBufferBytes / 4; ++i) words[i] = 0;
         return 0;
@@ -73,6 +82,8 @@ long composeTiles(const uc_TileLayer& layer, uc_TileRowCache& cache, long y, uin
     long column = sx / tileSize;
     if (cachedTiles(*layer.tileSet)) {
         copyCachedTiles(cache, map, *layer.tileSet, mapRow, column, layer.wrap, sy % tileSize, words);
+        last = {layer.scrollX, layer.scrollY, static_cast<int16_t>(y), static_cast<uint8_t>(sy % tileSize),
+                static_cast<uint8_t>(sx % tileSize)};
         return sx % tileSize;
     }
     uint32_t* out = words;
@@ -201,6 +212,7 @@ void gatherSprites(const uc_Sprite* sprites, const uc_TextLine* text, uc_SpriteL
     }
     list.bandStart[uc_SpriteList::bands] = static_cast<uint16_t>(m);
     list.tileRow.first = nullptr;
+    list.lastCachedRow.y = viewHeight;
     list.textLines = 0;
     for (long i = 0; i < textLineSlots; ++i) {
         if (text[i].text != nullptr) list.textSlot[list.textLines++] = static_cast<uint8_t>(i);
@@ -209,7 +221,7 @@ void gatherSprites(const uc_Sprite* sprites, const uc_TextLine* text, uc_SpriteL
 
 const uint8_t* composeRow(const uc_TileLayer& layer, const uc_Sprite* sprites, uc_SpriteList& list,
                           const uc_TextLine* text, long y, uint8_t* buffer) {
-    uint8_t* out = buffer + composeTiles(layer, list.tileRow, y, buffer);
+    uint8_t* out = buffer + composeTiles(layer, list, y, buffer);
     const long band = y / uc_SpriteList::bandRows;
     if ((list.spriteRows[band] >> (y % uc_SpriteList::bandRows)) & 1u) {
         const uint8_t* const first = list.members + list.bandStart[band];
