@@ -17,7 +17,7 @@ namespace up_nivra::up_mode {
 
 using namespace up_hardware;
 
-static_assert(LCDWIDTH == 22 * 10);
+static_assert(LCDWIDTH == 20 * 11);
 
 // clang-format off
 // Pixel j of a block: its index is in %[index]; the next one's load sits inside the
@@ -29,9 +29,9 @@ static_assert(LCDWIDTH == 22 * 10);
     "str %[wr], [%[clr]]\n\t"                       \
     "ldrb %[index], [%[row], #(" #j " + 1)]\n\t"    \
     "str %[wr], [%[set]]\n\t"
-// Blocks of 10 pixels: the loop's overhead, 4 cycles a block, against the RAM that
+// Blocks of 11 pixels: the loop's overhead, 4 cycles a block, against the RAM that
 // longer blocks take.
-#define BLOCK_OF_10 PIXEL(0) PIXEL(1) PIXEL(2) PIXEL(3) PIXEL(4) PIXEL(5) PIXEL(6) PIXEL(7) PIXEL(8) PIXEL(9)
+#define BLOCK_OF_11 PIXEL(0) PIXEL(1) PIXEL(2) PIXEL(3) PIXEL(4) PIXEL(5) PIXEL(6) PIXEL(7) PIXEL(8) PIXEL(9) PIXEL(10)
 
 [[gnu::section(".data.tile_stream"), gnu::noinline]] void streamIndices(const uint8_t* row,
                                                                         const uint32_t* busPalette) {
@@ -41,8 +41,8 @@ static_assert(LCDWIDTH == 22 * 10);
         ".syntax unified\n\t"
         "ldrb %[index], [%[row], #0]\n"
         "1:\n\t"
-        BLOCK_OF_10
-        "adds %[row], %[row], #10\n\t"
+        BLOCK_OF_11
+        "adds %[row], %[row], #11\n\t"
         "cmp %[row], %[end]\n\t"
         "bne 1b\n\t"
         ".syntax divided"
