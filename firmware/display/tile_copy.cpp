@@ -19,6 +19,9 @@ unsigned tileLimit(const uc_Image& set) {
 // Nothing to draw, read as a tile.
 alignas(4) constexpr uint8_t noTile[64] = {};
 
+// The cache's entry after the view's last tile.
+constexpr uintptr_t rowEnd = 3;
+
 // The entries of a run of tiles, no edge within it.
 void fillRun(uintptr_t* tiles, const uint16_t* entries, long count, const uc_Image& tileSet) {
     const unsigned limit = tileLimit(tileSet);
@@ -36,8 +39,14 @@ void fillRun(uintptr_t* tiles, const uint16_t* entries, long count, const uc_Ima
     }
 }
 
-void fillCache(uc_TileRowCache& cache, const uc_TileMap& map, const uc_Image& tileSet, const uint16_t* mapRow,
-               long column, bool wrap) {
+} // namespace
+
+void fillTileRowCache(uc_TileRowCache& cache, const uc_TileMap& map, const uc_Image& tileSet,
+                      const uint16_t* mapRow, long column, bool wrap) {
+    cache.first = mapRow + column;
+    cache.map = &map;
+    cache.tileSet = &tileSet;
+    cache.wrap = wrap;
     for (long k = 0; k < viewTiles;) {
         if (column == map.width && !wrap) {
             for (; k < viewTiles; ++k) cache.tiles[k] = reinterpret_cast<uintptr_t>(noTile);
@@ -49,16 +58,18 @@ void fillCache(uc_TileRowCache& cache, const uc_TileMap& map, const uc_Image& ti
         k += count;
         column += count;
     }
+    cache.tiles[viewTiles] = rowEnd;
 }
 
 // The cached tiles' row: two word loads a tile, 8 r bytes below its top row or
 // above its bottom one, mirrored by reversing the words' bytes and swapping them.
+// The entry after the view's last tile, address 0 with both flips, ends the row.
 #if defined(__arm__)
 // clang-format off
 RAM_CODE("tile_copy") void copyRowOfCache(const uintptr_t* tiles, long row, uint32_t* out) {
     // Carried in the low registers for the loads' register offsets: the row's
     // offset and the one 4 bytes on; the flipped tiles' offsets wait in high
-    // registers. The flip bits are shifted out into the carry.
+    // registers. One shift puts flipY in the carry and flipX in Z.
     register const uintptr_t* tile asm("r0") = tiles;
     register uint32_t* target asm("r1") = out;
     register uint32_t address asm("r2");
@@ -67,22 +78,17 @@ RAM_CODE("tile_copy") void copyRowOfCache(const uintptr_t* tiles, long row, uint
     register uint32_t right asm("r5");
     const uint32_t offset = 8 * row, offset4 = 8 * row + 4;
     const uint32_t up = -8 * row, up4 = 4 - 8 * row;
-    uint32_t* const end = out + 2 * viewTiles;
     asm volatile(
         ".syntax unified\n"
         "1:\n\t"
         "ldm %[tile]!, {%[address]}\n\t"
-        "lsrs %[scratch], %[address], #2\n\t"
+        "lsls %[scratch], %[address], #31\n\t"
         "bcs 4f\n\t"
-        "lsrs %[scratch], %[address], #1\n\t"
-        "bcs 5f\n\t"
+        "bne 5f\n\t"
         "ldr %[left], [%[address], %[offset]]\n\t"
         "ldr %[right], [%[address], %[offset4]]\n\t"
-        "stm %[target]!, {%[left], %[right]}\n"
-        "2:\n\t"
-        "cmp %[target], %[end]\n\t"
-        "bne 1b\n\t"
-        "b 9f\n"
+        "stm %[target]!, {%[left], %[right]}\n\t"
+        "b 1b\n"
         "5:\n\t" // mirrored
         "subs %[address], %[address], #1\n\t"
         "ldr %[left], [%[address], %[offset]]\n\t"
@@ -93,19 +99,19 @@ RAM_CODE("tile_copy") void copyRowOfCache(const uintptr_t* tiles, long row, uint
         "str %[right], [%[target], #0]\n\t"
         "str %[left], [%[target], #4]\n\t"
         "adds %[target], %[target], #8\n\t"
-        "b 2b\n"
+        "b 1b\n"
         "4:\n\t" // flipped top to bottom, perhaps mirrored too
-        "lsrs %[scratch], %[address], #1\n\t"
-        "bcs 7f\n\t"
+        "bne 7f\n\t"
         "subs %[address], %[address], #2\n\t"
         "mov %[scratch], %[up]\n\t"
         "ldr %[left], [%[address], %[scratch]]\n\t"
         "mov %[scratch], %[up4]\n\t"
         "ldr %[right], [%[address], %[scratch]]\n\t"
         "stm %[target]!, {%[left], %[right]}\n\t"
-        "b 2b\n"
+        "b 1b\n"
         "7:\n\t"
         "subs %[address], %[address], #3\n\t"
+        "beq 9f\n\t"
         "mov %[scratch], %[up]\n\t"
         "ldr %[left], [%[address], %[scratch]]\n\t"
         "mov %[scratch], %[up4]\n\t"
@@ -115,7 +121,7 @@ RAM_CODE("tile_copy") void copyRowOfCache(const uintptr_t* tiles, long row, uint
         ".syntax divided"
         : [tile] "+l"(tile), [target] "+l"(target), [address] "=&l"(address), [scratch] "=&l"(scratch),
           [left] "=&l"(left), [right] "=&l"(right)
-        : [offset] "l"(offset), [offset4] "l"(offset4), [up] "h"(up), [up4] "h"(up4), [end] "h"(end)
+        : [offset] "l"(offset), [offset4] "l"(offset4), [up] "h"(up), [up4] "h"(up4)
         : "cc", "memory");
 }
 // clang-format on
@@ -136,25 +142,6 @@ void copyRowOfCache(const uintptr_t* tiles, long row, uint32_t* out) {
     }
 }
 #endif
-
-} // namespace
-
-bool cachedTiles(const uc_Image& tileSet) {
-    return tileSet.bitsPerPixel == 8 && (reinterpret_cast<uintptr_t>(tileSet.pixels) & 3) == 0;
-}
-
-void copyCachedTiles(uc_TileRowCache& cache, const uc_TileMap& map, const uc_Image& tileSet,
-                     const uint16_t* mapRow, long column, bool wrap, long row, uint32_t* out) {
-    const uint16_t* first = mapRow + column;
-    if (cache.first != first || cache.map != &map || cache.tileSet != &tileSet || cache.wrap != wrap) {
-        fillCache(cache, map, tileSet, mapRow, column, wrap);
-        cache.first = first;
-        cache.map = &map;
-        cache.tileSet = &tileSet;
-        cache.wrap = wrap;
-    }
-    copyRowOfCache(cache.tiles, row, out);
-}
 
 namespace {
 

@@ -27,23 +27,39 @@ void copyTiles(const uc_TileRun& run, uint32_t* out);
 // A map row's tiles across the view at 8 bits per pixel, kept while the rows of
 // the view stay in it: for each tile the address of its top pixel row (its
 // bottom row when flipped top to bottom) with flipX in bit 0 and flipY in bit
-// 1; an entry that draws nothing points at a tile of zeros.
+// 1; an entry that draws nothing points at a tile of zeros. One entry more
+// marks the row's end.
 struct uc_TileRowCache {
     const uint16_t* first; // the map entry of the view's first tile; null: nothing kept
     const up_image::uc_TileMap* map;
     const up_image::uc_Image* tileSet;
     bool wrap;
-    uintptr_t tiles[viewTiles];
+    uintptr_t tiles[viewTiles + 1];
 };
 
 // Whether the set's tiles go through the cache: 8 bits per pixel, on whole words.
-bool cachedTiles(const up_image::uc_Image& tileSet);
+inline bool cachedTiles(const up_image::uc_Image& tileSet) {
+    return tileSet.bitsPerPixel == 8 && (reinterpret_cast<uintptr_t>(tileSet.pixels) & 3) == 0;
+}
 
-// Row `row` (0 ... 7) of the view's tiles from map row mapRow, the view's first
-// tile at `column`, into out: the cache filled anew when it holds another row.
+// The cache filled with map row mapRow's tiles, the view's first at `column`.
 // Beyond the map's right edge the map wraps, or, clamped, no tile draws.
-void copyCachedTiles(uc_TileRowCache& cache, const up_image::uc_TileMap& map,
-                     const up_image::uc_Image& tileSet, const uint16_t* mapRow, long column, bool wrap,
-                     long row, uint32_t* out);
+void fillTileRowCache(uc_TileRowCache& cache, const up_image::uc_TileMap& map,
+                      const up_image::uc_Image& tileSet, const uint16_t* mapRow, long column, bool wrap);
+
+// Row `row` (0 ... 7) of the cached tiles into out.
+void copyRowOfCache(const uintptr_t* tiles, long row, uint32_t* out);
+
+// Row `row` of the view's tiles from map row mapRow, the view's first tile at
+// `column`, into out: the cache filled anew when it holds another row.
+inline void copyCachedTiles(uc_TileRowCache& cache, const up_image::uc_TileMap& map,
+                            const up_image::uc_Image& tileSet, const uint16_t* mapRow, long column, bool wrap,
+                            long row, uint32_t* out) {
+    if (cache.first != mapRow + column || cache.map != &map || cache.tileSet != &tileSet ||
+        cache.wrap != wrap) {
+        fillTileRowCache(cache, map, tileSet, mapRow, column, wrap);
+    }
+    copyRowOfCache(cache.tiles, row, out);
+}
 
 } // namespace up_nivra::up_mode

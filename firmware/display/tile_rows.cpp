@@ -46,10 +46,13 @@ bool usableTiles(const uc_TileLayer& layer) {
            set->height == tileSize && up_image::indexed(*set);
 }
 
-// The tiles of the row into buffer, tile k of the view at 8 k; returns the
-// view's first pixel's place in the buffer.
-long composeTiles(const uc_TileLayer& layer, uc_TileRowCache& cache, long y, uint8_t* buffer) {
+// The tiles of the row into buffer, tile k of the view at 8 k, worked out
+// from the layer; returns the view's first pixel's place in the buffer.
+[[gnu::noinline]] long composeTilesAnew(const uc_TileLayer& layer, uc_SpriteList& list, long y,
+                                        uint8_t* buffer) {
     uint32_t* words = reinterpret_cast<uint32_t*>(buffer);
+    uc_TileRowCache& cache = list.tileRow;
+    uc_SpriteList::CachedRow& last = list.lastCachedRow;
     if (!usableTiles(layer)) {
         for (long i = 0; i < rowBufferBytes / 4; ++i) words[i] = 0;
         return 0;
@@ -73,6 +76,8 @@ long composeTiles(const uc_TileLayer& layer, uc_TileRowCache& cache, long y, uin
     long column = sx / tileSize;
     if (cachedTiles(*layer.tileSet)) {
         copyCachedTiles(cache, map, *layer.tileSet, mapRow, column, layer.wrap, sy % tileSize, words);
+        last = {layer.scrollX, layer.scrollY, static_cast<int16_t>(y), static_cast<uint8_t>(sy % tileSize),
+                static_cast<uint8_t>(sx % tileSize)};
         return sx % tileSize;
     }
     uint32_t* out = words;
@@ -89,6 +94,21 @@ long composeTiles(const uc_TileLayer& layer, uc_TileRowCache& cache, long y, uin
         column += count;
     }
     return sx % tileSize;
+}
+
+// The same, from the cached tiles when the row is the next one of the same
+// layer and scroll within the same tiles.
+long composeTiles(const uc_TileLayer& layer, uc_SpriteList& list, long y, uint8_t* buffer) {
+    const uc_TileRowCache& cache = list.tileRow;
+    uc_SpriteList::CachedRow& last = list.lastCachedRow;
+    if (y == last.y + 1 && last.tileRow < tileSize - 1 && layer.scrollX == last.scrollX &&
+        layer.scrollY == last.scrollY && layer.map == cache.map && layer.tileSet == cache.tileSet &&
+        layer.wrap == cache.wrap) {
+        last.y = static_cast<int16_t>(y);
+        copyRowOfCache(cache.tiles, ++last.tileRow, reinterpret_cast<uint32_t*>(buffer));
+        return last.phase;
+    }
+    return composeTilesAnew(layer, list, y, buffer);
 }
 
 // Row y of the entry's sprite over out[0 ... 219]; behind the tiles it draws
@@ -168,6 +188,28 @@ void addEntry(const uc_Sprite& s, long slot, uc_SpriteList& list) {
     list.entries = static_cast<uint8_t>(n + 1);
 }
 
+// Row y of the band's entries among first ... end - 1 of which some are of the
+// general kind.
+[[gnu::noinline]] void composeMixedBand(const uc_Sprite* sprites, const uc_SpriteList& list,
+                                        const uint8_t* first, const uint8_t* end, long y, uint8_t* out) {
+    for (const uint8_t* member = first; member != end; ++member) {
+        const uc_SpriteList::Entry& e = list.entry[*member];
+        const long row = y - e.top;
+        if (static_cast<unsigned long>(row) >= e.height) continue;
+        if (e.kind() == uc_SpriteList::general) {
+            composeSprite(sprites[e.slot()], y, *member < list.behindCount, out);
+        } else {
+            copyRows(list.entry, member, member + 1, y, out);
+        }
+    }
+}
+
+[[gnu::noinline]] void composeTextLines(const uc_SpriteList& list, const uc_TextLine* text, long y,
+                                        uint8_t* out) {
+    const up_font::FontTable font(up_font::uc_TIC80::font());
+    for (long i = 0; i < list.textLines; ++i) composeText(font, text[list.textSlot[i]], y, out);
+}
+
 } // namespace
 
 void gatherSprites(const uc_Sprite* sprites, const uc_TextLine* text, uc_SpriteList& list) {
@@ -186,15 +228,22 @@ void gatherSprites(const uc_Sprite* sprites, const uc_TextLine* text, uc_SpriteL
     for (long band = 0; band < uc_SpriteList::bands; ++band) {
         list.bandStart[band] = static_cast<uint16_t>(m);
         const long top = band * uc_SpriteList::bandRows, bottom = top + uc_SpriteList::bandRows;
+        uint32_t rows = 0;
         for (long i = 0; i < list.entries; ++i) {
             const uc_SpriteList::Entry& e = list.entry[i];
             if (e.top >= bottom || e.top + e.height <= top) continue;
             list.members[m++] = static_cast<uint8_t>(i);
             if (e.kind() == uc_SpriteList::general) list.generalBands |= static_cast<uint8_t>(1u << band);
+            const long from = e.top > top ? e.top - top : 0;
+            const long to = e.top + e.height < bottom ? e.top + e.height - top : uc_SpriteList::bandRows;
+            const uint32_t below = to == uc_SpriteList::bandRows ? ~0u : (1u << to) - 1;
+            rows |= below & (~0u << from);
         }
+        list.spriteRows[band] = rows;
     }
     list.bandStart[uc_SpriteList::bands] = static_cast<uint16_t>(m);
     list.tileRow.first = nullptr;
+    list.lastCachedRow.y = viewHeight;
     list.textLines = 0;
     for (long i = 0; i < textLineSlots; ++i) {
         if (text[i].text != nullptr) list.textSlot[list.textLines++] = static_cast<uint8_t>(i);
@@ -203,27 +252,18 @@ void gatherSprites(const uc_Sprite* sprites, const uc_TextLine* text, uc_SpriteL
 
 const uint8_t* composeRow(const uc_TileLayer& layer, const uc_Sprite* sprites, uc_SpriteList& list,
                           const uc_TextLine* text, long y, uint8_t* buffer) {
-    uint8_t* out = buffer + composeTiles(layer, list.tileRow, y, buffer);
+    uint8_t* out = buffer + composeTiles(layer, list, y, buffer);
     const long band = y / uc_SpriteList::bandRows;
-    const uint8_t* const first = list.members + list.bandStart[band];
-    const uint8_t* const end = list.members + list.bandStart[band + 1];
-    if (list.generalBands & (1u << band)) {
-        for (const uint8_t* member = first; member != end; ++member) {
-            const uc_SpriteList::Entry& e = list.entry[*member];
-            const long row = y - e.top;
-            if (static_cast<unsigned long>(row) >= e.height) continue;
-            if (e.kind() == uc_SpriteList::general) {
-                composeSprite(sprites[e.slot()], y, *member < list.behindCount, out);
-            } else {
-                copyRows(list.entry, member, member + 1, y, out);
-            }
+    if ((list.spriteRows[band] >> (y % uc_SpriteList::bandRows)) & 1u) {
+        const uint8_t* const first = list.members + list.bandStart[band];
+        const uint8_t* const end = list.members + list.bandStart[band + 1];
+        if (list.generalBands & (1u << band)) {
+            composeMixedBand(sprites, list, first, end, y, out);
+        } else {
+            copyRows(list.entry, first, end, y, out);
         }
-    } else {
-        copyRows(list.entry, first, end, y, out);
     }
-    if (list.textLines == 0) return out;
-    const up_font::FontTable font(up_font::uc_TIC80::font());
-    for (long i = 0; i < list.textLines; ++i) composeText(font, text[list.textSlot[i]], y, out);
+    if (list.textLines != 0) composeTextLines(list, text, y, out);
     return out;
 }
 

@@ -96,8 +96,19 @@ struct uc_SpriteList {
     uint16_t bandStart[bands + 1];
     uint8_t members[spriteSlots * bandsPerSprite];
     uint8_t generalBands; // bit b: band b has an entry of the general kind
+    // Bit r of band b's word: row 32 b + r has a part of one of its entries.
+    uint32_t spriteRows[bands];
     // The 8-bit tiles of the map row the last row read; emptied at the frame's start.
     uc_TileRowCache tileRow;
+    // The last row drawn from tileRow: the next one, of the same layer and
+    // scroll and within the same tiles, is only their copy.
+    struct CachedRow {
+        int32_t scrollX; // the layer's scroll as it was drawn at
+        int32_t scrollY;
+        int16_t y;       // the screen row; viewHeight: none yet
+        uint8_t tileRow; // its row within the tiles, 0 ... 7
+        uint8_t phase;   // the view's first pixel's place in the buffer
+    } lastCachedRow;
     // The text lines that show something, in their order.
     uint8_t textLines;
     uint8_t textSlot[textLineSlots];

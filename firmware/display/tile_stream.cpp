@@ -17,67 +17,38 @@ namespace up_nivra::up_mode {
 
 using namespace up_hardware;
 
-static_assert(LCD_WR_SET.address == LCD_CD_SET.address + 4 && LCD_WR_CLR.address == LCD_CD_CLR.address + 4);
-static_assert(LCDWIDTH == 22 * 10);
+static_assert(LCDWIDTH == 20 * 11);
 
 // clang-format off
-#define WRITE_PULSE                 \
-    "str %[wr], [%[clr], #4]\n\t"   \
-    "nop\n\t"                       \
-    "str %[wr], [%[set], #4]\n\t"
-// lcdWriteIndex(r) with %[index] holding the CD bit.
-#define WRITE_INDEX(r)                   \
-    "str %[index], [%[clr], #0]\n\t"     \
-    "movs %[colour], %[" #r "]\n\t"      \
-    "lsls %[colour], %[colour], #3\n\t"  \
-    "str %[colour], [%[bus]]\n\t"        \
-    WRITE_PULSE
-// lcdWriteData with the bus value in %[colour].
-#define WRITE_DATA                      \
-    "str %[index], [%[set], #0]\n\t"    \
-    "str %[colour], [%[bus]]\n\t"       \
-    WRITE_PULSE
 // Pixel j of a block: its index is in %[index]; the next one's load sits inside the
 // write pulse.
 #define PIXEL(j)                                    \
     "lsls %[index], %[index], #2\n\t"               \
     "ldr %[colour], [%[palette], %[index]]\n\t"     \
     "str %[colour], [%[bus]]\n\t"                   \
-    "str %[wr], [%[clr], #4]\n\t"                   \
+    "str %[wr], [%[clr]]\n\t"                       \
     "ldrb %[index], [%[row], #(" #j " + 1)]\n\t"    \
-    "str %[wr], [%[set], #4]\n\t"
-// Blocks of 10 pixels: the loop's overhead, 4 cycles a block, against the RAM that
+    "str %[wr], [%[set]]\n\t"
+// Blocks of 11 pixels: the loop's overhead, 4 cycles a block, against the RAM that
 // longer blocks take.
-#define BLOCK_OF_10 PIXEL(0) PIXEL(1) PIXEL(2) PIXEL(3) PIXEL(4) PIXEL(5) PIXEL(6) PIXEL(7) PIXEL(8) PIXEL(9)
+#define BLOCK_OF_11 PIXEL(0) PIXEL(1) PIXEL(2) PIXEL(3) PIXEL(4) PIXEL(5) PIXEL(6) PIXEL(7) PIXEL(8) PIXEL(9) PIXEL(10)
 
-[[gnu::section(".data.tile_stream"), gnu::noinline]] void streamIndexRow(const uint8_t* row, long y,
-                                                                         const uint32_t* busPalette) {
+[[gnu::section(".data.tile_stream"), gnu::noinline]] void streamIndices(const uint8_t* row,
+                                                                        const uint32_t* busPalette) {
     unsigned long colour, index;
     const uint8_t* const end = row + LCDWIDTH;
     asm volatile(
         ".syntax unified\n\t"
-        "movs %[index], %[cdBit]\n\t"
-        WRITE_INDEX(gramX)
-        "movs %[colour], #0\n\t"
-        WRITE_DATA
-        WRITE_INDEX(gramY)
-        "mov %[colour], %[y]\n\t"
-        "lsls %[colour], %[colour], #3\n\t"
-        WRITE_DATA
-        WRITE_INDEX(gramData)
-        "str %[index], [%[set], #0]\n\t"
         "ldrb %[index], [%[row], #0]\n"
         "1:\n\t"
-        BLOCK_OF_10
-        "adds %[row], %[row], #10\n\t"
+        BLOCK_OF_11
+        "adds %[row], %[row], #11\n\t"
         "cmp %[row], %[end]\n\t"
         "bne 1b\n\t"
         ".syntax divided"
         : [row] "+l"(row), [colour] "=&l"(colour), [index] "=&l"(index)
-        : [y] "h"(y), [end] "h"(end), [palette] "l"(busPalette), [bus] "l"(LCD_MPIN.address),
-          [set] "l"(LCD_CD_SET.address), [clr] "l"(LCD_CD_CLR.address), [wr] "l"(LCD_WR_BIT),
-          [cdBit] "i"(LCD_CD_BIT), [gramX] "i"(LCD_GRAM_X), [gramY] "i"(LCD_GRAM_Y),
-          [gramData] "i"(LCD_GRAM_DATA)
+        : [end] "h"(end), [palette] "l"(busPalette), [bus] "l"(LCD_MPIN.address),
+          [set] "l"(LCD_WR_SET.address), [clr] "l"(LCD_WR_CLR.address), [wr] "l"(LCD_WR_BIT)
         : "cc", "memory");
 }
 // clang-format on

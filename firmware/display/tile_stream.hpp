@@ -4,9 +4,9 @@
 
 namespace up_nivra::up_mode {
 
-// Row y of the panel from its 220 indices, each sent as its entry of
-// busPalette (colours already shifted to the bus pins). Reads one index past
-// the row's end.
-void streamIndexRow(const uint8_t* row, long y, const uint32_t* busPalette);
+// A row's 220 pixels from its indices at the GRAM address, each sent as its
+// entry of busPalette (colours already shifted to the bus pins), with the GRAM
+// data port selected. Reads one index past the row's end.
+void streamIndices(const uint8_t* row, const uint32_t* busPalette);
 
 } // namespace up_nivra::up_mode

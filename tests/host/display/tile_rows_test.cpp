@@ -28,7 +28,7 @@ struct Frame {
     uc_TileLayer layer{};
     uc_Sprite sprites[spriteSlots]{};
     uc_TextLine text[textLineSlots]{};
-    bool rasterScroll = false;
+    void (*rowHook)(uc_TileLayer& layer, long y) = nullptr; // changes the layer before row y
 };
 
 Frame fromCase(long k) {
@@ -38,7 +38,7 @@ Frame fromCase(long k) {
     f.layer = c.layer;
     for (long i = 0; i < spriteSlots; ++i) f.sprites[i] = c.sprites[i];
     for (long i = 0; i < textLineSlots; ++i) f.text[i] = c.text[i];
-    f.rasterScroll = c.rasterScroll;
+    if (c.rasterScroll) f.rowHook = tile_scenes::rasterScroll;
     return f;
 }
 
@@ -50,7 +50,7 @@ std::string firstDifference(Frame f, int first = 0, int last = tile_rules::kHeig
     gatherSprites(f.sprites, f.text, list);
     alignas(4) uint8_t buffer[rowBufferBytes + 4];
     for (int y = 0; y < tile_rules::kHeight; ++y) {
-        if (f.rasterScroll) tile_scenes::rasterScroll(f.layer, y);
+        if (f.rowHook != nullptr) f.rowHook(f.layer, y);
         if (y < first || y > last) continue;
         buffer[rowBufferBytes] = 0xA5;
         const uint8_t* row = composeRow(f.layer, f.sprites, list, f.text, y, buffer);
@@ -128,6 +128,36 @@ TEST(TileRows, AMapInRamChangedBetweenFrames) {
     EXPECT_EQ(firstDifference(f), "");
     for (uint16_t& e : entries) e = static_cast<uint16_t>((e + 5) % tile_scenes::tileCount);
     EXPECT_EQ(firstDifference(f), "");
+}
+
+// A row hook that changes one thing of the layer within the rows of a tile:
+// every row shows the layer as the hook left it for that row.
+TEST(TileRows, ARowHookChangesTheLayerWithinTheRowsOfATile) {
+    static const up_nivra::up_image::uc_Image otherTiles = [] {
+        up_nivra::up_image::uc_Image set = tile_scenes::tileSets[0];
+        set.pixels += 64;
+        --set.frames;
+        return set;
+    }();
+    struct Hook {
+        const char* name;
+        void (*change)(uc_TileLayer& layer, long y);
+    };
+    const Hook hooks[] = {
+        {"scroll down", [](uc_TileLayer& layer, long y) { layer.scrollY = 190 + y / 3; }},
+        {"scroll across", [](uc_TileLayer& layer, long y) { layer.scrollX = 300 + y / 3; }},
+        {"tile set", [](uc_TileLayer& layer,
+                        long y) { layer.tileSet = y % 3 == 2 ? &otherTiles : &tile_scenes::tileSets[0]; }},
+        {"map", [](uc_TileLayer& layer,
+                   long y) { layer.map = y % 3 == 2 ? &tile_scenes::smallMap : &tile_scenes::map; }},
+        {"wrapping", [](uc_TileLayer& layer, long y) { layer.wrap = y % 3 != 2; }},
+    };
+    for (const Hook& hook : hooks) {
+        Frame f;
+        f.layer = {&tile_scenes::tileSets[0], &tile_scenes::map, 300, 190, true};
+        f.rowHook = hook.change;
+        EXPECT_EQ(firstDifference(f), "") << hook.name;
+    }
 }
 
 // Every sheet at and past each edge, in each of the four flips.
