@@ -1,5 +1,5 @@
 #include "devices/usart.hpp"
-#include "frontend/console_emu.hpp"
+#include "console_run.hpp"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -17,19 +17,9 @@
 namespace emu {
 namespace {
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-Result run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int code = runConsoleEmu(args, out, err);
-    return {code, out.str(), err.str()};
-}
-
-std::string image(const std::string& name) { return TEST_IMAGE_DIR "/" + name; }
+using console_run::image;
+using console_run::Result;
+using console_run::run;
 
 // The text of a top-level field of the JSON summary.
 std::string field(const std::string& json, const std::string& key) {
@@ -246,7 +236,8 @@ TEST(ConsoleEmuTest, SerialOutputToAFileOrTheTerminal) {
 
     Result full = run({image("reset.bin"), "--ms", "5", "--serial", "/dev/full"});
     EXPECT_EQ(full.code, kExitBadInput);
-    EXPECT_EQ(full.err, "console-emu: cannot write the serial output to /dev/full: No space left on device\n");
+    EXPECT_EQ(full.err,
+              "console-emu: cannot write the serial output to /dev/full: No space left on device\n");
 }
 
 TEST(ConsoleEmuTest, SameInputsSameOutputs) {

@@ -1,7 +1,7 @@
 // The EEPROM through the boot ROM's IAP entry, and its file: kept across
 // runs, refused when it cannot be, whole whenever the emulator dies.
 #include "devices/eeprom.hpp"
-#include "frontend/console_emu.hpp"
+#include "console_run.hpp"
 #include "frontend/eeprom_file.hpp"
 
 #include <gtest/gtest.h>
@@ -27,19 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-Result run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int code = runConsoleEmu(args, out, err);
-    return {code, out.str(), err.str()};
-}
-
-std::string image(const std::string& name) { return TEST_IMAGE_DIR "/" + name; }
+using console_run::image;
+using console_run::Result;
+using console_run::run;
 
 // A fresh folder of the test's own.
 fs::path folder(const std::string& name) {
