@@ -19,8 +19,8 @@
 #include <exception>
 #include <vector>
 
-#include "devices/board.hpp"
-#include "frontend/image_loader.hpp"
+#include "board/board.hpp"
+#include "image/image_loader.hpp"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "devices/boot_rom.hpp"
-#include "frontend/image_loader.hpp"
+#include "image/image_loader.hpp"
 
 namespace {
 

@@ -182,4 +182,19 @@ bool Cpu::poke(uint32_t address, unsigned size, uint32_t value) {
     return true;
 }
 
+void Cpu::state(StateWriter& out) { s_->state(out); }
+
+void Cpu::state(StateReader& in) {
+    s_->state(in);
+    s_->memory.forgetAllCode();
+    // The window of the code the PC was in, as it was: entering it anew
+    // would forget the fetch line.
+    Region* region = s_->code.size ? s_->memory.find(s_->code.base) : nullptr;
+    if (region && region->base == s_->code.base && region->size == s_->code.size)
+        s_->code = {region->base, region->size, region->decoded.data(), region->waitStates, region};
+    else
+        s_->code = {};
+    s_->nextEvent = 0;
+}
+
 } // namespace emu

@@ -1,6 +1,7 @@
 #pragma once
 #include "bus.hpp"
 #include "fault.hpp"
+#include "machine_state.hpp"
 #include "timing.hpp"
 
 #include <array>
@@ -122,6 +123,13 @@ public:
     // decoded code and costs nothing for it.
     bool peek(uint32_t address, unsigned size, uint32_t& value);
     bool poke(uint32_t address, unsigned size, uint32_t value);
+
+    // The core's whole state for a machine snapshot (see machine_state.hpp):
+    // registers, NVIC, SysTick, the counters, a fault, the fetch line. The
+    // memories are their owner's; after reading, the decoded code of every
+    // region is forgotten, so restore the memories along with it.
+    void state(StateWriter& out);
+    void state(StateReader& in);
 
 private:
     struct State;

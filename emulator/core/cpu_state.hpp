@@ -85,6 +85,13 @@ struct Cpu::State {
     std::array<const void*, size_t(Kind::Count)> handlers{}; // the running loop's, see loop()
 
     // cpu.cpp
+    template <class Archive>
+    void state(Archive& a) {
+        a(r, inactiveSp, nBits, vBits, zResult, c, thumb, ipsr, primask, spsel, usingPsp, eventRegister,
+          sleeping, vtor, scr, exceptions, sysTick, cycles, instructions, lowestSp, stopRequested,
+          requestedStop, exitCode, fault.cause, fault.pc, fault.address, fault.hasAddress, fault.r,
+          fault.xpsr, code.base, code.size, fetchLine);
+    }
     void codeStored(Region& region, uint32_t address,
                     unsigned size); // drops decoded code, tells the observer
     void reset();

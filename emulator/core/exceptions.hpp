@@ -54,6 +54,12 @@ public:
     void deactivate(unsigned number);
     bool anyActive() const { return active_ != 0; }
 
+    template <class Archive>
+    void state(Archive& a) {
+        a(lines_, enabled_, latched_, systemPending_, active_, irqPriority_, svcPriority_, pendSvPriority_,
+          sysTickPriority_);
+    }
+
 private:
     uint32_t activeIrqs() const { return uint32_t(active_ >> exception::firstIrq); }
 

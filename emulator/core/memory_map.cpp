@@ -57,6 +57,14 @@ void MemoryMap::forgetWritableCode() {
     }
 }
 
+void MemoryMap::forgetAllCode() {
+    for (Region& region : regions_) {
+        std::fill(region.decoded.begin(), region.decoded.begin() + region.slots(), empty_);
+        region.codeFrom = UINT32_MAX;
+        region.codeTo = 0;
+    }
+}
+
 void MemoryMap::invalidate(Region& region, uint32_t address, unsigned size) {
     const uint32_t first = (address - region.base) / 2;
     const uint32_t from = first > 0 ? first - 1 : 0;

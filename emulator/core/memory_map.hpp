@@ -57,6 +57,9 @@ public:
     // may have changed behind the core's back); flash and ROM change only
     // through poke, which updates them, so theirs are kept.
     void forgetWritableCode();
+    // Forgets the decoded instructions of every region: all their bytes may
+    // have changed (a snapshot restored).
+    void forgetAllCode();
     // Drops the decoded instructions that a change of bytes [address,
     // address + size) invalidates, a 32-bit one just before included.
     void invalidate(Region& region, uint32_t address, unsigned size);

@@ -27,6 +27,11 @@ public:
     // The cycle of the next wrap that pends the exception, or never.
     uint64_t nextInterruptCycle() const { return enabled_ && tickInt_ ? zero_ : never; }
 
+    template <class Archive>
+    void state(Archive& a) {
+        a(enabled_, tickInt_, clockSource_, countFlag_, reload_, stoppedValue_, start_, zero_);
+    }
+
 private:
     void restartFromZero(uint64_t now);
 

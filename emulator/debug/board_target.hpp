@@ -1,6 +1,6 @@
 #pragma once
 #include "debug/gdb_target.hpp"
-#include "devices/board.hpp"
+#include "board/board.hpp"
 
 #include <optional>
 #include <set>

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/cpu.hpp"
-#include "frontend/symbol_table.hpp"
+#include "image/symbol_table.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "debug/profiler.hpp"
 
-#include "devices/board.hpp"
+#include "board/board.hpp"
 #include "devices/boot_rom.hpp"
 
 #include <algorithm>

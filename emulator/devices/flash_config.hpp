@@ -23,6 +23,11 @@ public:
     // Clocks per flash access.
     unsigned accessClocks() const { return (value_ & kFlashTim) + 1; }
 
+    template <class Archive>
+    void state(Archive& a) {
+        a(value_);
+    }
+
 private:
     uint32_t value_ = kResetValue;
 };

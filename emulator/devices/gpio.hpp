@@ -27,6 +27,12 @@ public:
     WordStores wordStores() const override { return {kPortRegisters, portStores_}; }
     void reset();
 
+    // The MASK registers; the latches are the pins'.
+    template <class Archive>
+    void state(Archive& a) {
+        for (PortTarget& port : ports_) a(port.mask);
+    }
+
 private:
     // The port registers, one group of 0x80 bytes each with a word per port.
     enum class PortRegister { Dir, Mask, Pin, MaskedPin, Set, Clear, Toggle };

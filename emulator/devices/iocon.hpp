@@ -23,6 +23,11 @@ public:
 
     bool resetPinIsResetInput() const { return (regs_[0] & kFunction) == 0; }
 
+    template <class Archive>
+    void state(Archive& a) {
+        a(regs_);
+    }
+
 private:
     static constexpr uint32_t kFunction = 7u << 0; // FUNC: the pin's function
     static constexpr unsigned kModeShift = 3;      // MODE, 2 bits: the pull resistor

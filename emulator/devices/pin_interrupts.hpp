@@ -52,6 +52,13 @@ public:
 
     uint32_t status() const;
 
+    // The registers; the pins it watches follow from the selection.
+    template <class Archive>
+    void state(Archive& a) {
+        a(selected_, isel_, ienr_, ienf_, rise_, fall_, pmctrl_, pmsrc_, pmcfg_, lineState_);
+        if constexpr (Archive::reading) updateWatches();
+    }
+
 private:
     void pinsChanged(unsigned port, uint32_t before, uint32_t after) override;
     void updateWatches();

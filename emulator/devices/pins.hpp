@@ -77,6 +77,15 @@ public:
     // they go high (a strobe taken on its rising edge).
     void setWatchMask(PinObserver& observer, unsigned port, uint32_t mask, uint32_t risingOnly = 0);
 
+    // The levels and what makes them; the watches are wiring. Observers are
+    // not told of a state read back: it is the state they kept too.
+    template <class Archive>
+    void state(Archive& a) {
+        for (unsigned p = 0; p < kPorts; ++p)
+            a(ports_[p].output, ports_[p].direction, ports_[p].inputLevels, inputs_[p].pullUp,
+              inputs_[p].driven, inputs_[p].drivenHigh);
+    }
+
 private:
     struct Watch {
         PinObserver* observer;

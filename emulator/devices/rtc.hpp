@@ -27,6 +27,11 @@ public:
 
     uint32_t count() const;
 
+    template <class Archive>
+    void state(Archive& a) {
+        a(ctrl_, match_, wake_, countBase_, baseNs_);
+    }
+
 private:
     bool counting() const;
 

@@ -92,6 +92,11 @@ public:
     static constexpr uint32_t kResetExternal = 1u << 1;
     static constexpr uint32_t kResetSystem = 1u << 4;
 
+    template <class Archive>
+    void state(Archive& a) {
+        a(regs_, appliedSysPllSource_, appliedUsbPllSource_, appliedMainSource_, coreHz_);
+    }
+
 private:
     static constexpr unsigned kWords = 0x400 / 4;
 

@@ -26,6 +26,11 @@ public:
     // frequency holds from now on.
     uint64_t cycleAt(uint64_t ns) const;
 
+    template <class Archive>
+    void state(Archive& a) {
+        a(start_.cycle, start_.ns, start_.hz);
+    }
+
 private:
     struct Piece {
         uint64_t cycle;

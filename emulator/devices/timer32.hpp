@@ -57,6 +57,11 @@ public:
     // when the timer is stopped or nothing would ever match.
     uint64_t nextEventCycle() const override;
 
+    template <class Archive>
+    void state(Archive& a) {
+        a(lastCycle_, ir_, tcr_, tc_, pr_, pc_, mcr_, mr_, ccr_, emr_, ctcr_, pwmc_, lineAsserted_);
+    }
+
 private:
     bool running() const { return (tcr_ & 3) == 1; }
     // Cycles until the prescale counter next makes TC tick.

@@ -52,6 +52,12 @@ public:
     // Bytes sent after the capture was full.
     uint64_t cutBytes() const { return cut_; }
 
+    // The registers and the text sent so far.
+    template <class Archive>
+    void state(Archive& a) {
+        a(regs_, dll_, dlm_, transmitted_, cut_);
+    }
+
 private:
     static constexpr unsigned kWords = 0x5C / 4;
     static constexpr uint32_t kDivisorLatchAccess = 1u << 7; // LCR.DLAB

@@ -1,6 +1,6 @@
 #include "frontend/console_emu.hpp"
 
-#include "frontend/image_loader.hpp"
+#include "image/image_loader.hpp"
 #include "frontend/options.hpp"
 #include "frontend/run_session.hpp"
 #include "frontend/window_host.hpp"

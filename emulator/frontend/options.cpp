@@ -5,12 +5,18 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <map>
+#include <set>
 
 namespace emu {
 
 namespace {
 constexpr uint64_t kNanosPerMilli = 1'000'000;
+
+// The options that may be given more than once; any other only once.
+const std::set<std::string> kRepeatable = {"--press", "--shot", "--snapshot", "--load", "--record"};
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -36,11 +42,12 @@ ButtonPress parsePress(const std::string& arg) {
     return press;
 }
 
-Shot parseShot(const std::string& arg) {
+// FILE@T, for an output taken at one moment; `form` is how the usage shows it.
+Shot parseFileAt(const std::string& option, const std::string& arg, const std::string& form) {
     auto at = arg.rfind('@');
     if (at == std::string::npos || at == 0)
-        throw UsageError("--shot " + arg + ": expected FILE.png@TIME, time in ms");
-    return {arg.substr(0, at), parseMillis(arg.substr(at + 1), "--shot " + arg)};
+        throw UsageError(option + " " + arg + ": expected " + form + "@TIME, time in ms");
+    return {arg.substr(0, at), parseMillis(arg.substr(at + 1), option + " " + arg)};
 }
 
 // Decimal, or hexadecimal after 0x; a leading zero does not mean octal.
@@ -108,6 +115,34 @@ ExtraLoad parseLoad(const std::string& arg) {
     if (at == std::string::npos || at == 0) throw UsageError("--load " + arg + ": expected FILE@ADDRESS");
     return {arg.substr(0, at), parseUnsigned32(arg.substr(at + 1), "--load " + arg)};
 }
+// Every file the run writes, with the option that names it.
+std::vector<std::pair<std::string, std::string>> outputsOf(const Options& options) {
+    std::vector<std::pair<std::string, std::string>> outputs;
+    auto add = [&](const char* option, const std::optional<std::string>& file) {
+        if (file && *file != "-") outputs.emplace_back(option, *file);
+    };
+    add("--trace-lcd", options.traceLcd);
+    add("--json", options.json);
+    add("--wav", options.wav);
+    if (options.profile) add("--profile", options.profile->file);
+    if (options.trace) add("--trace", options.trace->file);
+    for (const Shot& shot : options.shots) add("--shot", shot.file);
+    for (const Shot& snapshot : options.snapshots) add("--snapshot", snapshot.file);
+    for (const Recording& recording : options.recordings) add("--record", recording.file);
+    return outputs;
+}
+
+// Two outputs into one file would interleave or overwrite each other.
+void requireDistinctOutputs(const Options& options) {
+    std::map<std::filesystem::path, std::string> named;
+    for (const auto& [option, file] : outputsOf(options)) {
+        if (file.empty()) throw UsageError(option + ": the file name is empty");
+        const std::filesystem::path path = std::filesystem::absolute(file).lexically_normal();
+        const auto [earlier, fresh] = named.emplace(path, option);
+        if (!fresh) throw UsageError(option + " " + file + ": " + earlier->second + " writes that file too");
+    }
+}
+
 uint16_t parsePort(const std::string& text) {
     const uint32_t port = parseUnsigned32(text, "--gdb " + text);
     if (port == 0 || port > 65535) throw UsageError("--gdb " + text + ": a port from 1 to 65535");
@@ -147,6 +182,7 @@ Options parseOptions(std::span<const std::string> args) {
     Options options;
     bool haveImage = false;
     bool haveMs = false;
+    std::set<std::string> seen;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::string value;
@@ -158,6 +194,8 @@ Options parseOptions(std::span<const std::string> args) {
                 arg = arg.substr(0, eq);
                 inlineValue = true;
             }
+            if (!kRepeatable.contains(arg) && !seen.insert(arg).second)
+                throw UsageError(arg + " is given more than once");
         }
         auto takeValue = [&]() -> std::string {
             if (inlineValue) return value;
@@ -177,7 +215,11 @@ Options parseOptions(std::span<const std::string> args) {
         } else if (arg == "--press") {
             options.presses.push_back(parsePress(takeValue()));
         } else if (arg == "--shot") {
-            options.shots.push_back(parseShot(takeValue()));
+            options.shots.push_back(parseFileAt(arg, takeValue(), "FILE.png"));
+        } else if (arg == "--snapshot") {
+            options.snapshots.push_back(parseFileAt(arg, takeValue(), "FILE"));
+        } else if (arg == "--resume") {
+            options.resume = takeValue();
         } else if (arg == "--rtc") {
             options.rtcStart = parseUnsigned32(takeValue(), "--rtc");
         } else if (arg == "--trace-lcd") {
@@ -224,9 +266,17 @@ Options parseOptions(std::span<const std::string> args) {
     if ((options.window || options.gdbPort) && !haveMs) options.runNs = Options::kForever;
     for (const Shot& shot : options.shots)
         if (shot.atNs > options.runNs) throw UsageError("--shot " + shot.file + ": its time is beyond --ms");
+    for (const Shot& snapshot : options.snapshots)
+        if (snapshot.atNs > options.runNs)
+            throw UsageError("--snapshot " + snapshot.file + ": its time is beyond --ms");
     for (const Recording& recording : options.recordings)
         if (recording.toNs > options.runNs)
             throw UsageError("--record " + recording.file + ": its end is beyond --ms");
+    for (const auto& [option, window] :
+         {std::pair{"--profile", &options.profile}, {"--trace", &options.trace}})
+        if (*window && (*window)->toNs != UINT64_MAX && (*window)->toNs > options.runNs)
+            throw UsageError(std::string(option) + " " + (*window)->file + ": its end is beyond --ms");
+    requireDistinctOutputs(options);
     return options;
 }
 
@@ -239,6 +289,9 @@ const char* usageText() {
            "  --press BTN@T0-T1      hold a button from T0 to T1 ms; repeatable;\n"
            "                         A, B, C, Up, Down, Left, Right, Flash, Reset\n"
            "  --shot FILE.png@T      save the panel at T ms; repeatable\n"
+           "  --snapshot FILE@T      save the whole machine at T ms; repeatable\n"
+           "  --resume FILE          start from a snapshot instead of power-on; times\n"
+           "                         stay those since power-on\n"
            "  --rtc N                the real-time clock's count at power-on (seconds)\n"
            "  --trace-lcd FILE       write the LCD controller's register writes and\n"
            "                         pixel runs to FILE as text\n"

@@ -1,5 +1,5 @@
 #pragma once
-#include "devices/board.hpp"
+#include "board/board.hpp"
 #include "record/video_recorder.hpp"
 
 #include <cstdint>
@@ -26,6 +26,12 @@ struct ButtonPress {
     Button button;
     uint64_t fromNs;
     uint64_t toNs;
+
+    bool operator==(const ButtonPress&) const = default;
+    template <class Archive>
+    void state(Archive& a) {
+        a(button, fromNs, toNs);
+    }
 };
 
 struct Shot {
@@ -60,6 +66,8 @@ struct Options {
     static constexpr uint64_t kForever = UINT64_MAX;
     std::vector<ButtonPress> presses;
     std::vector<Shot> shots;
+    std::vector<Shot> snapshots;       // machine snapshots, FILE@T
+    std::optional<std::string> resume; // a snapshot to start from
     uint32_t rtcStart = 0;
     std::optional<std::string> traceLcd;
     bool semihosting = false;

@@ -2,10 +2,12 @@
 
 #include "frontend/console_emu.hpp"
 #include "frontend/png_writer.hpp"
-#include "frontend/report.hpp"
+#include "board/snapshot.hpp"
+#include "image/report.hpp"
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 namespace emu {
 
@@ -47,12 +49,71 @@ std::optional<std::string> eepromPath(const Options& options) {
     if (options.window) return windowEepromPath(options.image);
     return std::nullopt;
 }
+
+std::vector<uint8_t> readSnapshotFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw UsageError("cannot read the snapshot " + path);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw UsageError("cannot read the snapshot " + path);
+    return bytes;
+}
+
+void writeSnapshotFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    errno = 0;
+    out.close();
+    requireWritten(out, "the snapshot " + path);
+}
 } // namespace
+
+template <class Archive>
+void RunSession::Schedule::state(Archive& a) {
+    a(session.takenNs_, session.presses_);
+    SoundOutput* follower = session.wavSound_.get();
+    unsigned rate = follower ? follower->samplesPerSecond() : 0;
+    a(rate); // read: the rate of the snapshot's follower, 0 without one
+    if (follower && rate == follower->samplesPerSecond()) {
+        a(*follower);
+        return;
+    }
+    // Read only: the snapshot followed at another rate or not at all, so the
+    // follower goes on from here.
+    if constexpr (Archive::reading) {
+        a.skipRest();
+        if (follower) follower->restartNow();
+    }
+}
+
+std::vector<uint8_t> RunSession::snapshot() {
+    pumpSound(false); // what is final by now goes to the file, not into the snapshot
+    Schedule own{*this};
+    return takeSnapshot(*board_, own);
+}
+
+void RunSession::restore(std::span<const uint8_t> snapshot) {
+    Schedule own{*this};
+    restoreSnapshot(*board_, snapshot, own);
+    for (const ButtonPress& press : options_.presses)
+        if (std::find(presses_.begin(), presses_.end(), press) == presses_.end()) presses_.push_back(press);
+    held_ = {};
+    schedule(true);
+}
 
 RunSession::RunSession(const Options& options, std::ostream& out, std::ostream& err)
     : options_(options), out_(out), err_(err), board_(std::make_unique<Board>(options.rtcStart)),
-      symbols_(loadImage(options.image, board_->flash())) {
+      symbols_(loadImage(options.image, board_->flash())), presses_(options.presses) {
     for (const ExtraLoad& load : options.loads) loadRawAt(load.file, load.address, board_->flash());
+    // A snapshot that does not fit is refused before any output is opened.
+    std::vector<uint8_t> resumeFrom;
+    if (options.resume) {
+        resumeFrom = readSnapshotFile(*options.resume);
+        try {
+            openSnapshot(resumeFrom, imageHash(board_->flash()));
+        } catch (const StateError& e) {
+            throw LoadError(*options.resume + ": " + e.what());
+        }
+    }
 
     if (options.traceLcd) {
         traceFile_.open(*options.traceLcd);
@@ -88,16 +149,47 @@ RunSession::RunSession(const Options& options, std::ostream& out, std::ostream& 
         throw LoadError(options.image + ": " + e.what());
     }
     tools_ = std::make_unique<DebugTools>(options, *board_, symbols_, err);
-
-    for (size_t i = 0; i < options.presses.size(); ++i) {
-        events_.push_back({options.presses[i].fromNs, Event::Kind::ButtonEdge, i});
-        events_.push_back({options.presses[i].toNs, Event::Kind::ButtonEdge, i});
+    if (options.resume) {
+        try {
+            restore(resumeFrom);
+        } catch (const StateError& e) {
+            throw LoadError(*options.resume + ": " + e.what());
+        }
+        // A profile or trace window open at the snapshot's time is open from
+        // there; this run's outputs due before it cannot be had.
+        for (uint64_t ns : tools_->windowEdges())
+            if (ns <= takenNs_) tools_->atWindowEdge(ns);
+        for (const Shot& shot : options.shots)
+            if (shot.atNs <= takenNs_)
+                err_ << "console-emu: " << shot.file << " not saved: its time is before the snapshot's\n";
+        for (const Recording& r : options.recordings)
+            if (r.fromNs < takenNs_)
+                err_ << "console-emu: " << r.file
+                     << ": the recording starts before the snapshot's time; its frames up to there show the "
+                        "panel at the snapshot\n";
+    } else {
+        schedule(false);
     }
-    for (size_t i = 0; i < options.shots.size(); ++i)
-        events_.push_back({options.shots[i].atNs, Event::Kind::Shot, i});
+}
+
+// The events in time order, the snapshots last among those of one time;
+// after a restore, from the first one not yet due at the snapshot's time.
+void RunSession::schedule(bool restored) {
+    events_.clear();
+    for (size_t i = 0; i < presses_.size(); ++i) {
+        events_.push_back({presses_[i].fromNs, Event::Kind::ButtonEdge, i});
+        events_.push_back({presses_[i].toNs, Event::Kind::ButtonEdge, i});
+    }
+    for (size_t i = 0; i < options_.shots.size(); ++i)
+        events_.push_back({options_.shots[i].atNs, Event::Kind::Shot, i});
     for (uint64_t ns : tools_->windowEdges()) events_.push_back({ns, Event::Kind::WindowEdge, 0});
+    for (size_t i = 0; i < options_.snapshots.size(); ++i)
+        events_.push_back({options_.snapshots[i].atNs, Event::Kind::Snapshot, i});
     std::stable_sort(events_.begin(), events_.end(),
                      [](const Event& a, const Event& b) { return a.ns < b.ns; });
+    nextEvent_ = 0;
+    if (!restored) return;
+    while (nextEvent_ < events_.size() && events_[nextEvent_].ns <= takenNs_) ++nextEvent_;
 }
 
 RunSession::~RunSession() = default;
@@ -110,7 +202,7 @@ bool RunSession::over() const { return ended() || board_->nanos() >= options_.ru
 
 // A button is down at `ns` when any of its press intervals [from, to) holds it.
 bool RunSession::scriptHolds(Button button, uint64_t ns) const {
-    return std::any_of(options_.presses.begin(), options_.presses.end(), [&](const ButtonPress& p) {
+    return std::any_of(presses_.begin(), presses_.end(), [&](const ButtonPress& p) {
         return p.button == button && p.fromNs <= ns && ns < p.toNs;
     });
 }
@@ -133,21 +225,27 @@ bool RunSession::advanceTo(uint64_t ns) {
         if (tools_->runUntil(next) != Board::Stop::Reached || board_->nanos() < next) break;
         takeEventsAt(next);
     }
-    if (!ended()) tools_->runUntil(ns);
+    if (!ended()) {
+        tools_->runUntil(ns);
+        takenNs_ = std::max(takenNs_, ns);
+    }
     if (eepromFile_) eepromFile_->update(board_->nanos());
     pumpSound(false);
     return !over();
 }
 
 void RunSession::takeEventsAt(uint64_t ns) {
+    takenNs_ = ns;
     if (eepromFile_) eepromFile_->update(ns);
     for (; nextEvent_ < events_.size() && events_[nextEvent_].ns == ns; ++nextEvent_) {
         const Event& event = events_[nextEvent_];
         if (event.kind == Event::Kind::WindowEdge) {
             tools_->atWindowEdge(ns);
         } else if (event.kind == Event::Kind::ButtonEdge) {
-            Button button = options_.presses[event.index].button;
+            Button button = presses_[event.index].button;
             board_->setButton(button, scriptHolds(button, ns) || held_[unsigned(button)]);
+        } else if (event.kind == Event::Kind::Snapshot) {
+            writeSnapshotFile(options_.snapshots[event.index].file, snapshot());
         } else {
             const Shot& shot = options_.shots[event.index];
             std::string error =

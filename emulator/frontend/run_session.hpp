@@ -1,8 +1,8 @@
 #pragma once
-#include "devices/board.hpp"
+#include "board/board.hpp"
 #include "frontend/debug_tools.hpp"
 #include "frontend/eeprom_file.hpp"
-#include "frontend/image_loader.hpp"
+#include "image/image_loader.hpp"
 #include "frontend/options.hpp"
 #include "frontend/semihosting.hpp"
 #include "lcd/lcd_trace.hpp"
@@ -11,6 +11,7 @@
 #include "sound/wav_file.hpp"
 
 #include <fstream>
+#include <span>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -38,6 +39,17 @@ public:
     // or the outside holds it.
     void holdButton(Button button, bool held);
 
+    // A machine snapshot now (see devices/snapshot.hpp): the board, the
+    // scheduled presses and how far the schedule has been taken, and the
+    // WAV file's sound follower.
+    std::vector<uint8_t> snapshot();
+    // Back to a snapshot of this image: the machine as it was, the presses
+    // it had scheduled along with this run's own, and the events of this
+    // run due by the snapshot's time passed over; the buttons as the snapshot
+    // had them, none held from outside. Throws StateError (one line) for a
+    // snapshot that does not fit, before anything changes.
+    void restore(std::span<const uint8_t> snapshot);
+
     Board& board() { return *board_; }
     const Options& options() const { return options_; }
 
@@ -48,9 +60,17 @@ public:
 private:
     struct Event {
         uint64_t ns;
-        enum class Kind { ButtonEdge, Shot, WindowEdge } kind; // WindowEdge: a profile or trace window
-        size_t index;                                          // into Options::presses or Options::shots
+        // WindowEdge: a profile or trace window
+        enum class Kind { ButtonEdge, Shot, WindowEdge, Snapshot } kind;
+        size_t index; // into presses_, Options::shots or Options::snapshots
     };
+    // The session's part of a snapshot.
+    struct Schedule {
+        RunSession& session;
+        template <class Archive>
+        void state(Archive& a);
+    };
+    void schedule(bool restored);
     bool scriptHolds(Button button, uint64_t ns) const;
     uint64_t nextEventNs() const;
     void takeEventsAt(uint64_t ns);
@@ -62,8 +82,10 @@ private:
     std::ostream& err_;
     std::unique_ptr<Board> board_;
     SymbolTable symbols_;
+    std::vector<ButtonPress> presses_;
     std::vector<Event> events_;
     size_t nextEvent_ = 0;
+    uint64_t takenNs_ = 0; // the events due by then have been taken
     std::array<bool, kButtonCount> held_{};
 
     std::ofstream traceFile_;

@@ -1,6 +1,6 @@
 #pragma once
 #include "frontend/run_session.hpp"
-#include "window/window_machine.hpp"
+#include "frontend/window_machine.hpp"
 
 #include <memory>
 #include <ostream>
@@ -20,14 +20,18 @@ public:
     void followSound(unsigned samplesPerSecond) override;
     void takeSound(std::vector<int16_t>& out) override;
     std::string savePanel(const std::string& path) override;
+    std::vector<uint8_t> snapshot() override { return session_.snapshot(); }
+    std::string restore(std::span<const uint8_t> snapshot) override;
 
 private:
     RunSession& session_;
     std::unique_ptr<SoundOutput> sound_;
 };
 
-// The window's settings from the options.
-WindowSettings windowSettings(const Options& options);
+// The window's settings from the options and the environment: the slots in
+// $XDG_DATA_HOME/console-emu/IMAGE-HASH/ (~/.local/share by default), the
+// key settings in $XDG_CONFIG_HOME/console-emu/keys.conf (~/.config).
+WindowSettings windowSettings(const Options& options, uint64_t imageHash);
 
 // Runs the session in the window module, console-emu-window.so beside the
 // executable, loaded only now: the batch emulator links no display or audio

@@ -3,8 +3,8 @@
 // with a LoadError or fills flash, and the program then runs or faults. The
 // boot ROM's checksum (vector word 7) is made valid first, so that what
 // loads also runs.
-#include "devices/board.hpp"
-#include "frontend/image_loader.hpp"
+#include "board/board.hpp"
+#include "image/image_loader.hpp"
 
 #include <cstddef>
 #include <cstdint>

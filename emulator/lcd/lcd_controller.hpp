@@ -66,6 +66,12 @@ public:
 
     void setTrace(LcdTrace* trace) { trace_ = trace; }
 
+    // Registers, address, GRAM and the frames so far; the trace is an output.
+    template <class Archive>
+    void state(Archive& a) {
+        a(held_, index_, registers_, x_, y_, gram_, rowWrites_, frameEnds_);
+    }
+
 private:
     void resetRegisters();
     void writeRegister(uint16_t value);

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +24,7 @@ std::vector<std::string> encoderArguments(const std::string& path, VideoFormat f
     std::string scaled =
         "scale=iw*" + std::to_string(scale) + ":ih*" + std::to_string(scale) + ":flags=neighbor";
     std::vector<std::string> args = {
-        "ffmpeg",      "-hide_banner", "-loglevel",     "error",
+        "ffmpeg",      "-hide_banner", "-loglevel",     "error",       "-xerror",
         "-f",          "rawvideo",     "-pixel_format", "rgb24",
         "-video_size", size,           "-framerate",    std::to_string(VideoRecorder::kFramesPerSecond),
         "-i",          "pipe:0"};
@@ -56,18 +58,25 @@ VideoRecorder::VideoRecorder(const std::string& path, VideoFormat format, uint64
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // What ffmpeg says goes into memory, so that a failure is one line of ours.
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        throw std::runtime_error("cannot start ffmpeg: " + std::string(std::strerror(errno)));
+    encoderMessages_ = ::memfd_create("ffmpeg-messages", MFD_CLOEXEC);
+    if (encoderMessages_ < 0 || ::pipe2(fds, O_CLOEXEC) != 0) {
+        const int error = errno;
+        if (encoderMessages_ >= 0) ::close(encoderMessages_);
+        throw std::runtime_error("cannot start ffmpeg: " + std::string(std::strerror(error)));
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, encoderMessages_, STDERR_FILENO);
     int error = posix_spawnp(&encoder_, "ffmpeg", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[0]);
     if (error != 0) {
         ::close(fds[1]);
-        ::unlink(path.c_str());
+        ::close(encoderMessages_);
+        removeOutput();
         throw std::runtime_error("--record needs the ffmpeg program: " + std::string(std::strerror(error)));
     }
     pipe_ = fds[1];
@@ -78,6 +87,21 @@ VideoRecorder::VideoRecorder(const std::string& path, VideoFormat format, uint64
 VideoRecorder::~VideoRecorder() {
     if (pipe_ >= 0) ::close(pipe_);
     if (encoder_ > 0) ::waitpid(encoder_, nullptr, 0);
+    if (encoderMessages_ >= 0) ::close(encoderMessages_);
+}
+
+void VideoRecorder::removeOutput() const {
+    // A regular file we made is removed; a device or a link the user named stays.
+    struct stat status {};
+    if (::lstat(path_.c_str(), &status) == 0 && S_ISREG(status.st_mode)) ::unlink(path_.c_str());
+}
+
+std::string VideoRecorder::firstEncoderMessage() const {
+    char text[256] = {};
+    const ssize_t n = ::pread(encoderMessages_, text, sizeof text - 1, 0);
+    std::string line(text, n > 0 ? size_t(n) : 0);
+    line = line.substr(0, line.find('\n'));
+    return line.empty() ? "the ffmpeg encoder stopped with an error" : "ffmpeg: " + line;
 }
 
 uint64_t VideoRecorder::nextFrameNs() const {
@@ -109,8 +133,10 @@ void VideoRecorder::finish() {
     int status = 0;
     ::waitpid(encoder_, &status, 0);
     encoder_ = -1;
-    if (failed_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("recording " + path_ + " failed: the ffmpeg encoder stopped with an error");
+    if (failed_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        removeOutput();
+        throw std::runtime_error("recording " + path_ + " failed: " + firstEncoderMessage());
+    }
 }
 
 } // namespace emu

@@ -32,13 +32,17 @@ public:
     // The panel (RGB565, row by row) at nextFrameNs().
     void addFrame(const std::vector<uint16_t>& panel);
     // Ends the video with the frames taken so far. Throws
-    // std::runtime_error when the encoder failed.
+    // std::runtime_error with the encoder's first message when it failed
+    // (a write error included), and removes the unfinished file.
     void finish();
 
     const std::string& path() const { return path_; }
     unsigned framesTaken() const { return taken_; }
 
 private:
+    void removeOutput() const;
+    std::string firstEncoderMessage() const;
+
     std::string path_;
     uint64_t fromNs_;
     unsigned frames_;
@@ -47,6 +51,7 @@ private:
     std::vector<uint8_t> rgb_;
     int pipe_ = -1;
     pid_t encoder_ = -1;
+    int encoderMessages_ = -1; // ffmpeg's standard error
     bool failed_ = false;
 };
 

@@ -15,7 +15,7 @@ namespace emu {
 class SoundOutput {
 public:
     SoundOutput(Pins& pins, const Clock& clock, unsigned samplesPerSecond)
-        : clock_(clock), signal_(samplesPerSecond), pins_(pins, clock, signal_) {}
+        : clock_(clock), rate_(samplesPerSecond), signal_(samplesPerSecond), pins_(pins, clock, signal_) {}
     SoundOutput(const SoundOutput&) = delete;
     SoundOutput& operator=(const SoundOutput&) = delete;
 
@@ -24,8 +24,23 @@ public:
     // Appends every sample up to now: the run ends here.
     void finish(std::vector<int16_t>& out) { signal_.finish(clock_.nanos(), out); }
 
+    unsigned samplesPerSecond() const { return rate_; }
+
+    // The follower's state, for a snapshot of the machine it follows.
+    template <class Archive>
+    void state(Archive& a) {
+        a(signal_, pins_);
+    }
+    // The machine has been put into a state this follower did not follow:
+    // the signal goes on from now, at the pins' value.
+    void restartNow() {
+        pins_.resync();
+        signal_.restartAt(clock_.nanos(), pins_.value());
+    }
+
 private:
     const Clock& clock_;
+    unsigned rate_;
     SoundSignal signal_;
     SoundPins pins_;
 };

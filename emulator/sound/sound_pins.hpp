@@ -16,8 +16,15 @@ public:
 
     // The converter's input now.
     uint8_t value() const;
+    // Takes the converter's input as it is now without telling the signal.
+    void resync() { last_ = value(); }
 
     void pinsChanged(unsigned port, uint32_t before, uint32_t after) override;
+
+    template <class Archive>
+    void state(Archive& a) {
+        a(last_);
+    }
 
 private:
     Pins& pins_;

@@ -22,6 +22,17 @@ void SoundSignal::change(uint64_t ns, uint8_t value) {
     written_ = value;
 }
 
+void SoundSignal::restartAt(uint64_t ns, uint8_t value) {
+    steps_.clear();
+    writing_ = false;
+    written_ = value;
+    level_ = int(value) - kSilence;
+    sample_ = ns / kNanosPerSecond * rate_ + ns % kNanosPerSecond * rate_ / kNanosPerSecond;
+    cursorNs_ = sampleStart(sample_);
+    area_ = int64_t(level_) * int64_t(ns - cursorNs_);
+    cursorNs_ = ns;
+}
+
 void SoundSignal::endWrite() {
     writing_ = false;
     steps_.push_back({lastChangeNs_, int(written_) - kSilence});

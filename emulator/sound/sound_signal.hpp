@@ -10,7 +10,7 @@ namespace emu {
 //
 // The eight output bits are written one at a time, so between two sample
 // values the output passes through up to seven values nobody meant. Changes
-// closer together than kSettleNs form one write, and the signal steps once,
+// at most kSettleNs apart form one write, and the signal steps once,
 // at the write's last change, to the value it leaves (a write lasts at most
 // kMaxWriteNs, so a signal that never rests still comes through). Each
 // output sample is the signal's mean over its period (a box filter), so a
@@ -35,10 +35,21 @@ public:
     // Appends every sample whose period ends by `ns`: the run ends there.
     void finish(uint64_t ns, std::vector<int16_t>& out);
 
+    // The signal starts anew at `ns` at the level `value`, as if followed
+    // from there on (after the machine was put back into another state):
+    // the samples before are not made.
+    void restartAt(uint64_t ns, uint8_t value);
+
+    // Everything but the rate, which belongs to the one who listens.
+    template <class Archive>
+    void state(Archive& a) {
+        a(steps_, level_, cursorNs_, sample_, area_, writing_, writeStartNs_, lastChangeNs_, written_);
+    }
+
 private:
     struct Step {
         uint64_t ns;
-        int level; // value - 128
+        int64_t level; // value - 128
     };
     void endWrite();
     // Applies the steps up to `ns` and integrates the level up to there,

@@ -4,9 +4,9 @@
 // as samples, its buttons, and the window's key map. Plain C functions,
 // exported to the page script (page.js); the page owns the pacing, the input,
 // the drawing and the audio, the board knows nothing of them.
-#include "devices/board.hpp"
-#include "frontend/image_loader.hpp"
-#include "frontend/report.hpp"
+#include "board/board.hpp"
+#include "image/image_loader.hpp"
+#include "image/report.hpp"
 #include "input/key_map.hpp"
 #include "lcd/panel_colour.hpp"
 #include "sound/sound_output.hpp"
@@ -48,20 +48,6 @@ void followSound(Machine& m) {
     m.sound = std::make_unique<emu::SoundOutput>(m.board.pins(), m.board, soundRate);
     m.sound->render(samples);
     samples.clear();
-}
-
-const char* controlName(emu::Control control) {
-    switch (control) {
-    case emu::Control::Pause:
-        return "pause";
-    case emu::Control::Step:
-        return "step";
-    case emu::Control::Screenshot:
-        return "screenshot";
-    case emu::Control::Quit:
-        return "quit";
-    }
-    return "";
 }
 
 // Powers the machine on; throws emu::NoValidCode.
@@ -186,7 +172,7 @@ EMSCRIPTEN_KEEPALIVE const char* machine_key_map() {
     out << "}, \"controls\": {";
     for (size_t i = 0; i < emu::kControlKeys.size(); ++i)
         out << (i ? ", " : "") << emu::jsonString(emu::kControlKeys[i].domCode) << ": \""
-            << controlName(emu::kControlKeys[i].control) << '"';
+            << emu::kControlKeys[i].name << '"';
     out << "}}";
     text = out.str();
     return text.c_str();

@@ -2,9 +2,16 @@
 
 #include "lcd/lcd_controller.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace emu {
@@ -12,28 +19,9 @@ namespace emu {
 namespace {
 constexpr uint64_t kFigureIntervalNs = 500'000'000;
 constexpr uint64_t kPassNs = 1'000'000'000 / 60;
-// A frame step gives up after this much emulated time without a frame.
-constexpr uint64_t kStepLimitNs = 1'000'000'000;
-constexpr uint64_t kStepSliceNs = 1'000'000;
-
-struct ControllerButton {
-    SDL_GameControllerButton sdl;
-    Button button;
-};
-// The pad and the face buttons, with Back for Flash and Start for Reset
-// (which opens the system menu).
-constexpr std::array<ControllerButton, 10> kControllerButtons = {{
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, Button::Up},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Button::Down},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Button::Left},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Button::Right},
-    {SDL_CONTROLLER_BUTTON_A, Button::A},
-    {SDL_CONTROLLER_BUTTON_B, Button::B},
-    {SDL_CONTROLLER_BUTTON_X, Button::C},
-    {SDL_CONTROLLER_BUTTON_Y, Button::C},
-    {SDL_CONTROLLER_BUTTON_BACK, Button::Flash},
-    {SDL_CONTROLLER_BUTTON_START, Button::Reset},
-}};
+// While rewinding, the machine goes back one snapshot this often (wall time).
+constexpr uint64_t kRewindStepWallNs = 100'000'000;
+constexpr std::array<double, 3> kSpeeds = {0.5, 1, 2};
 
 // Holders: a key is its keycode, a controller's button is above kPadHolders.
 constexpr int64_t kPadHolders = int64_t(1) << 40;
@@ -46,10 +34,51 @@ uint64_t wallNs() {
 }
 
 std::string sdlFailure(const std::string& what) { return what + ": " + SDL_GetError(); }
+
+// The standard error stream goes nowhere while this lives: the sound
+// libraries below SDL write their own lines when there is no device, and
+// the window's one warning says it.
+class QuietStandardError {
+public:
+    QuietStandardError() : saved_(::dup(STDERR_FILENO)) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, STDERR_FILENO);
+            ::close(null);
+        }
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_;
+};
+
+// The title is UTF-8; X converts it for the window manager by the character
+// type of the C locale, which must be UTF-8 too while it does, or the window
+// manager gets mangled text and no _NET_WM_NAME at all. The program's own
+// locale is back afterwards.
+class Utf8Characters {
+public:
+    Utf8Characters() : saved_(std::setlocale(LC_CTYPE, nullptr)) {
+        if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
+    }
+    ~Utf8Characters() { std::setlocale(LC_CTYPE, saved_.c_str()); }
+    Utf8Characters(const Utf8Characters&) = delete;
+    Utf8Characters& operator=(const Utf8Characters&) = delete;
+
+private:
+    std::string saved_;
+};
 } // namespace
 
 Window::Window(const WindowSettings& settings, WindowMachine& machine, std::ostream& err)
-    : settings_(settings), machine_(machine), err_(err), pacer_(settings.speed) {
+    : settings_(settings), machine_(machine), err_(err), speed_(settings.speed), pacer_(settings.speed) {
     try {
         open();
     } catch (const std::runtime_error&) {
@@ -59,6 +88,7 @@ Window::Window(const WindowSettings& settings, WindowMachine& machine, std::ostr
 }
 
 void Window::open() {
+    keys_ = loadKeySettings(settings_.keySettings);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
         throw std::runtime_error(sdlFailure("cannot open a window (no display?)"));
     // Without a display SDL falls back to drawing nowhere; only a run that
@@ -68,6 +98,7 @@ void Window::open() {
         throw std::runtime_error("cannot open a window: no display (set DISPLAY or WAYLAND_DISPLAY)");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     const int w = LcdController::kWidth, h = LcdController::kHeight;
+    const Utf8Characters utf8;
     window_ = SDL_CreateWindow(settings_.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                w * int(settings_.scale), h * int(settings_.scale), SDL_WINDOW_RESIZABLE);
     if (!window_) throw std::runtime_error(sdlFailure("cannot open a window"));
@@ -78,14 +109,7 @@ void Window::open() {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, w, h);
     if (!texture_) throw std::runtime_error(sdlFailure("cannot draw in the window"));
 
-    if (settings_.speed > 0) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            throw std::runtime_error(sdlFailure("cannot open the audio output"));
-        audio_ = std::make_unique<AudioOutput>();
-        machine_.followSound(unsigned(double(audio_->samplesPerSecond()) / settings_.speed + 0.5));
-    }
-    for (const ButtonKey& k : kButtonKeys) buttonKeys_[SDL_GetKeyFromName(k.sdlName)] = k.button;
-    for (const ControlKey& k : kControlKeys) controlKeys_[SDL_GetKeyFromName(k.sdlName)] = k.control;
+    if (settings_.speed > 0) openAudio();
 
     uint64_t now = wallNs();
     pacer_.start(now, machine_.nanos());
@@ -93,6 +117,27 @@ void Window::open() {
     figuresNs_ = machine_.nanos();
     figuresFrames_ = machine_.frames();
     present();
+}
+
+// Without an audio device the run plays silently.
+void Window::openAudio() {
+    try {
+        QuietStandardError quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            throw std::runtime_error(sdlFailure("cannot open the audio output"));
+        audio_ = std::make_unique<AudioOutput>();
+    } catch (const std::runtime_error& e) {
+        err_ << "console-emu: warning: " << e.what() << "; going on without sound\n";
+        return;
+    }
+    followSound();
+}
+
+// The machine's sound at the audio device's rate over the speed, so that it
+// plays in step with the picture; none while fast-forwarding or rewinding.
+void Window::followSound() {
+    const bool audible = audio_ && speed_ > 0 && !fastForward_ && !rewinding_;
+    machine_.followSound(audible ? unsigned(double(audio_->samplesPerSecond()) / speed_ + 0.5) : 0);
 }
 
 Window::~Window() { close(); }
@@ -111,7 +156,13 @@ bool Window::pass() {
     for (SDL_Event event; SDL_PollEvent(&event);) handle(event);
     if (quit_) return false;
     uint64_t now = wallNs();
-    if (!paused_) running_ = machine_.advanceTo(pacer_.target(now, machine_.nanos()));
+    if (rewinding_) {
+        rewindStep(now);
+    } else if (!paused_) {
+        advanceTo(fastForward_ ? machine_.nanos() + Pacer::kMaxSliceNs
+                               : pacer_.target(now, machine_.nanos()));
+        if (rewind_.due(machine_.nanos())) rewind_.push(machine_.nanos(), machine_.snapshot());
+    }
     feedSound();
     present();
     updateFigures(now);
@@ -122,7 +173,7 @@ void Window::run() {
     for (uint64_t next = wallNs(); pass();) {
         next += kPassNs;
         uint64_t now = wallNs();
-        if (settings_.speed == 0 || now >= next)
+        if (speed_ == 0 || fastForward_ || now >= next)
             next = now;
         else
             SDL_Delay(Uint32((next - now) / 1'000'000));
@@ -161,12 +212,15 @@ void Window::handle(const SDL_Event& event) {
         }
         break;
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-        for (const ControllerButton& b : kControllerButtons)
-            if (b.sdl == event.cbutton.button)
-                hold(b.button, padHolder(event.cbutton.which, event.cbutton.button),
-                     event.type == SDL_CONTROLLERBUTTONDOWN);
+    case SDL_CONTROLLERBUTTONUP: {
+        const auto button = SDL_GameControllerButton(event.cbutton.button);
+        const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
+        if (auto it = keys_.padButtons.find(button); it != keys_.padButtons.end())
+            hold(it->second, padHolder(event.cbutton.which, event.cbutton.button), down);
+        else if (auto c = keys_.padControls.find(button); c != keys_.padControls.end())
+            control(c->second, down);
         break;
+    }
     case SDL_AUDIODEVICEREMOVED:
         if (audio_ && !event.adevice.iscapture && event.adevice.which == audio_->device()) {
             err_ << "console-emu: warning: the audio output went away; going on without sound\n";
@@ -180,11 +234,21 @@ void Window::handle(const SDL_Event& event) {
 }
 
 void Window::key(const SDL_KeyboardEvent& event) {
-    bool down = event.type == SDL_KEYDOWN;
-    if (auto it = buttonKeys_.find(event.keysym.sym); it != buttonKeys_.end()) {
-        hold(it->second, event.keysym.sym, down);
-    } else if (auto c = controlKeys_.find(event.keysym.sym); c != controlKeys_.end()) {
-        if (down && !event.repeat) control(c->second);
+    const bool down = event.type == SDL_KEYDOWN;
+    const SDL_Keycode sym = event.keysym.sym;
+    // Fixed besides the settings: Shift+1..9 choose the slot, Alt+Enter
+    // is fullscreen as well.
+    if ((event.keysym.mod & KMOD_SHIFT) && sym >= SDLK_1 && sym <= SDLK_9) {
+        if (down && !event.repeat) {
+            slot_ = unsigned(sym - SDLK_0);
+            err_ << "console-emu: state slot " << slot_ << '\n';
+        }
+    } else if ((event.keysym.mod & KMOD_ALT) && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) {
+        if (down && !event.repeat) control(Control::Fullscreen, true);
+    } else if (auto it = keys_.buttonKeys.find(sym); it != keys_.buttonKeys.end()) {
+        hold(it->second, sym, down);
+    } else if (auto c = keys_.controlKeys.find(sym); c != keys_.controlKeys.end()) {
+        if (!event.repeat) control(c->second, down);
     }
 }
 
@@ -196,7 +260,31 @@ void Window::hold(Button button, int64_t holder, bool down) {
     else
         holders.erase(holder);
     // Key repeat adds a holder that is there already: no new press.
-    if (before != !holders.empty()) machine_.holdButton(button, !holders.empty());
+    if (before == !holders.empty()) return;
+    const unsigned b = unsigned(button);
+    if (!holders.empty()) {
+        if (!releaseAt_[b]) machine_.holdButton(button, true);
+        releaseAt_[b] = 0;
+        heldFrom_[b] = machine_.nanos();
+    } else if (machine_.nanos() < heldFrom_[b] + kFrameNs) {
+        releaseAt_[b] = heldFrom_[b] + kFrameNs; // a tap: held for a frame
+    } else {
+        machine_.holdButton(button, false);
+    }
+}
+
+void Window::advanceTo(uint64_t ns) {
+    for (;;) {
+        unsigned next = kButtonCount;
+        for (unsigned b = 0; b < kButtonCount; ++b)
+            if (releaseAt_[b] && (next == kButtonCount || releaseAt_[b] < releaseAt_[next])) next = b;
+        if (next == kButtonCount || releaseAt_[next] > ns) break;
+        if (machine_.nanos() < releaseAt_[next]) running_ = machine_.advanceTo(releaseAt_[next]);
+        if (!running_) return;
+        releaseAt_[next] = 0;
+        machine_.holdButton(Button(next), false);
+    }
+    running_ = machine_.advanceTo(ns);
 }
 
 void Window::releaseHolders(int64_t from, int64_t to) {
@@ -204,18 +292,32 @@ void Window::releaseHolders(int64_t from, int64_t to) {
         std::set<int64_t>& holders = holders_[b];
         bool before = !holders.empty();
         holders.erase(holders.lower_bound(from), holders.lower_bound(to));
-        if (before && holders.empty()) machine_.holdButton(Button(b), false);
+        if (before && holders.empty()) {
+            releaseAt_[b] = 0;
+            machine_.holdButton(Button(b), false);
+        }
     }
 }
 
-void Window::control(Control control) {
+// Fast-forward and rewind last while held; the others act when pressed.
+void Window::control(Control control, bool down) {
+    if (control == Control::FastForward || control == Control::Rewind) {
+        bool& on = control == Control::FastForward ? fastForward_ : rewinding_;
+        if (on == down) return;
+        on = down;
+        lastRewindWallNs_ = 0;
+        pacer_.start(wallNs(), machine_.nanos());
+        followSound();
+        return;
+    }
+    if (!down) return;
     switch (control) {
     case Control::Pause:
         paused_ = !paused_;
         if (!paused_) pacer_.start(wallNs(), machine_.nanos());
         break;
     case Control::Step:
-        if (paused_) stepFrame();
+        if (paused_) advanceTo(machine_.nanos() + kFrameNs);
         break;
     case Control::Screenshot:
         saveScreenshot();
@@ -223,14 +325,95 @@ void Window::control(Control control) {
     case Control::Quit:
         quit_ = true;
         break;
+    case Control::Fullscreen:
+        SDL_SetWindowFullscreen(window_, (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)
+                                             ? 0
+                                             : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        break;
+    case Control::Speed: {
+        const auto it = std::upper_bound(kSpeeds.begin(), kSpeeds.end(), speed_);
+        setSpeed(it == kSpeeds.end() ? kSpeeds.front() : *it);
+        break;
+    }
+    case Control::SaveState:
+        saveState();
+        break;
+    case Control::LoadState:
+        loadState();
+        break;
+    case Control::FastForward:
+    case Control::Rewind:
+        break;
     }
 }
 
-void Window::stepFrame() {
-    size_t frames = machine_.frames();
-    uint64_t limit = machine_.nanos() + kStepLimitNs;
-    while (running_ && machine_.frames() == frames && machine_.nanos() < limit)
-        running_ = machine_.advanceTo(machine_.nanos() + kStepSliceNs);
+void Window::setSpeed(double speed) {
+    speed_ = speed;
+    pacer_ = Pacer(speed);
+    pacer_.start(wallNs(), machine_.nanos());
+    if (!audio_ && speed > 0 && settings_.speed == 0) openAudio();
+    followSound();
+    err_ << "console-emu: speed " << speed << "x\n";
+}
+
+void Window::saveState() {
+    if (settings_.stateDirectory.empty()) {
+        err_ << "console-emu: no folder for save states (set HOME or XDG_DATA_HOME)\n";
+        return;
+    }
+    const std::filesystem::path path =
+        std::filesystem::path(settings_.stateDirectory) / ("slot" + std::to_string(slot_) + ".snap");
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    const std::vector<uint8_t> bytes = machine_.snapshot();
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    file.close();
+    if (file)
+        err_ << "console-emu: saved slot " << slot_ << " to " << path.string() << '\n';
+    else
+        err_ << "console-emu: cannot save slot " << slot_ << " to " << path.string() << '\n';
+}
+
+void Window::loadState() {
+    const std::filesystem::path path =
+        std::filesystem::path(settings_.stateDirectory) / ("slot" + std::to_string(slot_) + ".snap");
+    std::ifstream file(path, std::ios::binary);
+    if (settings_.stateDirectory.empty() || !file) {
+        err_ << "console-emu: slot " << slot_ << " is empty\n";
+        return;
+    }
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+    const std::string error = machine_.restore(bytes);
+    if (!error.empty()) {
+        err_ << "console-emu: slot " << slot_ << ": " << error << '\n';
+        return;
+    }
+    afterRestore();
+    rewind_.clear(); // its snapshots are of another past
+    err_ << "console-emu: loaded slot " << slot_ << '\n';
+}
+
+// After the machine went back to a snapshot: the buttons held now hold
+// again, the pacing and the rewind go on from the snapshot's time.
+void Window::afterRestore() {
+    for (unsigned b = 0; b < kButtonCount; ++b) {
+        releaseAt_[b] = 0;
+        if (!holders_[b].empty()) {
+            heldFrom_[b] = machine_.nanos();
+            machine_.holdButton(Button(b), true);
+        }
+    }
+    pacer_.start(wallNs(), machine_.nanos());
+}
+
+void Window::rewindStep(uint64_t now) {
+    if (lastRewindWallNs_ && now - lastRewindWallNs_ < kRewindStepWallNs) return;
+    lastRewindWallNs_ = now;
+    std::optional<std::vector<uint8_t>> snapshot = rewind_.pop();
+    if (!snapshot) return;
+    if (machine_.restore(*snapshot).empty()) afterRestore();
 }
 
 void Window::saveScreenshot() {
@@ -262,18 +445,24 @@ void Window::updateFigures(uint64_t now) {
     if (now - figuresWallNs_ < kFigureIntervalNs) return;
     uint64_t ns = machine_.nanos();
     size_t frames = machine_.frames();
+    // Rewinding, time goes back: the factor is negative, the frame rate 0.
     fps_ = ns > figuresNs_ ? double(frames - figuresFrames_) * 1e9 / double(ns - figuresNs_) : 0;
-    factor_ = double(ns - figuresNs_) / double(now - figuresWallNs_);
+    factor_ = double(int64_t(ns - figuresNs_)) / double(now - figuresWallNs_);
     figuresWallNs_ = now;
     figuresNs_ = ns;
     figuresFrames_ = frames;
+    const Utf8Characters utf8;
     SDL_SetWindowTitle(window_, title().c_str());
 }
 
 std::string Window::title() const {
     char figures[96];
     std::snprintf(figures, sizeof figures, " \xe2\x80\x94 %.2f s, %.1f fps, %.2f\xc3\x97%s",
-                  double(machine_.nanos()) / 1e9, fps_, factor_, paused_ ? ", paused" : "");
+                  double(machine_.nanos()) / 1e9, fps_, factor_,
+                  paused_        ? ", paused"
+                  : rewinding_   ? ", rewinding"
+                  : fastForward_ ? ", fast-forward"
+                                 : "");
     return settings_.title + figures;
 }
 

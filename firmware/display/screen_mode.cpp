@@ -15,7 +15,9 @@ uc_ScreenMode::uc_ScreenMode()
       sampleTime(static_cast<unsigned long>(up_core::up_lang::uc_System::millis())),
       framesToSample(framesPerSample) {}
 
-long uc_ScreenMode::__sizeof__() { return 56; }
+static_assert(sizeof(void*) != 4 || sizeof(uc_ScreenMode) == 56, "the size the object model gives a uc_ScreenMode");
+
+long uc_ScreenMode::__sizeof__() { return sizeof(uc_ScreenMode); }
 
 bool uc_ScreenMode::__instanceof__(unsigned long id) { return id == type_id::ScreenMode; }
 

@@ -17,7 +17,9 @@ uc_Game::uc_Game(const void* font, uc_State* initial) : menu(nullptr) {
     state = initial;
 }
 
-long uc_Game::__sizeof__() { return 20; }
+static_assert(sizeof(void*) != 4 || sizeof(uc_Game) == 20, "the size the object model gives a uc_Game");
+
+long uc_Game::__sizeof__() { return sizeof(uc_Game); }
 
 bool uc_Game::__instanceof__(unsigned long id) { return id == type_id::Game || id == type_id::StateMachine; }
 

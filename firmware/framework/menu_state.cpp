@@ -14,7 +14,9 @@ using up_core::up_lang::uc_String;
 
 uc_MenuState::uc_MenuState(const void* font) : font(font), resumeState(nullptr) {}
 
-long uc_MenuState::__sizeof__() { return 16; }
+static_assert(sizeof(void*) != 4 || sizeof(uc_MenuState) == 16, "the size the object model gives a uc_MenuState");
+
+long uc_MenuState::__sizeof__() { return sizeof(uc_MenuState); }
 
 bool uc_MenuState::__instanceof__(unsigned long id) {
     return id == type_id::MenuState || id == type_id::State;

@@ -51,7 +51,9 @@ uc_Prompt::uc_Prompt(const uint8_t* font, long background, long textColor, long 
     : font(font), background(background), textColor(textColor), highlight(highlight), animate(animate),
       options(nullptr) {}
 
-long uc_Prompt::__sizeof__() { return 32; }
+static_assert(sizeof(void*) != 4 || sizeof(uc_Prompt) == 32, "the size the object model gives a uc_Prompt");
+
+long uc_Prompt::__sizeof__() { return sizeof(uc_Prompt); }
 
 bool uc_Prompt::__instanceof__(unsigned long id) { return id == type_id::Prompt; }
 

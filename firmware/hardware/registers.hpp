@@ -36,6 +36,7 @@ inline constexpr Register32 LPC_SYSAHBCLKCTRL{0x40048080};
 // SYSAHBCLKCTRL: a set bit clocks its block.
 inline constexpr uint32_t SYSAHBCLKCTRL_GPIO = 1u << 6;
 inline constexpr uint32_t SYSAHBCLKCTRL_CT32B0 = 1u << 9;
+inline constexpr uint32_t SYSAHBCLKCTRL_CT32B1 = 1u << 10;
 inline constexpr uint32_t SYSAHBCLKCTRL_USART0 = 1u << 12;
 inline constexpr uint32_t SYSAHBCLKCTRL_IOCON = 1u << 16;
 inline constexpr uint32_t SYSAHBCLKCTRL_PINT = 1u << 19;
@@ -62,9 +63,10 @@ inline constexpr Register32 LPC_PRESETCTRL{0x40048004};
 inline constexpr Register32 LPC_SYSRSTSTAT{0x40048030};
 inline constexpr uint32_t SYSRSTSTAT_EXTRST = 1u << 1;
 
-// Pin-interrupt source selection of channels 0 and 1: a pin number 0-79.
+// Pin-interrupt source selection of channels 0 to 7: a pin number 0-79.
 inline constexpr Register32 LPC_PINTSEL0{0x40048178};
 inline constexpr Register32 LPC_PINTSEL1{0x4004817C};
+constexpr Register32 pintSelect(unsigned channel) { return Register32{0x40048178 + 4 * channel}; }
 
 // Pin configuration: function (bits 2:0), pull resistor (bits 4:3) and the
 // digital mode (bit 7) of a pin. PIO0_0's function 0 is the chip's RESET
@@ -111,6 +113,8 @@ inline constexpr Register32 LPC_GPIO_PORT_CLR1{0xA0002284};
 inline constexpr Register32 LPC_PINT_IENR{0xA0004004};
 inline constexpr Register32 LPC_PINT_IENF{0xA0004010};
 inline constexpr Register32 LPC_PINT_IST{0xA0004024};
+// The rising edges seen on each channel, enabled or not; cleared through IST.
+inline constexpr Register32 LPC_PINT_RISE{0xA000401C};
 constexpr uint32_t pintChannel(unsigned n) { return 1u << n; }
 
 // SysTick: VAL counts down from LOAD at the core clock.
@@ -124,8 +128,10 @@ inline constexpr uint32_t SYST_CTRL_CLKSOURCE = 1u << 2; // the core clock
 // NVIC enables of interrupts 0-31: bit n is interrupt n.
 inline constexpr Register32 ARM_NVIC_ISER{0xE000E100};
 inline constexpr Register32 ARM_NVIC_ICER{0xE000E180};
+inline constexpr Register32 ARM_NVIC_ICPR{0xE000E280};
 inline constexpr uint32_t NVIC_ALL_INTERRUPTS = 0xFFFFFFFF;
 inline constexpr uint32_t NVIC_CT32B0 = 1u << 18;
+inline constexpr uint32_t NVIC_CT32B1 = 1u << 19;
 
 // System control block.
 inline constexpr Register32 ARM_SCB_VTOR{0xE000ED08};
@@ -143,7 +149,13 @@ inline constexpr Register32 LPC_CT32B0_IR{0x40014000};
 inline constexpr Register32 LPC_CT32B0_TCR{0x40014004};
 inline constexpr Register32 LPC_CT32B0_MCR{0x40014014};
 inline constexpr Register32 LPC_CT32B0_MR1{0x4001401C};
+inline constexpr Register32 LPC_CT32B1_IR{0x40018000};
+inline constexpr Register32 LPC_CT32B1_TCR{0x40018004};
+inline constexpr Register32 LPC_CT32B1_TC{0x40018008};
 inline constexpr Register32 LPC_CT32B1_MCR{0x40018014};
+inline constexpr Register32 LPC_CT32B1_MR0{0x40018018};
+inline constexpr uint32_t CT32_IR_MR0 = 1u << 0;
+inline constexpr uint32_t CT32_MCR_MR0_INTERRUPT = 1u << 0;
 inline constexpr uint32_t CT32_IR_MR1 = 1u << 1;
 inline constexpr uint32_t CT32_TCR_ENABLE = 1u << 0;
 inline constexpr uint32_t CT32_TCR_RESET = 1u << 1;

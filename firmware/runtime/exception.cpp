@@ -7,7 +7,9 @@
 
 namespace up_core::up_lang {
 
-long uc_Exception::__sizeof__() { return 8; }
+static_assert(sizeof(void*) != 4 || sizeof(uc_Exception) == 8, "the size the object model gives a uc_Exception");
+
+long uc_Exception::__sizeof__() { return sizeof(uc_Exception); }
 
 bool uc_Exception::__instanceof__(unsigned long id) { return id == type_id::Exception; }
 

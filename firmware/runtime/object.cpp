@@ -9,7 +9,9 @@ uint16_t uc_Object::__first__ = 0;
 
 uc_Object::uc_Object() noexcept : link(__first__), handles(0) { __first__ = shortRef(this); }
 
-long uc_Object::__sizeof__() { return 8; }
+static_assert(sizeof(void*) != 4 || sizeof(uc_Object) == 8, "the size the object model gives a uc_Object");
+
+long uc_Object::__sizeof__() { return sizeof(uc_Object); }
 
 bool uc_Object::__instanceof__(unsigned long id) { return id == type_id::Object; }
 

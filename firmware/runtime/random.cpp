@@ -16,7 +16,9 @@ constexpr uint32_t SeedScrambler = 0x5deece66;
 
 uc_Random::uc_Random() : seed(0) { setSeed(long(up_core::up_lang::uc_System::millis())); }
 
-long uc_Random::__sizeof__() { return 12; }
+static_assert(sizeof(void*) != 4 || sizeof(uc_Random) == 12, "the size the object model gives a uc_Random");
+
+long uc_Random::__sizeof__() { return sizeof(uc_Random); }
 
 bool uc_Random::__instanceof__(unsigned long id) { return id == type_id::Random; }
 

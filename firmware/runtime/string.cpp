@@ -30,7 +30,9 @@ uc_String::~uc_String() {
 
 void uc_String::operator delete(void* block, std::size_t) { releaseInPlace(block); }
 
-long uc_String::__sizeof__() { return 12; }
+static_assert(sizeof(void*) != 4 || sizeof(uc_String) == 12, "the size the object model gives a uc_String");
+
+long uc_String::__sizeof__() { return sizeof(uc_String); }
 
 bool uc_String::__instanceof__(unsigned long id) { return id == type_id::String || id == type_id::Object; }
 

@@ -18,5 +18,6 @@ inline constexpr unsigned long Runtime = 270;
 inline constexpr unsigned long Exception = 272;
 inline constexpr unsigned long ButtonListener = 275;
 inline constexpr unsigned long Random = 276;
+inline constexpr unsigned long Voice = 277;
 
 } // namespace up_core::up_lang::type_id

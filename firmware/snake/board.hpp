@@ -43,12 +43,4 @@ void drawField(up_nivra::up_mode::uc_Direct& screen);
 void printCentred(up_nivra::up_mode::uc_Direct& screen, up_core::up_lang::uc_String* text, long y,
                   long colour);
 
-// True when the main loop left a state alone for longer than its passes ever
-// take: the system menu has had the screen and drawn over it, and the state,
-// which no hook tells, draws itself again. `lastPass` 0 is the first pass.
-inline bool menuWasShown(int64_t lastPass, int64_t now) {
-    constexpr int64_t longestPassMillis = 100;
-    return lastPass != 0 && now - lastPass > longestPassMillis;
-}
-
 } // namespace board

@@ -2,13 +2,11 @@
 
 #include "framework/game.hpp"
 #include "framework/program.hpp"
-#include "hardware/buttons.hpp"
-#include "hardware/timekeeping.hpp"
 #include "runtime/math.hpp"
 #include "runtime/string.hpp"
 #include "runtime/type_ids.hpp"
-#include "snake/beeper.hpp"
 #include "snake/board.hpp"
+#include "snake/sounds.hpp"
 #include "snake/title_state.hpp"
 #include "snake/type_ids.hpp"
 
@@ -17,9 +15,8 @@ namespace type_id = up_core::up_lang::type_id;
 using up_core::up_lang::nullCheck;
 using up_core::up_lang::uc_Math;
 using up_core::up_lang::uc_String;
-using up_core::up_lang::uc_System;
 using up_nivra::programScreen;
-using up_nivra::up_input::uc_Button;
+using up_nivra::up_input::uc_Key;
 using up_nivra::up_mode::uc_Direct;
 
 namespace {
@@ -29,13 +26,13 @@ constexpr long growthPerFood = 2;
 constexpr long slowestStepMillis = 150;
 constexpr long fastestStepMillis = 60;
 constexpr long speedUpPerFood = 5;
-constexpr int64_t gameOverMillis = 2000;
+constexpr int64_t gameOverMicros = 2000000;
 
 } // namespace
 
-uc_PlayState::uc_PlayState(uc_TitleState* title, uc_Beeper* beeper)
-    : title(title), beeper(beeper), body(nullptr), covered(nullptr), head(0), length(0), growth(0), dx(0),
-      dy(0), turnX(0), turnY(0), foodCell(0), score(0), nextStep(0), lastPass(0), endTime(0) {
+uc_PlayState::uc_PlayState(uc_TitleState* title, up_nivra::up_sound::uc_Voice* effects)
+    : title(title), effects(effects), body(nullptr), covered(nullptr), head(0), length(0), growth(0), dx(0),
+      dy(0), turnX(0), turnY(0), foodCell(0), score(0), clock(0), nextStep(0), endTime(0) {
     body = new uc_Array<short, false>(board::cells);
     covered = new uc_Array<signed char, false>(board::cells);
 }
@@ -49,7 +46,7 @@ bool uc_PlayState::__instanceof__(unsigned long id) {
 void uc_PlayState::__mark__(int mode) {
     if (!markSelf(mode)) return;
     shade(title);
-    shade(beeper);
+    shade(effects);
     shade(body);
     shade(covered);
 }
@@ -73,45 +70,38 @@ void uc_PlayState::init() {
     endTime = 0;
     placeFood();
     redraw();
-    lastPass = uc_System::millis();
-    nextStep = lastPass + stepMillis();
-    nullCheck(beeper)->play(6, 6, 640);
+    clock = 0;
+    nextStep = stepMillis() * 1000;
+    sounds::start(*nullCheck(effects));
 }
 
-void uc_PlayState::update() {
-    const int64_t now = uc_System::millis();
-    if (board::menuWasShown(lastPass, now)) {
-        // The time the menu took is not the snake's.
-        nextStep += now - lastPass;
-        if (endTime != 0) endTime += now - lastPass;
-        redraw();
-    }
-    lastPass = now;
+void uc_PlayState::updateFrame(const up_nivra::uc_Frame& frame) {
+    clock += int64_t(frame.elapsedMicros);
+    if (frame.afterMenu) redraw();
     if (endTime != 0) {
-        if (now - endTime >= gameOverMillis) {
+        if (clock - endTime >= gameOverMicros) {
             nullCheck(title)->gameOver(score);
             nullCheck(up_nivra::uc_Game::instance.get())->setState(title);
         }
         return;
     }
-    readTurn();
-    if (now >= nextStep) {
-        nextStep += stepMillis();
+    readTurn(frame.input);
+    if (clock >= nextStep) {
+        nextStep += stepMillis() * 1000;
         step();
     }
 }
 
 // The latest arrow pressed, unless it would turn the snake back on itself.
-// Every arrow is polled on every pass, so that each press is seen once.
-void uc_PlayState::readTurn() {
+void uc_PlayState::readTurn(const up_nivra::up_input::uc_Input& input) {
     struct Arrow {
-        uc_Button* button;
+        uc_Key key;
         long x, y;
     };
     const Arrow arrows[] = {
-        {uc_Button::Up, 0, -1}, {uc_Button::Down, 0, 1}, {uc_Button::Left, -1, 0}, {uc_Button::Right, 1, 0}};
+        {uc_Key::Up, 0, -1}, {uc_Key::Down, 0, 1}, {uc_Key::Left, -1, 0}, {uc_Key::Right, 1, 0}};
     for (const Arrow& a : arrows) {
-        if (nullCheck(a.button)->justPressed() && (a.x != -dx || a.y != -dy)) {
+        if (input.pressed(a.key) && (a.x != -dx || a.y != -dy)) {
             turnX = a.x;
             turnY = a.y;
         }
@@ -150,7 +140,7 @@ void uc_PlayState::step() {
     if (to == foodCell) {
         ++score;
         growth += growthPerFood;
-        nullCheck(beeper)->play(8, 3, 480);
+        sounds::eat(*nullCheck(effects));
         drawScore();
         if (length + growth < board::cells) placeFood();
     }
@@ -188,14 +178,16 @@ void uc_PlayState::drawScore() {
     s.setTextColor(board::text);
     s.setTextPosition(SFixed(board::left), SFixed(3));
     s.print(*new uc_String("Score ") + score);
-    uc_String* best = *new uc_String("Best ") + nullCheck(title)->best;
+    // The best score counts this game's as soon as it is higher.
+    const long before = nullCheck(title)->best;
+    uc_String* best = *new uc_String("Best ") + (score > before ? score : before);
     s.setTextPosition(SFixed(s.width() - board::left - s.textWidth(best)), SFixed(3));
     s.print(best);
 }
 
 void uc_PlayState::end() {
-    endTime = lastPass;
-    nullCheck(beeper)->play(20, 60, 3200);
+    endTime = clock;
+    sounds::crash(*nullCheck(effects));
     uc_Direct& s = *nullCheck(programScreen.get());
     s.fillRect(50, 74, 120, 28, board::bar);
     s.drawRect(50, 74, 120, 28, board::highlight);

@@ -4,25 +4,25 @@
 // frame or into itself ends the game, and the title comes back.
 #include <cstdint>
 
-#include "framework/state.hpp"
+#include "framework/frame_loop.hpp"
+#include "hardware/voice.hpp"
 #include "runtime/array.hpp"
 
 class uc_TitleState;
-class uc_Beeper;
 
-class uc_PlayState : public up_nivra::uc_State {
+class uc_PlayState : public up_nivra::uc_PacedState {
 public:
-    explicit uc_PlayState(uc_TitleState* title, uc_Beeper* beeper);
+    explicit uc_PlayState(uc_TitleState* title, up_nivra::up_sound::uc_Voice* effects);
 
     long __sizeof__() override;
     bool __instanceof__(unsigned long id) override;
     void __mark__(int mode) override;
 
     void init() override;
-    void update() override;
+    void updateFrame(const up_nivra::uc_Frame& frame) override;
 
     uc_TitleState* title;
-    uc_Beeper* beeper;
+    up_nivra::up_sound::uc_Voice* effects;
     // The snake's cells, a ring: the head at `head`, the tail `length` - 1
     // entries before it.
     uc_Array<short, false>* body;
@@ -35,12 +35,13 @@ public:
     long turnX, turnY; // the direction the next step takes
     long foodCell;
     long score;
+    // The game's time in microseconds, from the game's start.
+    int64_t clock;
     int64_t nextStep; // the clock at which the snake moves next
-    int64_t lastPass; // the clock at the last update
     int64_t endTime;  // the clock at which the game ended, 0 while it runs
 
 private:
-    void readTurn();
+    void readTurn(const up_nivra::up_input::uc_Input& input);
     void step();
     void placeFood();
     void redraw();

@@ -3,21 +3,19 @@
 #include "framework/game.hpp"
 #include "framework/program.hpp"
 #include "framework/save.hpp"
-#include "hardware/buttons.hpp"
-#include "hardware/timekeeping.hpp"
 #include "runtime/string.hpp"
 #include "runtime/type_ids.hpp"
 #include "snake/board.hpp"
 #include "snake/play_state.hpp"
+#include "snake/sounds.hpp"
 #include "snake/type_ids.hpp"
 
 namespace type_id = up_core::up_lang::type_id;
 
 using up_core::up_lang::nullCheck;
 using up_core::up_lang::uc_String;
-using up_core::up_lang::uc_System;
 using up_nivra::programScreen;
-using up_nivra::up_input::uc_Button;
+using up_nivra::up_input::uc_Key;
 using up_nivra::up_mode::uc_Direct;
 using up_nivra::up_save::uc_Save;
 
@@ -36,7 +34,7 @@ constexpr long letterAdvance = 6 * block;
 constexpr long nameLeft = (220 - 5 * letterAdvance + block) / 2;
 constexpr long nameTop = 30;
 constexpr long promptTop = 100;
-constexpr long blinkMillis = 400;
+constexpr int64_t blinkMicros = 400000;
 // The best score's save: one int32_t.
 constexpr const char* saveName = "snake";
 constexpr unsigned long saveVersion = 1;
@@ -56,7 +54,8 @@ void drawName(uc_Direct& s) {
 
 } // namespace
 
-uc_TitleState::uc_TitleState() : play(nullptr), best(0), last(0), shownAt(0), lastPass(0), blinkOn(false) {
+uc_TitleState::uc_TitleState(up_nivra::up_sound::uc_Voice* melody, up_nivra::up_sound::uc_Voice* bass)
+    : play(nullptr), melody(melody), bass(bass), best(0), last(0), clock(0), shownAt(0), blinkOn(false) {
     int32_t saved;
     if (uc_Save::load(saveName, saveVersion, saved)) best = saved;
 }
@@ -70,23 +69,28 @@ bool uc_TitleState::__instanceof__(unsigned long id) {
 void uc_TitleState::__mark__(int mode) {
     if (!markSelf(mode)) return;
     shade(play);
+    shade(melody);
+    shade(bass);
 }
 
 void uc_TitleState::init() {
+    clock = 0;
     draw();
-    lastPass = uc_System::millis();
+    nullCheck(melody)->playPattern(sounds::titleMelody, sounds::tickMillis, false);
+    nullCheck(bass)->playPattern(sounds::titleBass, sounds::tickMillis, false);
 }
 
-void uc_TitleState::update() {
-    const int64_t now = uc_System::millis();
-    if (board::menuWasShown(lastPass, now)) draw();
-    lastPass = now;
-    const bool on = (now - shownAt) / blinkMillis % 2 == 0;
+void uc_TitleState::updateFrame(const up_nivra::uc_Frame& frame) {
+    clock += int64_t(frame.elapsedMicros);
+    if (frame.afterMenu) draw();
+    const bool on = (clock - shownAt) / blinkMicros % 2 == 0;
     if (on != blinkOn) {
         blinkOn = on;
         drawPrompt();
     }
-    if (nullCheck(uc_Button::A.get())->justPressed()) {
+    if (frame.input.pressed(uc_Key::A)) {
+        nullCheck(melody)->stop();
+        nullCheck(bass)->stop();
         nullCheck(up_nivra::uc_Game::instance.get())->setState(play);
     }
 }
@@ -110,7 +114,7 @@ void uc_TitleState::draw() {
     board::printCentred(s, scores, 160, board::highlight);
     blinkOn = true;
     drawPrompt();
-    shownAt = uc_System::millis();
+    shownAt = clock;
 }
 
 void uc_TitleState::drawPrompt() {

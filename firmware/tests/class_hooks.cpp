@@ -1,16 +1,21 @@
 // The object hooks of the managed classes of the demo, the framework and the
-// declared-only classes: the size each one's __sizeof__ gives, the type ids
+// declared-only classes: the size each one's __sizeof__ gives (its own, but
+// for the demo state's), the type ids
 // its __instanceof__ answers true for among every id of the system, and the
 // order in which the Game marks its three references.
 #include "demo/main_state.hpp"
 #include "demo/type_ids.hpp"
 #include "demo/vimble.hpp"
+#include "display/direct.hpp"
 #include "display/tic80_font.hpp"
 #include "framework/game.hpp"
 #include "framework/menu_state.hpp"
 #include "framework/prompt.hpp"
 #include "hardware/sound.hpp"
 #include "hardware/tmr.hpp"
+#include "runtime/exception.hpp"
+#include "runtime/random.hpp"
+#include "runtime/string.hpp"
 #include "runtime/type_ids.hpp"
 #include "tests/support/check.hpp"
 #include "tests/support/idle_state.hpp"
@@ -111,14 +116,41 @@ int main() {
     const uint8_t* font = up_nivra::up_font::uc_TIC80::font();
     uc_Game* game = new uc_Game(font, new test_support::IdleState());
     const Expected classes[] = {
+        // The demo state answers the 56 bytes the object model gives it, more
+        // than its fields take.
         {"uc_Main", new uc_Main(), 56, {vimbles_type_id::Main, type_id::State}},
-        {"uc_Vimble", new uc_Vimble(), 36, {vimbles_type_id::Vimble, 0}},
-        {"uc_Game", game, 20, {type_id::Game, type_id::StateMachine}},
-        {"uc_MenuState", game->menu, 16, {type_id::MenuState, type_id::State}},
-        {"uc_Prompt", new up_nivra::uc_Prompt(font, 0, 0xFFFF, 0x1F, false), 32, {type_id::Prompt, 0}},
+        {"uc_Vimble", new uc_Vimble(), sizeof(uc_Vimble), {vimbles_type_id::Vimble, 0}},
+        {"uc_Game", game, sizeof(uc_Game), {type_id::Game, type_id::StateMachine}},
+        {"uc_MenuState", game->menu, sizeof(uc_MenuState), {type_id::MenuState, type_id::State}},
+        {"uc_Prompt",
+         new up_nivra::uc_Prompt(font, 0, 0xFFFF, 0x1F, false),
+         sizeof(up_nivra::uc_Prompt),
+         {type_id::Prompt, 0}},
+        {"uc_Direct",
+         new up_nivra::up_mode::uc_Direct(),
+         sizeof(up_nivra::up_mode::uc_Direct),
+         {type_id::Direct, type_id::ScreenMode}},
+        {"uc_String",
+         new up_core::up_lang::uc_String("x"),
+         sizeof(up_core::up_lang::uc_String),
+         {type_id::String, type_id::Object}},
+        {"uc_Random",
+         new up_core::up_util::uc_Random(),
+         sizeof(up_core::up_util::uc_Random),
+         {type_id::Random, 0}},
+        {"uc_Exception",
+         new up_core::up_lang::uc_Exception(),
+         sizeof(up_core::up_lang::uc_Exception),
+         {type_id::Exception, 0}},
         // Declared without ids of their own: the root class's hooks.
-        {"uc_TMR", new up_nivra::up_hardware::uc_TMR(), 8, {type_id::Object, 0}},
-        {"uc_Procedural", new up_nivra::up_sound::uc_Procedural(), 16, {type_id::Object, 0}},
+        {"uc_TMR",
+         new up_nivra::up_hardware::uc_TMR(),
+         sizeof(up_nivra::up_hardware::uc_TMR),
+         {type_id::Object, 0}},
+        {"uc_Procedural",
+         new up_nivra::up_sound::uc_Procedural(),
+         sizeof(up_nivra::up_sound::uc_Procedural),
+         {type_id::Object, 0}},
     };
     for (const Expected& e : classes) checkHooks(e);
     gameMarksCurrentStateMenu(game);

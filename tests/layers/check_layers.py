@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
-"""Checks the firmware's includes against the layers the programming guide draws.
+"""Checks a tree's includes against the layers a document draws.
 
-Usage: check_layers.py FIRMWARE_DIR GUIDE
+Usage: check_layers.py [--no-programs] ROOT DOCUMENT
 
-The guide's table under "## Layers" names each layer of the framework, top
-first, with the files that belong to it as globs relative to FIRMWARE_DIR. A
-library file may include files of its own layer and of the layers below it; a
-program (any other top-level folder, except tests/ and cmake/) may include the
-library and its own folder. Every library file must belong to exactly one
-layer. Prints one line per fault and exits 1 when there is any.
+The document's table under "## Layers" names each layer, top first, with the
+files that belong to it as globs relative to ROOT. An include names a file of
+the tree when it is found beside the including file or from ROOT; other
+includes (the system's and libraries' headers) are not checked. A layer's
+file may include files of its own layer and of the layers below it. A
+program (a top-level folder that no layer names, except tests/ and cmake/)
+may include the layers' files and its own folder. Every file of a layer's
+folder must belong to exactly one layer. With --no-programs, the tree has
+no programs: a folder that no layer names is a fault. Prints one line per fault and exits
+1 when there is any.
 """
 import fnmatch
 import pathlib
@@ -16,15 +20,16 @@ import re
 import sys
 
 NOT_PROGRAMS = {"tests", "cmake"}
+SOURCES = (".cpp", ".hpp", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
 
-def read_layers(guide):
-    """The layers of the guide's table, top first: (name, [glob, ...])."""
-    text = guide.read_text()
-    section = text.split("\n## Layers\n", 1)
+def read_layers(document):
+    """The layers of the document's table, top first: (name, [glob, ...])."""
+    text = document.read_text()
+    section = re.split(r"^## Layers\n", text, maxsplit=1, flags=re.MULTILINE)
     if len(section) < 2:
-        sys.exit(f"{guide}: no '## Layers' section")
+        sys.exit(f"{document}: no '## Layers' section")
     layers = []
     for line in section[1].splitlines():
         if line.startswith("## "):
@@ -36,14 +41,27 @@ def read_layers(guide):
         if globs:
             layers.append((cells[0], globs))
     if not layers:
-        sys.exit(f"{guide}: the Layers section has no table of files")
+        sys.exit(f"{document}: the Layers section has no table of files")
     return layers
 
 
+def resolve(root, file, included):
+    """The included file as a path relative to root, or None outside the tree."""
+    for base in (file.parent, root):
+        candidate = (base / included).resolve()
+        if candidate.is_file() and candidate.is_relative_to(root):
+            return candidate.relative_to(root).as_posix()
+    return None
+
+
 def main():
-    firmware, guide = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
-    layers = read_layers(guide)
-    library_folders = {g.split("/")[0] for _, globs in layers for g in globs}
+    args = sys.argv[1:]
+    no_programs = args[:1] == ["--no-programs"]
+    if no_programs:
+        args = args[1:]
+    root, document = pathlib.Path(args[0]).resolve(), pathlib.Path(args[1])
+    layers = read_layers(document)
+    layer_folders = {g.split("/")[0] for _, globs in layers for g in globs}
     faults = []
 
     def layer_of(path):
@@ -52,30 +70,33 @@ def main():
             faults.append(f"{path}: in more than one layer ({', '.join(layers[i][0] for i in found)})")
         return found[0] if found else None
 
-    for file in sorted(firmware.rglob("*")):
-        if file.suffix not in (".cpp", ".hpp"):
+    for file in sorted(root.rglob("*")):
+        if file.suffix not in SOURCES:
             continue
-        path = file.relative_to(firmware).as_posix()
+        path = file.relative_to(root).as_posix()
         folder = path.split("/")[0]
         if folder in NOT_PROGRAMS or "/" not in path:
             continue
-        includes = [i for i in INCLUDE.findall(file.read_text()) if "/" in i]
-        if folder in library_folders:
+        includes = [(i, resolve(root, file, i)) for i in INCLUDE.findall(file.read_text())]
+        includes = [(i, target) for i, target in includes if target is not None]
+        if folder in layer_folders:
             own = layer_of(path)
             if own is None:
-                faults.append(f"{path}: in no layer of the guide")
+                faults.append(f"{path}: in no layer of {document.name}")
                 continue
-            for included in includes:
-                target = layer_of(included)
+            for included, target_path in includes:
+                target = layer_of(target_path)
                 if target is None:
-                    faults.append(f"{path} includes {included}, which is outside the framework")
+                    faults.append(f"{path} includes {included}, which is in no layer")
                 elif target < own:
                     faults.append(f"{path} ({layers[own][0]}) includes {included} ({layers[target][0]}), "
                                   "a higher layer")
+        elif no_programs:
+            faults.append(f"{path}: in a folder that no layer of {document.name} names")
         else:
-            for included in includes:
-                other = included.split("/")[0]
-                if other != folder and other not in library_folders:
+            for included, target_path in includes:
+                other = target_path.split("/")[0]
+                if other != folder and other not in layer_folders:
                     faults.append(f"{path} includes {included}, a file of another program")
     for fault in faults:
         print(fault)

@@ -9,8 +9,8 @@
 // resets exactly once per Flash press and Change Game, and that the free RAM
 // stays within a band (1 KB wide); it prints its figures and exits 1 when a
 // check fails.
-#include "devices/board.hpp"
-#include "frontend/image_loader.hpp"
+#include "board/board.hpp"
+#include "image/image_loader.hpp"
 #include "panel_text.hpp"
 
 #include <algorithm>

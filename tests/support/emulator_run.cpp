@@ -69,12 +69,15 @@ Result run(const Request& request) {
                 << request.shots[i];
     if (request.traceLcd) command << " --trace-lcd " << (dir / "lcd.txt").string();
     for (const std::string& option : request.options) command << ' ' << option;
+    if (request.captureOutput) command << " > " << (dir / "stdout.txt").string();
 
     Result result;
     const int status = std::system(command.str().c_str());
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (result.exitCode == 2) { // bad input: no run, no summary
         std::filesystem::remove_all(dir);
+        if (!request.shots.empty() || request.traceLcd)
+            throw std::runtime_error("the emulator refused the run of " + request.image + " (exit 2; its reason above)");
         return result;
     }
     std::ifstream jsonFile(dir / "run.json");
@@ -86,6 +89,10 @@ Result run(const Request& request) {
     if (request.traceLcd) {
         std::ifstream trace(dir / "lcd.txt");
         for (std::string line; std::getline(trace, line);) result.lcdTrace.push_back(line);
+    }
+    if (request.captureOutput) {
+        std::ifstream out(dir / "stdout.txt");
+        result.output.assign(std::istreambuf_iterator<char>(out), {});
     }
     std::filesystem::remove_all(dir);
     return result;

@@ -19,6 +19,7 @@ struct Request {
     std::vector<double> shots{};        // ms
     bool traceLcd = false;
     std::vector<std::string> options{}; // more options, passed as they are
+    bool captureOutput = false;         // keep the emulator's standard output
 };
 
 struct Result {
@@ -27,9 +28,13 @@ struct Result {
     std::vector<uint64_t> frames; // cycle at which each full-screen sweep ended
     std::vector<Panel> shots;     // in the order asked for
     std::vector<std::string> lcdTrace;
+    std::string output; // with captureOutput: the standard output (semihosting's text)
 };
 
-// Only the exit code when the run did not start (bad input).
+// Only the exit code when the run did not start (bad input), unless the
+// request asked for shots or the LCD trace: then the refusal throws, as does
+// a run that left no summary or no shot, so that a test fails with the reason
+// instead of reading results that are not there.
 Result run(const Request& request);
 
 // A PNG file as the panel.

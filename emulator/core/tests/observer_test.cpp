@@ -72,6 +72,29 @@ TEST(ExecutionObserver, ObservedRunMatchesThePlainOneCycleForCycle) {
     EXPECT_EQ(observed.device.log.size(), plain.device.log.size());
 }
 
+// Code that runs straight on to the end of its memory region (flash with its
+// wait states, RAM without) and faults fetching past it: the plain loop,
+// which counts a sequence when it ends, counts what the observed one does.
+TEST(ExecutionObserver, ARunOffTheEndOfARegionCountsAsTheObservedOne) {
+    for (uint32_t regionEnd : {Machine::flashSize, Machine::stackTop}) {
+        constexpr unsigned kRun = 9;
+        const uint32_t start = regionEnd - 2 * kRun;
+        Machine plain, observed;
+        for (Machine* m : {&plain, &observed}) {
+            for (unsigned i = 0; i < kRun; ++i) m->put(start + 2 * i, {adds(0, 1)});
+            m->boot(start);
+        }
+        Recorder recorder;
+        observed.cpu.setObserver(&recorder);
+        EXPECT_EQ(plain.cpu.run(10'000), StopReason::Fault) << std::hex << regionEnd;
+        EXPECT_EQ(observed.cpu.run(10'000), StopReason::Fault) << std::hex << regionEnd;
+        EXPECT_EQ(plain.cpu.reg(0), kRun);
+        EXPECT_EQ(plain.cpu.instructions(), kRun) << std::hex << regionEnd;
+        EXPECT_EQ(observed.cpu.instructions(), plain.cpu.instructions()) << std::hex << regionEnd;
+        EXPECT_EQ(observed.cpu.cycles(), plain.cpu.cycles()) << std::hex << regionEnd;
+    }
+}
+
 TEST(ExecutionObserver, SeesInstructionsAccessesAndExceptionsInOrder) {
     Machine m;
     const uint32_t loop = loadProgram(m);

@@ -85,6 +85,17 @@ TEST_F(GpioTest, UnmappedOffsetsAndNarrowPortStoresFail) {
     EXPECT_TRUE(gpio.read(PIN0 + 1, 1, value)); // narrow reads are fine
 }
 
+// A chip reset clears MASK: a masked store after it reaches every pin.
+TEST_F(GpioTest, AResetClearsTheMasks) {
+    store(DIR2, 0xFFFFFFFF);
+    store(MASK2, 0xFFFF0000);
+    gpio.reset();
+    EXPECT_EQ(load(MASK2), 0u);
+    store(DIR2, 0xFFFFFFFF);
+    store(MPIN2, 0x12345678);
+    EXPECT_EQ(pins.output(2), 0x12345678u);
+}
+
 // A debugger's stores come through write(), the program's word stores through
 // the registers' own functions: both end in the same latches.
 TEST_F(GpioTest, StoresThroughWriteActAsTheCoresDo) {

@@ -70,5 +70,27 @@ TEST_F(PinsTest, PinsTurnedAtAnUnchangedLevelAreHeard) {
     }
 }
 
+// A store to the latch of an input pin changes no level, so nobody hears it;
+// the level shows once the pin turns into an output.
+TEST_F(PinsTest, AnInputPinsLatchIsNotHeard) {
+    pins.setWatchMask(any, 1, 0x100);
+    drive(0x100); // pin 8 is an input
+    EXPECT_TRUE(any.heard.empty());
+    pins.setDirection(1, 0x1FF);
+    EXPECT_EQ(any.heard, (std::vector<Listener::Change>{{0x0, 0x100}}));
+}
+
+// A chip reset turns every pin into an input: a pin that drove the level its
+// pull-up gives keeps it, and its observers hear it turn all the same.
+TEST_F(PinsTest, AResetThatTurnsAnOutputIntoAnInputAtItsLevelIsHeard) {
+    pins.setPullUp(1, 0, true);
+    pins.setWatchMask(any, 1, 0x1);
+    drive(0x1);
+    any.heard.clear();
+    pins.reset();
+    EXPECT_EQ(pins.direction(1), 0u);
+    EXPECT_EQ(any.heard, (std::vector<Listener::Change>{{0x1, 0x1}}));
+}
+
 } // namespace
 } // namespace emu

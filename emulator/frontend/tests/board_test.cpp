@@ -1,5 +1,5 @@
-#include "devices/board.hpp"
-#include "frontend/image_loader.hpp"
+#include "board/board.hpp"
+#include "image/image_loader.hpp"
 
 #include <gtest/gtest.h>
 

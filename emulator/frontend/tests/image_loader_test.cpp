@@ -1,4 +1,4 @@
-#include "frontend/image_loader.hpp"
+#include "image/image_loader.hpp"
 
 #include <gtest/gtest.h>
 

@@ -141,6 +141,43 @@ TEST(OptionsTest, DebuggingTools) {
     for (const auto& args : bad) EXPECT_THROW(parse(args), UsageError) << args[0] << " " << args[1];
 }
 
+// An option that takes one value, given twice, would silently keep the last;
+// two outputs into one file would interleave. Both are refused, with the
+// option and the file named.
+TEST(OptionsTest, OutputsAreDistinctAndSingleOptionsOnce) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case refused[] = {
+        {{"--trace", "t@0-1", "--trace", "u@0-1", "x.elf"}, "--trace is given more than once"},
+        {{"--wav", "a.wav", "--wav=b.wav", "x.elf"}, "--wav is given more than once"},
+        {{"--profile", "p", "--profile", "q", "x.elf"}, "--profile is given more than once"},
+        {{"--ms", "5", "--ms", "6", "x.elf"}, "--ms is given more than once"},
+        {{"--semihosting", "--semihosting", "x.elf"}, "--semihosting is given more than once"},
+        {{"--trace", "same@0-1", "--json", "same", "x.elf"}, "--trace same: --json writes that file too"},
+        {{"--wav", "out/s.wav", "--json", "out/./s.wav", "x.elf"}, "--wav out/s.wav: --json writes that file too"},
+        {{"--shot", "a.png@1", "--shot", "a.png@2", "x.elf"}, "--shot a.png: --shot writes that file too"},
+        {{"--record", "v.gif@0-20", "--trace-lcd", "v.gif", "x.elf"},
+         "--record v.gif: --trace-lcd writes that file too"},
+        {{"--ms", "100", "--trace", "t@200-300", "x.elf"}, "--trace t: its end is beyond --ms"},
+        {{"--ms", "100", "--profile", "p@50-101", "x.elf"}, "--profile p: its end is beyond --ms"},
+        {{"--wav", "", "x.elf"}, "--wav: the file name is empty"},
+    };
+    for (const Case& c : refused) {
+        try {
+            parse(c.args);
+            ADD_FAILURE() << c.message << ": accepted";
+        } catch (const UsageError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    // Repeatable options, standard output twice, a whole-run profile and a
+    // window inside the run stay accepted.
+    EXPECT_NO_THROW(parse({"--press", "A@1-2", "--press", "B@1-2", "--shot", "a.png@1", "--shot", "b.png@1",
+                           "--json", "-", "--ms", "100", "--profile", "p", "--trace", "t@99-100", "x.elf"}));
+}
+
 TEST(OptionsTest, HelpGoesToStandardOutput) {
     std::ostringstream out, err;
     std::vector<std::string> args{"--help"};

@@ -105,6 +105,23 @@ TEST(SoundSignal, RenderWaitsForTheWriteToSettle) {
     EXPECT_EQ(out.back(), 73 * 256);
 }
 
+// Changes exactly the settle time apart still belong to one write: one step,
+// at the second; a nanosecond more and they are two.
+TEST(SoundSignal, ChangesTheSettleTimeApartAreOneWrite) {
+    constexpr uint64_t kUs = 1'000;
+    for (uint64_t gapNs : {SoundSignal::kSettleNs, SoundSignal::kSettleNs + 1}) {
+        SoundSignal signal(1'000'000);
+        std::vector<int16_t> out;
+        signal.change(100 * kUs, 200);
+        signal.change(100 * kUs + gapNs, 100);
+        signal.finish(150 * kUs, out);
+        ASSERT_EQ(out.size(), 150u);
+        const bool oneWrite = gapNs == SoundSignal::kSettleNs;
+        EXPECT_EQ(out[105], oneWrite ? 0 : 72 * 256) << gapNs << " ns apart";
+        EXPECT_EQ(out[140], -28 * 256) << gapNs << " ns apart";
+    }
+}
+
 // Writes faster than the settle time still come through, one step per
 // kMaxWriteNs at least.
 TEST(SoundSignal, ContinuousFastWritesStillStep) {

@@ -54,6 +54,16 @@ TEST(AudioQueue, WaitsForThePrimeThenPlaysInOrder) {
     EXPECT_EQ(take(queue, 150), ramp);
 }
 
+// Playback starts with exactly the prime queued, not a sample later.
+TEST(AudioQueue, StartsWithExactlyThePrimeQueued) {
+    AudioQueue queue(100, 1, 1000);
+    const std::vector<int16_t> level(100, kLoud);
+    queue.push({level.data(), 99});
+    EXPECT_EQ(take(queue, 1), std::vector<int16_t>(1, 0));
+    queue.push({level.data(), 1});
+    EXPECT_EQ(take(queue, 100), level);
+}
+
 TEST(AudioQueue, KeepsAtMostItsCapacityDroppingTheOldest) {
     AudioQueue queue(1, 1, 100);
     std::vector<int16_t> ramp(250);

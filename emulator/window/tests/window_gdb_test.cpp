@@ -50,7 +50,7 @@ TEST(WindowWithGdb, StaysResponsiveWhileGdbHoldsTheChip) {
     std::ostringstream out, err;
     RunSession session(options, out, err);
     SessionMachine machine(session);
-    Window window(windowSettings(options), machine, err);
+    Window window(windowSettings(options, session.board().imageHash()), machine, err);
 
     const fs::path log = fs::temp_directory_path() / ("window-gdb-" + std::to_string(::getpid()) + ".txt");
     const std::string remote = "target remote 127.0.0.1:" + std::to_string(*options.gdbPort);

@@ -36,23 +36,29 @@ Options demoOptions() {
 
 struct WindowTest : ::testing::Test {
     WindowTest() {
+        // Slots and key settings of the test's own, none of the user's.
+        ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
         ::setenv("SDL_VIDEODRIVER", "dummy", 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         // The dummy window never has the focus, without which SDL drops
         // controller events.
         ::setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
     }
+    ~WindowTest() override { fs::remove_all(home); }
+    const fs::path home = fs::temp_directory_path() / ("window-test-home-" + std::to_string(::getpid()));
     Options options = demoOptions();
     std::ostringstream out, err;
     RunSession session{options, out, err};
     SessionMachine machine{session};
-    WindowSettings settings = windowSettings(options);
+    WindowSettings settings = windowSettings(options, session.board().imageHash());
     std::unique_ptr<Window> window;
 
     void open() { window = std::make_unique<Window>(settings, machine, err); }
     void passUntil(uint64_t ns) {
         while (machine.nanos() < ns) ASSERT_TRUE(window->pass());
     }
+    void keepsToTheWallClock(double speed);
     static void key(const char* name, bool down, bool repeat = false) {
         SDL_Event event{};
         event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -95,21 +101,40 @@ TEST_F(WindowTest, KeyHoldsTheButtonLikeAScriptedPress) {
     EXPECT_NE(machine.panel(), batchPanelWithB(end, 0, 0));
 }
 
-TEST_F(WindowTest, PauseHoldsTimeAndStepRunsOneFrame) {
+// A step runs a fixed 20 ms of emulated time, whatever the program draws
+// (a whole frame of the demo takes longer, most of a snake's step less).
+// A tap shorter than a frame (down and up within one pass, as a key sent
+// with xdotool is) holds the button for a frame: 20 ms of emulated time.
+TEST_F(WindowTest, TapShorterThanAFrameHoldsTheButtonForAFrame) {
+    open();
+    passUntil(300 * kMs);
+    const uint64_t from = machine.nanos();
+    key("X", true);
+    key("X", false);
+    ASSERT_TRUE(window->pass());
+    passUntil(900 * kMs);
+    const uint64_t end = machine.nanos();
+    EXPECT_EQ(machine.panel(), batchPanelWithB(end, from, from + Window::kFrameNs));
+    EXPECT_NE(machine.panel(), batchPanelWithB(end, 0, 0));
+}
+
+TEST_F(WindowTest, PauseHoldsTimeAndStepRunsTwentyMilliseconds) {
     open();
     passUntil(200 * kMs);
     key("P", true);
     ASSERT_TRUE(window->pass());
     EXPECT_TRUE(window->paused());
     uint64_t held = machine.nanos();
-    size_t frames = machine.frames();
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(window->pass());
     EXPECT_EQ(machine.nanos(), held);
     EXPECT_NE(window->title().find("paused"), std::string::npos);
-    key("N", true);
-    ASSERT_TRUE(window->pass());
-    EXPECT_EQ(machine.frames(), frames + 1);
-    EXPECT_GT(machine.nanos(), held);
+    for (int step = 1; step <= 2; ++step) {
+        key("N", true);
+        key("N", false);
+        ASSERT_TRUE(window->pass());
+        EXPECT_GE(machine.nanos(), held + step * 20 * kMs);
+        EXPECT_LT(machine.nanos(), held + step * 20 * kMs + 1000); // within an instruction or so
+    }
     key("P", true);
     ASSERT_TRUE(window->pass());
     EXPECT_FALSE(window->paused());
@@ -159,9 +184,18 @@ TEST_F(WindowTest, QuitKeyAndCloseButtonEndTheWindow) {
 // to the wall clock, and the title shows the emulated time and the frame rate
 // and real-time factor measured (0 until the first half second is over).
 TEST_F(WindowTest, RealTimeKeepsToTheWallClockAndShowsFigures) {
-    settings.speed = 1;
+    for (double speed : {1.0, 2.0}) {
+        SCOPED_TRACE(speed);
+        keepsToTheWallClock(speed);
+        window.reset();
+    }
+}
+
+void WindowTest::keepsToTheWallClock(double speed) {
+    settings.speed = speed;
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
+    const uint64_t startNs = machine.nanos();
     open();
     // Passes closer together than a frame, so that a pacer that ran on
     // regardless of the wall clock would run far ahead of it.
@@ -170,18 +204,66 @@ TEST_F(WindowTest, RealTimeKeepsToTheWallClockAndShowsFigures) {
         ASSERT_TRUE(window->pass());
     }
     const double wallNs = double(std::chrono::nanoseconds(Clock::now() - start).count());
-    const double emulatedNs = double(machine.nanos());
-    EXPECT_GT(emulatedNs, 0.5 * wallNs);
-    EXPECT_LT(emulatedNs, 1.5 * wallNs);
+    const double emulatedNs = double(machine.nanos() - startNs);
+    // Never ahead of the wall clock; at speed 1 not far behind either (a
+    // loaded host may not keep up with twice real time).
+    if (speed == 1) EXPECT_GT(emulatedNs, 0.5 * wallNs);
+    EXPECT_LT(emulatedNs, 1.5 * speed * wallNs);
     const std::string title = window->title();
     double seconds = 0, fps = 0, factor = 0;
     ASSERT_EQ(std::sscanf(title.c_str() + settings.title.size(), " \xe2\x80\x94 %lf s, %lf fps, %lf",
                           &seconds, &fps, &factor),
               3)
         << title;
-    EXPECT_NEAR(seconds, emulatedNs / 1e9, 0.006) << title;
+    EXPECT_NEAR(seconds, double(machine.nanos()) / 1e9, 0.006) << title;
     EXPECT_GT(fps, 0) << title;
-    EXPECT_GT(factor, 0) << title;
+    // The factor shows what the run achieved: the speed asked for, or what
+    // the host managed of it.
+    const double achieved = emulatedNs / wallNs;
+    EXPECT_NEAR(factor, achieved, 0.35 * achieved) << title;
+}
+
+// The window's machine, with the sound it is asked to follow counted.
+struct CountingMachine final : WindowMachine {
+    explicit CountingMachine(WindowMachine& inner) : inner(inner) {}
+    bool advanceTo(uint64_t ns) override { return inner.advanceTo(ns); }
+    uint64_t nanos() override { return inner.nanos(); }
+    size_t frames() override { return inner.frames(); }
+    const std::vector<uint16_t>& panel() override { return inner.panel(); }
+    void holdButton(Button button, bool held) override { inner.holdButton(button, held); }
+    void followSound(unsigned samplesPerSecond) override {
+        if (samplesPerSecond) rate = samplesPerSecond; // 0 at the window's close
+        inner.followSound(samplesPerSecond);
+    }
+    void takeSound(std::vector<int16_t>& out) override {
+        const size_t before = out.size();
+        inner.takeSound(out);
+        samples += out.size() - before;
+    }
+    std::string savePanel(const std::string& path) override { return inner.savePanel(path); }
+    std::vector<uint8_t> snapshot() override { return inner.snapshot(); }
+    std::string restore(std::span<const uint8_t> snapshot) override { return inner.restore(snapshot); }
+
+    WindowMachine& inner;
+    unsigned rate = 0;
+    size_t samples = 0;
+};
+
+// At speed 2 and 4 the machine's sound is taken at the device's rate over
+// the speed: as many samples per emulated second, so that it plays in step.
+TEST_F(WindowTest, SoundRateIsTheDevicesOverTheSpeed) {
+    for (double speed : {2.0, 4.0}) {
+        SCOPED_TRACE(speed);
+        settings.speed = speed;
+        CountingMachine counting(machine);
+        const uint64_t from = machine.nanos();
+        auto sped = std::make_unique<Window>(settings, counting, err);
+        while (machine.nanos() < from + 400 * kMs) ASSERT_TRUE(sped->pass());
+        sped.reset();
+        EXPECT_NEAR(counting.rate * speed, 44100, speed);
+        const double expected = double(machine.nanos() - from) * counting.rate / 1e9;
+        EXPECT_NEAR(double(counting.samples), expected, 12); // the last are not final yet
+    }
 }
 
 // When the audio output goes away the run goes on without sound, and the
@@ -238,21 +320,29 @@ TEST(ConsoleEmuWindow, RunsToTheEndOfMsWithTheOtherOptions) {
     fs::remove(shot);
 }
 
-TEST(ConsoleEmuWindow, NoDisplayOrNoAudioIsOneLineAndExit2) {
+// No display is one line and exit 2; no sound device is one warning line
+// (whatever the sound libraries below would say) and a silent run to the end.
+TEST(ConsoleEmuWindow, NoDisplayIsExit2AndNoSoundDeviceAWarning) {
     struct Case {
         const char* drivers;
+        int status;
         const char* line;
     };
     const Case cases[] = {
-        {"SDL_VIDEODRIVER=none-such SDL_AUDIODRIVER=dummy", "console-emu: cannot open a window"},
+        {"SDL_VIDEODRIVER=none-such SDL_AUDIODRIVER=dummy", 2, "console-emu: cannot open a window"},
         // No display at all: SDL would fall back to drawing nowhere.
-        {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=/tmp SDL_AUDIODRIVER=dummy",
+        {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=/tmp SDL_AUDIODRIVER=dummy", 2,
          "console-emu: cannot open a window: no display"},
-        {"SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=none-such", "console-emu: cannot open the audio output"},
+        {"SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=none-such", 0,
+         "console-emu: warning: cannot open the audio output"},
+        // SDL's own choice of driver, with no device for any of them.
+        {"-u SDL_AUDIODRIVER SDL_VIDEODRIVER=dummy AUDIODEV=/no/such/device "
+         "PULSE_SERVER=unix:/no/such/socket",
+         0, "console-emu: warning: cannot open the audio output"},
     };
     for (const Case& c : cases) {
-        Outcome outcome = runEmulator(c.drivers, "--ms 100");
-        EXPECT_EQ(outcome.status, 2) << c.drivers;
+        Outcome outcome = runEmulator(c.drivers, "--ms 100 --speed 4");
+        EXPECT_EQ(outcome.status, c.status) << c.drivers;
         EXPECT_EQ(outcome.errors.rfind(c.line, 0), 0u) << outcome.errors;
         EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1) << outcome.errors;
     }
@@ -310,7 +400,7 @@ TEST(WindowModule, EntryRunsUntilTheCloseButtonAndReturns0) {
         SDL_Delay(100);
         while (SDL_PushEvent(&event) != 1) SDL_Delay(5); // until the window's SDL is up
     });
-    EXPECT_EQ(entry(windowSettings(options), machine, err), 0) << err.str();
+    EXPECT_EQ(entry(windowSettings(options, session.board().imageHash()), machine, err), 0) << err.str();
     closer.join();
     dlclose(module);
     EXPECT_EQ(session.finish(), 0);

@@ -3,6 +3,7 @@
 // panel saved at the same emulated time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -60,33 +61,39 @@ double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     return sum == 0 ? INFINITY : 10 * std::log10(255.0 * 255 * double(a.size()) / sum);
 }
 
-// 50 frames per emulated second from 1000 ms: frame 12 is the panel at 1240 ms.
+// 50 frames per emulated second from 1000 ms: frame 12 is the panel at 1240
+// ms; a range that is not a multiple of 20 ms has a frame at each 20 ms that
+// starts inside it.
 TEST(Recording, SizeFramesDurationAndAMiddleFrame) {
     struct Case {
         const char* file;
         int scale;
         double minPsnr; // GIF: every frame has under 256 colours, so exact
+        int toMs = 1500, frames = 25;
     };
     const Case cases[] = {
         {"clip.gif", 1, INFINITY},
         {"clip.mp4", 1, 30}, // H.264, 4:2:0: neighbouring frames give about 27 dB
         {"clip2.gif", 2, INFINITY},
+        {"odd.gif", 1, INFINITY, 1510, 26},
+        {"odd.mp4", 1, 30, 1510, 26},
     };
     const fs::path dir = fs::temp_directory_path() / ("recording-test-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     for (const Case& c : cases) {
         const fs::path video = dir / c.file;
-        emulator_run::Result run = emulator_run::run(
-            {.image = PROGRAM_IMAGE,
-             .ms = 1500,
-             .shots = {1240},
-             .options = {"--record", video.string() + "@1000-1500", "--scale", std::to_string(c.scale)}});
+        emulator_run::Result run =
+            emulator_run::run({.image = PROGRAM_IMAGE,
+                               .ms = double(c.toMs),
+                               .shots = {1240},
+                               .options = {"--record", video.string() + "@1000-" + std::to_string(c.toMs),
+                                           "--scale", std::to_string(c.scale)}});
         ASSERT_EQ(run.exitCode, 0) << c.file;
         const Probe p = probe(video);
         EXPECT_EQ(p.width, 220 * c.scale) << c.file;
         EXPECT_EQ(p.height, 176 * c.scale) << c.file;
-        EXPECT_EQ(p.frames, 25) << c.file;
-        EXPECT_NEAR(p.seconds, 0.5, 0.001) << c.file;
+        EXPECT_EQ(p.frames, c.frames) << c.file;
+        EXPECT_NEAR(p.seconds, c.frames / 50.0, 0.001) << c.file;
 
         std::vector<uint8_t> expected = rgbOf(run.shots[0]);
         if (c.scale == 2) {
@@ -112,6 +119,27 @@ TEST(Recording, BadRequestsStopBeforeTheRun) {
             {.image = PROGRAM_IMAGE, .ms = 1000, .options = {"--record", (dir / r).string()}});
         EXPECT_EQ(run.exitCode, 2) << r;
     }
+}
+
+// A device that takes no more (here a link to /dev/full) fails the run
+// with one line of the emulator's own, whatever the encoder says, and
+// the link stays.
+TEST(Recording, AnOutputThatCannotBeWrittenFailsTheRun) {
+    const fs::path dir = fs::temp_directory_path() / ("recording-full-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const char* name : {"full.gif", "full.mp4"}) {
+        const fs::path link = dir / name;
+        fs::create_symlink("/dev/full", link);
+        const std::string messages = output(std::string(EMULATOR) + " " + PROGRAM_IMAGE +
+                                            " --ms 200 --record " + link.string() +
+                                            "@0-100 2>&1 >/dev/null; echo \"exit $?\"");
+        EXPECT_EQ(messages.substr(0, 13), "console-emu: ") << messages;
+        EXPECT_NE(messages.find("No space left on device"), std::string::npos) << messages;
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 2) << messages;
+        EXPECT_NE(messages.find("exit 2\n"), std::string::npos) << messages;
+        EXPECT_TRUE(fs::is_symlink(link)) << name;
+    }
+    fs::remove_all(dir);
 }
 
 } // namespace

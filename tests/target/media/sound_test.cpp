@@ -2,7 +2,6 @@
 // plays a 500 Hz square wave between 192 and 64 (a quarter of full scale),
 // and the system menu's Volume list scales it.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,70 +11,22 @@
 #include <vector>
 
 #include "emulator_run.hpp"
+#include "wav.hpp"
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr double kPi = 3.14159265358979323846;
 // The resampler averages each edge into one sample: about 1% below the
 // square wave's own level.
 constexpr double kLevelTolerance = 0.02;
 
-struct Wav {
-    int rate = 0;
-    std::vector<int16_t> samples;
-};
+using wav::between;
+using wav::dominantHz;
+using wav::kRate;
+using wav::rms;
+using wav::Wav;
 
-Wav readWav(const std::string& path) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file) throw std::runtime_error("cannot read " + path);
-    Wav wav{info.samplerate, std::vector<int16_t>(size_t(info.frames))};
-    sf_read_short(file, wav.samples.data(), info.frames);
-    sf_close(file);
-    return wav;
-}
-
-// The sound of an image (the square wave's unless named) over `ms`, with the
-// presses.
 Wav record(double ms, const std::vector<std::string>& presses, const std::string& image = SOUND_IMAGE) {
-    const auto path =
-        std::filesystem::temp_directory_path() / ("sound-test-" + std::to_string(::getpid()) + ".wav");
-    emulator_run::Result run = emulator_run::run(
-        {.image = image, .ms = ms, .presses = presses, .options = {"--wav", path.string()}});
-    EXPECT_EQ(run.exitCode, 0);
-    Wav wav = readWav(path.string());
-    std::filesystem::remove(path);
-    return wav;
-}
-
-double rms(const std::vector<int16_t>& s) {
-    double sum = 0;
-    for (int16_t v : s) sum += double(v) * v;
-    return std::sqrt(sum / double(s.size()));
-}
-
-// The frequency of the strongest component from 50 to 5000 Hz, to 1 Hz.
-int dominantHz(const std::vector<int16_t>& s) {
-    int best = 0;
-    double bestPower = 0;
-    for (int hz = 50; hz <= 5000; ++hz) {
-        // Goertzel's recurrence for one frequency.
-        const double w = 2 * std::cos(2 * kPi * hz / kRate);
-        double a = 0, b = 0;
-        for (int16_t v : s) {
-            const double next = v + w * a - b;
-            b = a;
-            a = next;
-        }
-        const double power = a * a + b * b - w * a * b;
-        if (power > bestPower) bestPower = power, best = hz;
-    }
-    return best;
-}
-
-std::vector<int16_t> between(const Wav& wav, int fromMs, int toMs) {
-    return {wav.samples.begin() + fromMs * kRate / 1000, wav.samples.begin() + toMs * kRate / 1000};
+    return wav::record(image, ms, presses);
 }
 
 TEST(Sound, TheSquareWaveAtItsFrequencyAndLevel) {
@@ -148,22 +99,45 @@ TEST(Sound, TheMenusVolumeScalesTheWave) {
 }
 
 // The snake game's effects through its mixer channel, a square wave of ±40:
-// a beep of 80 ms as a game starts (A at 1 s; the game has drawn its field
-// 25 ms later), its half wave 6 samples of the 8 kHz sample rate, and, when
-// the snake runs into the frame 14 steps of 150 ms later, a buzz of 400 ms
-// whose pitch falls. Silence between them.
+// a beep of 80 ms as a game starts (A at 1 s; the next frame starts the
+// game, which has drawn its field by 1040 ms), its half wave 6 samples of
+// the 8 kHz sample rate, and, when the snake runs into the frame 14 steps of
+// 150 ms later, a buzz of 400 ms whose pitch falls. Silence between them;
+// before them the title's tune, which the press stops.
 TEST(Sound, TheSnakesEffectsThroughTheMixer) {
     const Wav wav = record(3600, {"A@1000-1040"}, SNAKE_IMAGE);
     constexpr double level = 40 * 256;
-    EXPECT_LT(rms(between(wav, 100, 990)), 1);
-    const auto beep = between(wav, 1030, 1090);
+    EXPECT_LT(rms(between(wav, 1025, 1035)), 1) << "the tune stopped";
+    const auto beep = between(wav, 1045, 1115);
     EXPECT_NEAR(dominantHz(beep), 667, 1);
     EXPECT_NEAR(rms(beep), level, 0.05 * level);
-    EXPECT_LT(rms(between(wav, 1110, 3110)), 1);
-    const auto buzzStart = between(wav, 3150, 3250), buzzEnd = between(wav, 3400, 3500);
+    EXPECT_LT(rms(between(wav, 1130, 3090)), 1);
+    const auto buzzStart = between(wav, 3150, 3250), buzzEnd = between(wav, 3400, 3480);
     EXPECT_NEAR(rms(buzzStart), level, 0.05 * level);
     EXPECT_GT(dominantHz(buzzStart), dominantHz(buzzEnd));
-    EXPECT_LT(rms(between(wav, 3540, 3600)), 1);
+    EXPECT_LT(rms(between(wav, 3520, 3600)), 1);
+}
+
+// The title's tune, once, from the title's first frame: the melody C5, E5,
+// G5 of 200 ms, C6 of 400 ms, G5 of 200 ms, C6 of 400 ms, each sounding for
+// three quarters of its length, over a softer bass; then silence.
+TEST(Sound, TheSnakesTitleTune) {
+    const Wav wav = record(2200, {}, SNAKE_IMAGE);
+    const auto& s = wav.samples;
+    const double start =
+        double(std::find_if(s.begin(), s.end(), [](int16_t v) { return v != 0; }) - s.begin()) * 1000 / kRate;
+    EXPECT_LT(start, 60) << "the tune starts with the title";
+    struct Note {
+        double ms, lengthMs;
+        int hz;
+    };
+    const Note melody[] = {{0, 200, 523},    {200, 200, 659},  {400, 200, 784},
+                           {600, 400, 1047}, {1000, 200, 784}, {1200, 400, 1047}};
+    for (const Note& n : melody)
+        EXPECT_NEAR(dominantHz(between(wav, start + n.ms + 5, start + n.ms + n.lengthMs * 3 / 4 - 5)), n.hz,
+                    2)
+            << n.ms;
+    EXPECT_LT(rms(between(wav, start + 1620, 2200)), 1) << "once, not looped";
 }
 
 } // namespace

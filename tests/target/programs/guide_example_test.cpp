@@ -24,7 +24,8 @@ int discs(const emulator_run::Panel& p) {
 TEST(GuideExample, ACountsAndBStartsAgain) {
     const auto run = emulator_run::run({.image = COUNTER_IMAGE,
                                         .ms = 2000,
-                                        .presses = {"A@300-350", "A@500-550", "A@700-750", "B@1200-1250"},
+                                        // The third press a tap of 1 ms, shorter than a frame.
+                                        .presses = {"A@300-350", "A@500-550", "A@700-701", "B@1200-1250"},
                                         .shots = {200, 1000, 1500}});
     ASSERT_EQ(run.exitCode, 0);
     const struct {

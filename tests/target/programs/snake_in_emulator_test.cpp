@@ -163,9 +163,13 @@ TEST(Snake, EatingTheFoodScoresGrowsTheSnakeAndTheCrashEndsTheGame) {
     // Three steps later the two new cells have grown at the tail; the score
     // has made no step faster than 145 ms by then.
     const double grown = eaten + 3 * kStepMs;
+    // The end screen lasts two seconds: one of the shots a second apart
+    // after the meal shows it.
+    std::vector<double> shots = {eaten, grown, eaten + 8000};
+    for (int s = 1; s <= 7; ++s) shots.push_back(eaten + 1000 * s);
     const std::string eeprom = ::testing::TempDir() + "/snake-" + std::to_string(getpid()) + ".eeprom";
     std::remove(eeprom.c_str());
-    const auto run = play(eaten + 9000, presses, {eaten, grown, eaten + 8000}, {"--eeprom", eeprom});
+    const auto run = play(eaten + 9000, presses, shots, {"--eeprom", eeprom});
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.resets, 0u);
     EXPECT_EQ(cellsOf(run.shots[0], kHead)[0], food[0]);
@@ -173,8 +177,15 @@ TEST(Snake, EatingTheFoodScoresGrowsTheSnakeAndTheCrashEndsTheGame) {
     ASSERT_EQ(cellsOf(run.shots[0], kFood).size(), 1u);
     EXPECT_FALSE(cellsOf(run.shots[0], kFood)[0] == food[0]) << "new food elsewhere";
     expectAGame(run.shots[1], 4);
-    // Left alone, the snake runs into the frame; two seconds of the end
-    // screen later the title shows the score.
+    // Left alone, the snake runs into the frame; the end screen's bar has
+    // the best score at 1 already, and two seconds later the title shows it.
+    int endScreens = 0;
+    for (size_t s = 3; s < run.shots.size(); ++s) {
+        if (!showsCentred(run.shots[s], "GAME OVER", 80, kOrange)) continue;
+        ++endScreens;
+        EXPECT_TRUE(shows(run.shots[s], "Best 1", kWidth - kLeft - panel_text::width("Best 1"), 3, kWhite));
+    }
+    EXPECT_GE(endScreens, 1);
     EXPECT_TRUE(showsCentred(run.shots[2], "Best 1    Last 1", 160, kOrange));
     // The best score is saved: the console switched on again shows it.
     const auto again = play(600, {}, {500}, {"--eeprom", eeprom});
@@ -194,11 +205,48 @@ TEST(Snake, TheCrashShowsGameOverAndThenTheTitle) {
     EXPECT_TRUE(showsCentred(run.shots[1], "Best 0    Last 0", 160, kOrange));
 }
 
+// A crash into any side of the frame leaves the head in the last cell
+// before it, nothing of it on or beyond the frame, and the frame whole.
+TEST(Snake, TheCrashedHeadStaysInsideTheFrame) {
+    const struct {
+        const char* side;
+        std::vector<std::string> turns;
+        int crashStep;
+        Cell head;
+    } cases[] = {
+        {"right", {}, 14, {kColumns - 1, kStartRow}},
+        {"top", {turnAtStep("Up", 1)}, 11, {kStartColumn, 0}},
+        {"bottom", {turnAtStep("Down", 1)}, 10, {kStartColumn, kRows - 1}},
+        {"left", {turnAtStep("Up", 1), turnAtStep("Left", 2)}, 15, {0, kStartRow - 1}},
+    };
+    const int right = kLeft + kColumns * kCell - 1, bottom = kTop + kRows * kCell - 1;
+    for (const auto& c : cases) {
+        std::vector<std::string> presses = c.turns;
+        presses.push_back(press("A", kStartPress));
+        const double crash = kStartPress + c.crashStep * kStepMs;
+        const auto run = play(crash + 300, presses, {crash + 100});
+        ASSERT_EQ(run.exitCode, 0) << c.side;
+        const Panel& p = run.shots[0];
+        EXPECT_TRUE(showsCentred(p, "GAME OVER", 80, kOrange)) << c.side;
+        ASSERT_EQ(cellsOf(p, kHead).size(), 1u) << c.side;
+        EXPECT_EQ(cellsOf(p, kHead)[0], c.head) << c.side;
+        EXPECT_EQ(count(p, kHead), (kCell - 1) * (kCell - 1)) << c.side << ": a head outside the field";
+        int broken = 0;
+        for (int x = kLeft - 1; x <= right; ++x)
+            broken += (at(p, x, kTop - 1) != kFrame) + (at(p, x, bottom) != kFrame);
+        for (int y = kTop - 1; y <= bottom; ++y)
+            broken += (at(p, kLeft - 1, y) != kFrame) + (at(p, right, y) != kFrame);
+        EXPECT_EQ(broken, 0) << c.side << ": frame pixels drawn over";
+    }
+}
+
 TEST(Snake, TheMenuPausesTheGameWhichRedrawsItselfAfterContinue) {
     const double reset = kStartPress + 2.5 * kStepMs;
+    // The menu closes as A is let go (reset + 540); the game's next frame
+    // comes a frame's time later and draws it all again.
     const auto run =
         play(reset + 1500, {press("A", kStartPress), press("Reset", reset), press("A", reset + 500)},
-             {reset + 300, reset + 570, reset + 570 + 1.5 * kStepMs});
+             {reset + 300, reset + 600, reset + 570 + 1.5 * kStepMs});
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.resets, 0u);
     EXPECT_GT(count(run.shots[0], kMenuBackground), 1000) << "the menu shows";

@@ -1,4 +1,4 @@
-#include "frontend/report.hpp"
+#include "image/report.hpp"
 
 #include "core/register_names.hpp"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "frontend/symbol_table.hpp"
+#include "image/symbol_table.hpp"
 
 #include <cstdint>
 #include <span>

@@ -3,10 +3,11 @@
 // The front end implements WindowMachine over its run; the window reads the
 // panel and the sound, feeds button holds and says how far to run. The
 // machine never calls the window.
-#include "devices/board.hpp"
+#include "board/board.hpp"
 
 #include <cstdint>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ public:
     virtual void takeSound(std::vector<int16_t>& out) = 0;
     // Saves the panel at 1× as PNG; returns an error text, empty on success.
     virtual std::string savePanel(const std::string& path) = 0;
+    // The whole machine now, as a snapshot file's bytes.
+    virtual std::vector<uint8_t> snapshot() = 0;
+    // Back to a snapshot taken of this image; the sound is followed on from
+    // there. Returns an error text (nothing changed), empty on success.
+    virtual std::string restore(std::span<const uint8_t> snapshot) = 0;
 };
 
 struct WindowSettings {
@@ -38,6 +44,8 @@ struct WindowSettings {
     double speed = 1; // emulated seconds per wall second; 0: as fast as it goes
     std::string title = "console-emu";
     std::string shotDirectory = ".";
+    std::string stateDirectory; // the save-state slots of this image; empty: none
+    std::string keySettings;    // the key settings file (see key_settings.hpp); empty: defaults
 };
 
 } // namespace emu

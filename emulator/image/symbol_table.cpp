@@ -1,4 +1,4 @@
-#include "frontend/symbol_table.hpp"
+#include "image/symbol_table.hpp"
 
 #include <algorithm>
 #include <cstdio>

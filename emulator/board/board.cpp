@@ -1,4 +1,6 @@
-#include "devices/board.hpp"
+#include "board/board.hpp"
+
+#include "board/snapshot.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -35,16 +37,6 @@ constexpr BusResult kDone{false, 0};
 unsigned apbSlot(uint32_t base) { return (base - kApbBase) >> kApbWindowShift; }
 } // namespace
 
-std::optional<Button> buttonNamed(std::string_view name) {
-    static constexpr std::array<std::string_view, kButtonCount> names = {
-        "a", "b", "c", "up", "down", "left", "right", "flash", "reset"};
-    for (unsigned b = 0; b < kButtonCount; ++b)
-        if (std::equal(name.begin(), name.end(), names[b].begin(), names[b].end(),
-                       [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == y; }))
-            return static_cast<Button>(b);
-    return std::nullopt;
-}
-
 Board::Board(uint32_t rtcStart)
     : flash_(kFlashSize, 0xFF), ram_(kRamSize, 0), ram1_(kRam1Size, 0),
       usbRam_(kUsbRamSize, 0), regions_{{
@@ -75,6 +67,7 @@ Board::~Board() = default;
 
 void Board::powerOn() {
     BootRom::checkValidCode(flash_);
+    imageHash_ = emu::imageHash(flash_);
     cpu_->reset();
 }
 

@@ -1,6 +1,6 @@
-#include "frontend/image_loader.hpp"
+#include "image/image_loader.hpp"
 
-#include "devices/board.hpp"
+#include "board/board.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -17,7 +17,9 @@
 #include "lcd/lcd_bus.hpp"
 #include "lcd/lcd_controller.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,8 +32,16 @@ namespace emu {
 enum class Button { A, B, C, Up, Down, Left, Right, Flash, Reset };
 constexpr unsigned kButtonCount = 9;
 // A button by its name (A, B, C, Up, Down, Left, Right, Flash, Reset), in
-// any case.
-std::optional<Button> buttonNamed(std::string_view name);
+// any case. (Inline: the window module has it without the board.)
+inline std::optional<Button> buttonNamed(std::string_view name) {
+    static constexpr std::array<std::string_view, kButtonCount> names = {
+        "a", "b", "c", "up", "down", "left", "right", "flash", "reset"};
+    for (unsigned b = 0; b < kButtonCount; ++b)
+        if (std::equal(name.begin(), name.end(), names[b].begin(), names[b].end(),
+                       [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == y; }))
+            return static_cast<Button>(b);
+    return std::nullopt;
+}
 
 // The console: the chip's memories and peripherals mapped onto the core's
 // bus, the buttons and the LCD on their pins, and the core itself.
@@ -64,6 +74,8 @@ public:
     // (the flash does not change later, so no later reset finds otherwise).
     std::span<uint8_t> flash() { return flash_; }
     void powerOn();
+    // A hash of the flash as it was at power-on (see snapshot.hpp).
+    uint64_t imageHash() const { return imageHash_; }
 
     // Runs the machine until emulated time `ns` (since power-on), until the
     // program faults or exits, or until the core's execution observer halts
@@ -97,6 +109,20 @@ public:
     BusResult write(uint32_t address, unsigned size, uint32_t value) override;
     // InterruptLines
     void setIrqLine(unsigned irq, bool asserted) override;
+
+    // The whole machine for a snapshot (see core/machine_state.hpp): the
+    // memories, the core, every device, the LCD controller and its panel,
+    // the pins and the buttons. Each part lists its own fields; a part that
+    // gains state adds it to its list and to this one (and the snapshot
+    // format's version goes up). Restore only into a board built the same
+    // way (another image's flash is overwritten too).
+    template <class Archive>
+    void state(Archive& a) {
+        a(std::span(flash_), std::span(ram_), std::span(ram1_), std::span(usbRam_),
+          std::span(rom_.bytes(), BootRom::kSize), *cpu_, held_, heldNs_, timeBase_, pins_, pint_, syscon_,
+          iocon_, gpio_, rtc_, timer0_, timer1_, usart_, flashConfig_, lcd_, pressed_, resetPinPending_,
+          resets_, stop_);
+    }
 
 private:
     // IapMemory
@@ -150,6 +176,7 @@ private:
     bool resetPinPending_ = false;
     unsigned resets_ = 0;
     Stop stop_ = Stop::Reached;
+    uint64_t imageHash_ = 0;
 };
 
 } // namespace emu
