@@ -112,7 +112,7 @@ public:
     void setIrqLine(unsigned irq, bool asserted) override;
 
     // The whole machine for a snapshot (see core/machine_state.hpp): the
-    // memories, the core, every device, the LCD controller and its panel,
+    // memories (the EEPROM too), the core, every device, the LCD controller and its panel,
     // the pins and the buttons. Each part lists its own fields; a part that
     // gains state adds it to its list and to this one (and the snapshot
     // format's version goes up). Restore only into a board built the same
@@ -121,8 +121,8 @@ public:
     void state(Archive& a) {
         a(std::span(flash_), std::span(ram_), std::span(ram1_), std::span(usbRam_),
           std::span(rom_.bytes(), BootRom::kSize), *cpu_, held_, heldNs_, timeBase_, pins_, pint_, syscon_,
-          iocon_, gpio_, rtc_, timer0_, timer1_, usart_, flashConfig_, lcd_, pressed_, resetPinPending_,
-          resets_, stop_);
+          iocon_, gpio_, rtc_, timer0_, timer1_, usart_, flashConfig_, eeprom_, iap_, lcd_, pressed_,
+          resetPinPending_, resets_, stop_);
     }
 
 private:

@@ -19,7 +19,7 @@ namespace emu {
 //   check      u64, FNV-1a of those bytes
 // all little-endian. The state's layout is the parts' field lists in order
 // (see machine_state.hpp); any change of a list is a new version.
-constexpr uint32_t kSnapshotVersion = 1;
+constexpr uint32_t kSnapshotVersion = 2;
 
 // What ties a snapshot to its image: a hash of the flash as loaded, before
 // the program runs.

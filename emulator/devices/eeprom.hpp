@@ -33,6 +33,14 @@ public:
     // Goes up with every change of the cells, for what keeps them elsewhere.
     uint64_t changeCount() const { return changes_; }
 
+    // For a snapshot (core/machine_state.hpp): the cells. Read back, they
+    // count as a change, so that what keeps them elsewhere follows.
+    template <class Archive>
+    void state(Archive& a) {
+        a(bytes_);
+        if constexpr (Archive::reading) ++changes_;
+    }
+
 private:
     std::array<uint8_t, kSize> bytes_;
     uint64_t changes_ = 0;

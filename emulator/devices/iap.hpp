@@ -67,6 +67,12 @@ public:
     // A chip reset abandons the work in progress.
     void reset() { work_ = {}; }
 
+    // For a snapshot: the command in progress, between two of its waits.
+    template <class Archive>
+    void state(Archive& a) {
+        a(resultAddress_, work_.kind, work_.command, work_.done, work_.passes, work_.page);
+    }
+
 private:
     enum class Work { None, WritePage, Read };
     struct Command {

@@ -90,7 +90,8 @@ EepromFile::EepromFile(std::string path, Eeprom& eeprom)
 
 void EepromFile::update(uint64_t nowNs) {
     if (eeprom_.changeCount() == writtenChanges_) return;
-    if (dueNs_ == UINT64_MAX) dueNs_ = nowNs + kWriteDelayNs;
+    // (Earlier than it was set when the machine went back in time, a snapshot restored.)
+    if (dueNs_ == UINT64_MAX || dueNs_ > nowNs + kWriteDelayNs) dueNs_ = nowNs + kWriteDelayNs;
     if (nowNs >= dueNs_) write();
 }
 

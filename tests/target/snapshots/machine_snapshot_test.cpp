@@ -2,7 +2,8 @@
 // from. Snapshots are taken at every step of a stretch of a run, among them
 // steps that end just after an exception entry, in the middle of a pixel's
 // write strobe and in the middle of a change of the sound output, and before
-// a button press that a pin interrupt hears; each is
+// a button press that a pin interrupt hears, and in the middle of an EEPROM
+// write, inside the boot ROM's wait and across a page's programming; each is
 // restored into a fresh board that runs on to the stretch's end, where its
 // whole state (and its sound follower's) equals that of the run that was
 // never interrupted, and its samples are the tail of that run's.
@@ -69,6 +70,8 @@ struct Moments {
     unsigned pixelStrobes = 0;     // WR low while GRAM data is selected
     unsigned soundChanges = 0;     // the sound output changed in the last step (less than its settle time)
     unsigned pressesHeard = 0;     // the press changes the end (the program has heard it)
+    unsigned iapWaits = 0;         // the core in the boot ROM's wait loop of an IAP command
+    unsigned eepromChanges = 0;    // the EEPROM changed in the last step (a page erased or programmed)
 };
 
 struct Stretch {
@@ -98,6 +101,7 @@ TEST_P(MachineSnapshot, EveryStepResumesToTheSameEnd) {
     auto walker = std::make_unique<Machine>(s.image, s.press);
     walker->runTo(s.fromNs);
     unsigned lastSound = soundValue(walker->board);
+    uint64_t lastEeprom = walker->board.eeprom().changeCount();
     for (uint64_t t = s.fromNs; t < s.toNs; t += s.stepNs) {
         walker->runTo(t);
         emu::Cpu& cpu = walker->board.cpu();
@@ -111,6 +115,10 @@ TEST_P(MachineSnapshot, EveryStepResumesToTheSameEnd) {
         const unsigned sound = soundValue(walker->board);
         if (sound != lastSound) ++seen.soundChanges;
         lastSound = sound;
+        const uint32_t pc = cpu.reg(15);
+        if (pc >= emu::BootRom::kIapCode && pc < emu::BootRom::kIapCode + 0x18) ++seen.iapWaits;
+        if (walker->board.eeprom().changeCount() != lastEeprom) ++seen.eepromChanges;
+        lastEeprom = walker->board.eeprom().changeCount();
 
         const std::vector<uint8_t> snapshot = walker->snapshot();
         auto resumed = std::make_unique<Machine>(s.image, s.press);
@@ -129,10 +137,14 @@ TEST_P(MachineSnapshot, EveryStepResumesToTheSameEnd) {
     EXPECT_GE(seen.pixelStrobes, s.least.pixelStrobes);
     EXPECT_GE(seen.soundChanges, s.least.soundChanges);
     EXPECT_GE(seen.pressesHeard, s.least.pressesHeard);
+    EXPECT_GE(seen.iapWaits, s.least.iapWaits);
+    EXPECT_GE(seen.eepromChanges, s.least.eepromChanges);
 }
 
 // The demo draws; the sound image plays from its timer's interrupt; the
-// snake's title hears A through a pin interrupt.
+// snake's title hears A through a pin interrupt; the EEPROM counter programs
+// page 0 until about 3 ms, pauses with the count there, and writes it again
+// from about 13 ms on (erasing it first).
 const Stretch kStretches[] = {
     {"Demo", PROGRAM_IMAGE, 600 * kMilli, 603 * kMilli, 7 * kMicro + 3, 606 * kMilli, {.pixelStrobes = 10}},
     {"Sound",
@@ -150,6 +162,13 @@ const Stretch kStretches[] = {
      1010 * kMilli,
      {.pressesHeard = 1},
      {emu::Button::A, 995 * kMilli, 1000 * kMilli}},
+    {"EepromWrites",
+     EEPROM_COUNTER_IMAGE,
+     2 * kMilli,
+     17 * kMilli,
+     97 * kMicro + 3,
+     18 * kMilli,
+     {.iapWaits = 10, .eepromChanges = 2}},
 };
 INSTANTIATE_TEST_SUITE_P(Images, MachineSnapshot, testing::ValuesIn(kStretches),
                          [](const testing::TestParamInfo<Stretch>& info) { return info.param.name; });
