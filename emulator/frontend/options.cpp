@@ -15,9 +15,6 @@ namespace emu {
 namespace {
 constexpr uint64_t kNanosPerMilli = 1'000'000;
 
-// The options that may be given more than once; any other only once.
-const std::set<std::string> kRepeatable = {"--press", "--shot", "--snapshot", "--load", "--record"};
-
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -149,7 +146,121 @@ uint16_t parsePort(const std::string& text) {
     if (port == 0 || port > 65535) throw UsageError("--gdb " + text + ": a port from 1 to 65535");
     return uint16_t(port);
 }
+
+using Value = const std::string&;
+
+constexpr OptionEntry kOptions[] = {
+    {"--ms", nullptr, Takes::Value, "T", "emulated milliseconds to run (default 3000)",
+     [](Options& o, Value v) { o.runNs = parseMillis(v, "--ms"); }},
+    {"--press", nullptr, Takes::RepeatedValue, "BTN@T0-T1",
+     "hold a button from T0 to T1 ms; repeatable;\n"
+     "A, B, C, Up, Down, Left, Right, Flash, Reset",
+     [](Options& o, Value v) { o.presses.push_back(parsePress(v)); }},
+    {"--shot", nullptr, Takes::RepeatedValue, "FILE.png@T", "save the panel at T ms; repeatable",
+     [](Options& o, Value v) { o.shots.push_back(parseFileAt("--shot", v, "FILE.png")); }},
+    {"--snapshot", nullptr, Takes::RepeatedValue, "FILE@T", "save the whole machine at T ms; repeatable",
+     [](Options& o, Value v) { o.snapshots.push_back(parseFileAt("--snapshot", v, "FILE")); }},
+    {"--resume", nullptr, Takes::Value, "FILE",
+     "start from a snapshot instead of power-on; times\n"
+     "stay those since power-on",
+     [](Options& o, Value v) { o.resume = v; }},
+    {"--rtc", nullptr, Takes::Value, "N", "the real-time clock's count at power-on (seconds)",
+     [](Options& o, Value v) { o.rtcStart = parseUnsigned32(v, "--rtc"); }},
+    {"--trace-lcd", nullptr, Takes::Value, "FILE",
+     "write the LCD controller's register writes and\n"
+     "pixel runs to FILE as text",
+     [](Options& o, Value v) { o.traceLcd = v; }},
+    {"--semihosting", nullptr, Takes::Nothing, "",
+     "serve ARM semihosting (BKPT 0xAB): output to\n"
+     "stdout, SYS_EXIT sets the exit code",
+     [](Options& o, Value) { o.semihosting = true; }},
+    {"--json", nullptr, Takes::Value, "FILE", "write a summary as JSON to FILE ('-': stdout)",
+     [](Options& o, Value v) { o.json = v; }},
+    {"--serial", nullptr, Takes::Value, "FILE",
+     "write the serial output to FILE as it is sent ('-':\n"
+     "stdout)",
+     [](Options& o, Value v) { o.serial = v; }},
+    {"--load", nullptr, Takes::RepeatedValue, "FILE@ADDR", "place a raw binary into flash at ADDR",
+     [](Options& o, Value v) { o.loads.push_back(parseLoad(v)); }},
+    {"--window", nullptr, Takes::Nothing, "",
+     "show the panel in a window, play the sound, take\n"
+     "the buttons from the keyboard and game controllers;\n"
+     "runs until the window closes unless --ms is given",
+     [](Options& o, Value) { o.window = true; }},
+    {"--scale", nullptr, Takes::Value, "N",
+     "the window's pixel size (default 3), or a\n"
+     "recording's (default 1)",
+     [](Options& o, Value v) {
+         const uint32_t scale = parseUnsigned32(v, "--scale");
+         if (scale < 1 || scale > 16) throw UsageError("--scale: expected a whole factor from 1 to 16");
+         o.scale = scale;
+     }},
+    {"--speed", nullptr, Takes::Value, "X",
+     "emulated seconds per real second in the window\n"
+     "(default 1), or max",
+     [](Options& o, Value v) { o.speed = parseSpeed(v); }},
+    {"--wav", nullptr, Takes::Value, "FILE", "write the sound output as a 44.1 kHz WAV file",
+     [](Options& o, Value v) { o.wav = v; }},
+    {"--record", nullptr, Takes::RepeatedValue, "FILE@T0-T1",
+     "the panel from T0 to T1 ms as a video at 50 frames\n"
+     "per emulated second: FILE.gif or FILE.mp4",
+     [](Options& o, Value v) { o.recordings.push_back(parseRecording(v)); }},
+    {"--gdb", nullptr, Takes::Value, "PORT",
+     "serve GDB on 127.0.0.1:PORT; the chip waits halted at\n"
+     "its reset entry; without --ms the run lasts until GDB\n"
+     "kills the program",
+     [](Options& o, Value v) { o.gdbPort = parsePort(v); }},
+    {"--profile", nullptr, Takes::Value, "FILE[@T0-T1]",
+     "write the cycles per function and call stack, in the\n"
+     "callgrind format (folded stacks for FILE.folded)",
+     [](Options& o, Value v) { o.profile = parseWindowedFile("--profile", v, false); }},
+    {"--trace", nullptr, Takes::Value, "FILE@T0-T1", "write every instruction run from T0 to T1 ms",
+     [](Options& o, Value v) { o.trace = parseWindowedFile("--trace", v, true); }},
+    {"--eeprom", nullptr, Takes::Value, "FILE",
+     "keep the chip's EEPROM in FILE (4096 bytes, created\n"
+     "erased); the window keeps one per image unless given",
+     [](Options& o, Value v) { o.eeprom = v; }},
+    {"--coverage", nullptr, Takes::Value, "FILE", "write the source lines the run executed, lcov format",
+     [](Options& o, Value v) { o.coverage = v; }},
+    {"--check-memory", nullptr, Takes::Nothing, "",
+     "stop at an access into a freed block or past a block's\n"
+     "end, or a double or foreign free (the C library's\n"
+     "allocator followed by its symbols)",
+     [](Options& o, Value) { o.checkMemory = true; }},
+    {"--help", "-h", Takes::Nothing, "", "this text", [](Options& o, Value) { o.help = true; }},
+};
+
+const OptionEntry* optionNamed(const std::string& arg) {
+    for (const OptionEntry& entry : kOptions)
+        if (arg == entry.name || (entry.shortName && arg == entry.shortName)) return &entry;
+    return nullptr;
+}
+
+std::string makeUsageText() {
+    size_t column = 0;
+    for (const OptionEntry& entry : kOptions) column = std::max(column, entry.usage().size());
+    const std::string indent(2 + column + 1, ' ');
+    std::string text = "usage: console-emu [options] IMAGE\n"
+                       "Runs a firmware image (an ELF file or a raw binary at flash address 0)\n"
+                       "on the emulated console, without a window unless --window is given.\n"
+                       "\n";
+    for (const OptionEntry& entry : kOptions) {
+        const std::string usage = entry.usage();
+        text += "  " + usage + std::string(column - usage.size() + 1, ' ');
+        for (const char* c = entry.help; *c; ++c) text += *c == '\n' ? "\n" + indent : std::string(1, *c);
+        text += '\n';
+    }
+    return text + "\n"
+                  "Times are in emulated ms since power-on, with up to six decimals.\n"
+                  "Exit code: 0 when the run ends, the program's status with --semihosting\n"
+                  "(1 for a status of 2, 3, below 0 or above 255), 2 for bad input,\n"
+                  "3 when the program faults.\n";
+}
 } // namespace
+
+std::string OptionEntry::usage() const { return *valueForm ? std::string(name) + " " + valueForm : name; }
+
+std::span<const OptionEntry> optionTable() { return kOptions; }
 
 void requireWritten(const std::ostream& stream, const std::string& what) {
     if (!stream)
@@ -182,95 +293,39 @@ uint64_t parseMillis(const std::string& text, const std::string& what) {
 Options parseOptions(std::span<const std::string> args) {
     Options options;
     bool haveImage = false;
-    bool haveMs = false;
-    std::set<std::string> seen;
+    std::set<std::string> seen; // the options given, except the repeatable ones
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
-        std::string value;
-        bool inlineValue = false;
+        std::optional<std::string> inlineValue;
         if (arg.rfind("--", 0) == 0) {
-            auto eq = arg.find('=');
-            if (eq != std::string::npos) {
-                value = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-                inlineValue = true;
+            if (const auto eq = arg.find('='); eq != std::string::npos) {
+                inlineValue = arg.substr(eq + 1);
+                arg.resize(eq);
             }
-            if (!kRepeatable.contains(arg) && !seen.insert(arg).second)
-                throw UsageError(arg + " is given more than once");
         }
-        auto takeValue = [&]() -> std::string {
-            if (inlineValue) return value;
-            if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
-            return args[++i];
-        };
-        auto noValue = [&] {
-            if (inlineValue) throw UsageError(arg + " takes no value");
-        };
-
-        if (arg == "--help" || arg == "-h") {
-            noValue();
-            options.help = true;
-        } else if (arg == "--ms") {
-            options.runNs = parseMillis(takeValue(), "--ms");
-            haveMs = true;
-        } else if (arg == "--press") {
-            options.presses.push_back(parsePress(takeValue()));
-        } else if (arg == "--shot") {
-            options.shots.push_back(parseFileAt(arg, takeValue(), "FILE.png"));
-        } else if (arg == "--snapshot") {
-            options.snapshots.push_back(parseFileAt(arg, takeValue(), "FILE"));
-        } else if (arg == "--resume") {
-            options.resume = takeValue();
-        } else if (arg == "--rtc") {
-            options.rtcStart = parseUnsigned32(takeValue(), "--rtc");
-        } else if (arg == "--trace-lcd") {
-            options.traceLcd = takeValue();
-        } else if (arg == "--semihosting") {
-            noValue();
-            options.semihosting = true;
-        } else if (arg == "--json") {
-            options.json = takeValue();
-        } else if (arg == "--serial") {
-            options.serial = takeValue();
-        } else if (arg == "--load") {
-            options.loads.push_back(parseLoad(takeValue()));
-        } else if (arg == "--window") {
-            noValue();
-            options.window = true;
-        } else if (arg == "--scale") {
-            uint32_t scale = parseUnsigned32(takeValue(), "--scale");
-            if (scale < 1 || scale > 16) throw UsageError("--scale: expected a whole factor from 1 to 16");
-            options.scale = scale;
-        } else if (arg == "--speed") {
-            options.speed = parseSpeed(takeValue());
-        } else if (arg == "--wav") {
-            options.wav = takeValue();
-        } else if (arg == "--record") {
-            options.recordings.push_back(parseRecording(takeValue()));
-        } else if (arg == "--gdb") {
-            options.gdbPort = parsePort(takeValue());
-        } else if (arg == "--profile") {
-            options.profile = parseWindowedFile(arg, takeValue(), false);
-        } else if (arg == "--trace") {
-            options.trace = parseWindowedFile(arg, takeValue(), true);
-        } else if (arg == "--eeprom") {
-            options.eeprom = takeValue();
-        } else if (arg == "--coverage") {
-            options.coverage = takeValue();
-        } else if (arg == "--check-memory") {
-            options.checkMemory = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            throw UsageError("unknown option " + arg + " (see --help)");
-        } else if (haveImage) {
-            throw UsageError("more than one image given: " + options.image + " and " + arg);
-        } else {
+        const OptionEntry* entry = optionNamed(arg);
+        if (!entry) {
+            if (arg.size() > 1 && arg[0] == '-') throw UsageError("unknown option " + arg + " (see --help)");
+            if (haveImage) throw UsageError("more than one image given: " + options.image + " and " + arg);
             options.image = arg;
             haveImage = true;
+            continue;
+        }
+        if (entry->takes != Takes::RepeatedValue && arg.rfind("--", 0) == 0 && !seen.insert(arg).second)
+            throw UsageError(arg + " is given more than once");
+        if (entry->takes == Takes::Nothing) {
+            if (inlineValue) throw UsageError(arg + " takes no value");
+            entry->set(options, "");
+        } else if (inlineValue) {
+            entry->set(options, *inlineValue);
+        } else {
+            if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
+            entry->set(options, args[++i]);
         }
     }
     if (options.help) return options;
     if (!haveImage) throw UsageError("no image given (see --help)");
-    if ((options.window || options.gdbPort) && !haveMs) options.runNs = Options::kForever;
+    if ((options.window || options.gdbPort) && !seen.contains("--ms")) options.runNs = Options::kForever;
     for (const Shot& shot : options.shots)
         if (shot.atNs > options.runNs) throw UsageError("--shot " + shot.file + ": its time is beyond --ms");
     for (const Shot& snapshot : options.snapshots)
@@ -288,54 +343,8 @@ Options parseOptions(std::span<const std::string> args) {
 }
 
 const char* usageText() {
-    return "usage: console-emu [options] IMAGE\n"
-           "Runs a firmware image (an ELF file or a raw binary at flash address 0)\n"
-           "on the emulated console, without a window unless --window is given.\n"
-           "\n"
-           "  --ms T                 emulated milliseconds to run (default 3000)\n"
-           "  --press BTN@T0-T1      hold a button from T0 to T1 ms; repeatable;\n"
-           "                         A, B, C, Up, Down, Left, Right, Flash, Reset\n"
-           "  --shot FILE.png@T      save the panel at T ms; repeatable\n"
-           "  --snapshot FILE@T      save the whole machine at T ms; repeatable\n"
-           "  --resume FILE          start from a snapshot instead of power-on; times\n"
-           "                         stay those since power-on\n"
-           "  --rtc N                the real-time clock's count at power-on (seconds)\n"
-           "  --trace-lcd FILE       write the LCD controller's register writes and\n"
-           "                         pixel runs to FILE as text\n"
-           "  --semihosting          serve ARM semihosting (BKPT 0xAB): output to\n"
-           "                         stdout, SYS_EXIT sets the exit code\n"
-           "  --json FILE            write a summary as JSON to FILE ('-': stdout)\n"
-           "  --serial FILE          write the serial output to FILE as it is sent ('-':\n"
-           "                         stdout)\n"
-           "  --load FILE@ADDR       place a raw binary into flash at ADDR\n"
-           "  --window               show the panel in a window, play the sound, take\n"
-           "                         the buttons from the keyboard and game controllers;\n"
-           "                         runs until the window closes unless --ms is given\n"
-           "  --scale N              the window's pixel size (default 3), or a\n"
-           "                         recording's (default 1)\n"
-           "  --speed X              emulated seconds per real second in the window\n"
-           "                         (default 1), or max\n"
-           "  --wav FILE             write the sound output as a 44.1 kHz WAV file\n"
-           "  --record FILE@T0-T1    the panel from T0 to T1 ms as a video at 50 frames\n"
-           "                         per emulated second: FILE.gif or FILE.mp4\n"
-           "  --gdb PORT             serve GDB on 127.0.0.1:PORT; the chip waits halted at\n"
-           "                         its reset entry; without --ms the run lasts until GDB\n"
-           "                         kills the program\n"
-           "  --profile FILE[@T0-T1] write the cycles per function and call stack, in the\n"
-           "                         callgrind format (folded stacks for FILE.folded)\n"
-           "  --trace FILE@T0-T1     write every instruction run from T0 to T1 ms\n"
-           "  --eeprom FILE          keep the chip's EEPROM in FILE (4096 bytes, created\n"
-           "                         erased); the window keeps one per image unless given\n"
-           "  --coverage FILE        write the source lines the run executed, lcov format\n"
-           "  --check-memory         stop at an access into a freed block or past a block's\n"
-           "                         end, or a double or foreign free (the C library's\n"
-           "                         allocator followed by its symbols)\n"
-           "  --help                 this text\n"
-           "\n"
-           "Times are in emulated ms since power-on, with up to six decimals.\n"
-           "Exit code: 0 when the run ends, the program's status with --semihosting\n"
-           "(1 for a status of 2, 3, below 0 or above 255), 2 for bad input,\n"
-           "3 when the program faults.\n";
+    static const std::string text = makeUsageText();
+    return text.c_str();
 }
 
 } // namespace emu

@@ -88,6 +88,26 @@ struct Options {
     bool help = false;
 };
 
+// What an option takes after its name.
+enum class Takes { Nothing, Value, RepeatedValue };
+
+// One command-line option. The parser walks these, --help is made from them,
+// and the READMEs' option tables are checked against them.
+struct OptionEntry {
+    const char* name;      // "--ms"
+    const char* shortName; // another spelling, or nullptr
+    Takes takes;
+    const char* valueForm; // the value as --help shows it ("T"), "" for Nothing
+    const char* help;      // --help's text, its lines separated by '\n'
+    void (*set)(Options& options, const std::string& value);
+
+    // The name with the value's form: "--ms T".
+    std::string usage() const;
+};
+
+// Every option, in --help's order.
+std::span<const OptionEntry> optionTable();
+
 // Parses the arguments after the program name. Throws UsageError.
 Options parseOptions(std::span<const std::string> args);
 

@@ -99,6 +99,7 @@ TEST(OptionsTest, BadInputIsOneLineAndExitCode2) {
         {"--speed", "0", "x.elf"},
         {"--speed", "fast", "x.elf"},
         {"--window=yes", "x.elf"},
+        {"--check-memory=yes", "x.elf"},
         {"--record", "clip.avi@0-10", "x.elf"},
         {"--record", "clip@0-10", "x.elf"},
         {"--record", "clip.gif@10-10", "x.elf"},
@@ -179,12 +180,42 @@ TEST(OptionsTest, OutputsAreDistinctAndSingleOptionsOnce) {
                            "--json", "-", "--ms", "100", "--profile", "p", "--trace", "t@99-100", "x.elf"}));
 }
 
+// A flag given a value, or an option missing its value at the end, is
+// refused with the option named, whichever option it is.
+TEST(OptionsTest, AValueWhereNoneGoesOrNoneWhereOneMustIsRefused) {
+    for (const OptionEntry& entry : optionTable()) {
+        const std::string name = entry.name;
+        const bool flag = entry.takes == Takes::Nothing;
+        const std::string expected = name + (flag ? " takes no value" : " needs a value");
+        try {
+            parse(flag ? std::vector<std::string>{name + "=yes", "x.elf"}
+                       : std::vector<std::string>{"x.elf", name});
+            ADD_FAILURE() << expected << ": accepted";
+        } catch (const UsageError& e) {
+            EXPECT_EQ(e.what(), expected);
+        }
+    }
+}
+
+TEST(OptionsTest, RepeatableOptionsKeepEveryValue) {
+    const Options o = parse({"--snapshot", "a@1", "--snapshot=b@2", "--load", "f.bin@0x100", "--load",
+                             "g.bin@0x200", "--record", "v.gif@0-20", "--record", "w.gif@0-20", "x.elf"});
+    ASSERT_EQ(o.snapshots.size(), 2u);
+    EXPECT_EQ(o.snapshots[1].file, "b");
+    EXPECT_EQ(o.snapshots[1].atNs, 2'000'000u);
+    ASSERT_EQ(o.loads.size(), 2u);
+    EXPECT_EQ(o.loads[1].address, 0x200u);
+    EXPECT_EQ(o.recordings.size(), 2u);
+}
+
 TEST(OptionsTest, HelpGoesToStandardOutput) {
     std::ostringstream out, err;
     std::vector<std::string> args{"--help"};
     EXPECT_EQ(runConsoleEmu(args, out, err), 0);
     EXPECT_NE(out.str().find("--press BTN@T0-T1"), std::string::npos);
     EXPECT_TRUE(err.str().empty());
+    EXPECT_TRUE(parse({"-h"}).help);
+    EXPECT_TRUE(parse({"--help", "--ms", "5"}).help); // no image needed
 }
 
 } // namespace
