@@ -104,7 +104,8 @@ std::string memoryEntry(const char* type, uint32_t start, uint32_t length, uint3
 }
 } // namespace
 
-BoardTarget::BoardTarget(Board& board, ObserverList& observers) : board_(board), observers_(observers) {
+BoardTarget::BoardTarget(Board& board, ButtonHolds& holds, ObserverList& observers)
+    : board_(board), holds_(holds), observers_(observers) {
     protection_ = protectionAt(board.cpu());
     if (protection_) running_ = true; // no debugger can stop it
 }
@@ -334,7 +335,7 @@ void BoardTarget::releaseButtons() {
     const uint64_t now = board_.nanos();
     std::erase_if(releases_, [&](const Release& r) {
         if (r.atNs > now) return false;
-        board_.setButton(r.button, false);
+        holds_.hold(r.button, ButtonHolds::Source::Debugger, r.holder, false);
         return true;
     });
 }
@@ -403,8 +404,9 @@ std::string BoardTarget::monitor(std::string_view command) {
             ms == 0 || ms > 1'000'000'000)
             return "usage: monitor press BUTTON MS (A, B, C, Up, Down, Left, Right, Flash, Reset; MS > 0)\n";
         changed();
-        board_.setButton(*button, true);
-        releases_.push_back({*button, board_.nanos() + ms * 1'000'000});
+        const uint64_t holder = presses_++;
+        holds_.hold(*button, ButtonHolds::Source::Debugger, holder, true);
+        releases_.push_back({*button, holder, board_.nanos() + ms * 1'000'000});
         return {};
     }
     if (command == "eeprom") return eepromText(board_.eeprom());

@@ -2,6 +2,7 @@
 #include "debug/execution_history.hpp"
 #include "debug/gdb_target.hpp"
 #include "board/board.hpp"
+#include "board/button_holds.hpp"
 
 #include <optional>
 #include <set>
@@ -28,7 +29,8 @@ public:
     // Off steps into handlers.
     enum class MaskIsr { Auto, On, Off };
 
-    BoardTarget(Board& board, ObserverList& observers);
+    // `monitor press` holds buttons among `holds`.
+    BoardTarget(Board& board, ButtonHolds& holds, ObserverList& observers);
     ~BoardTarget() override;
 
     // The program runs: resumed by the debugger, after `monitor reset run`,
@@ -79,7 +81,7 @@ private:
     };
     struct Release {
         Button button;
-        uint64_t atNs;
+        uint64_t holder, atNs;
     };
     gdb::StopEvent stop(gdb::StopEvent event);
     gdb::StopEvent goBack(bool step);
@@ -94,12 +96,14 @@ private:
     std::string registerCommand(std::string_view name);
 
     Board& board_;
+    ButtonHolds& holds_;
     ObserverList& observers_;
     bool observing_ = false;
     const char* protection_ = nullptr;
     std::set<uint32_t> breakpoints_;
     std::vector<Watch> watches_;
     std::vector<Release> releases_; // of `monitor press`
+    uint64_t presses_ = 0;          // `monitor press` so far: each is a holder of its own
     bool running_ = false, firstInstruction_ = false, stepDone_ = false;
     Resume resume_;
     MaskIsr maskIsr_ = MaskIsr::Auto;

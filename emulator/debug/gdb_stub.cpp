@@ -12,8 +12,8 @@ constexpr uint64_t kSliceNs = 2'000'000;
 std::string refusal(const std::string& why) { return std::string("+").append(gdb::Session::frame("E." + why)); }
 } // namespace
 
-GdbStub::GdbStub(Board& board, ObserverList& observers, uint16_t port)
-    : board_(board), target_(board, observers),
+GdbStub::GdbStub(Board& board, ButtonHolds& holds, ObserverList& observers, uint16_t port)
+    : board_(board), target_(board, holds, observers),
       link_(port, refusal("console-emu: another debugger is connected")) {}
 
 void GdbStub::service(uint64_t ns, int waitMs) {

@@ -14,7 +14,8 @@ namespace emu {
 // again (the chip halts where it is); one at a time.
 class GdbStub {
 public:
-    GdbStub(Board& board, ObserverList& observers, uint16_t port); // throws ListenError
+    // The debugger holds buttons (`monitor press`) among `holds`.
+    GdbStub(Board& board, ButtonHolds& holds, ObserverList& observers, uint16_t port); // throws ListenError
 
     // One turn of a front-end loop: serves what the debugger sent (waiting
     // up to waitMs for it while the program is halted), then, while the

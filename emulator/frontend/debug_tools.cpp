@@ -6,7 +6,8 @@ namespace {
 bool folded(const std::string& file) { return file.ends_with(".folded"); }
 } // namespace
 
-DebugTools::DebugTools(const Options& options, Board& board, const SymbolTable& symbols, std::ostream& err)
+DebugTools::DebugTools(const Options& options, Board& board, ButtonHolds& holds, const SymbolTable& symbols,
+                       std::ostream& err)
     : options_(options), board_(board), observers_(board.cpu()) {
     if (options.profile) {
         profileFile_.open(options.profile->file);
@@ -34,7 +35,7 @@ DebugTools::DebugTools(const Options& options, Board& board, const SymbolTable& 
     }
     if (options.gdbPort) {
         try {
-            gdb_ = std::make_unique<GdbStub>(board, observers_, *options.gdbPort);
+            gdb_ = std::make_unique<GdbStub>(board, holds, observers_, *options.gdbPort);
         } catch (const ListenError& e) {
             throw UsageError(e.what());
         }

@@ -1,4 +1,5 @@
 #pragma once
+#include "board/button_holds.hpp"
 #include "debug/coverage.hpp"
 #include "debug/gdb_stub.hpp"
 #include "debug/memory_checker.hpp"
@@ -21,7 +22,8 @@ class DebugTools {
 public:
     // Throws UsageError for a file that cannot be written or a port that
     // cannot be listened on.
-    DebugTools(const Options& options, Board& board, const SymbolTable& symbols, std::ostream& err);
+    DebugTools(const Options& options, Board& board, ButtonHolds& holds, const SymbolTable& symbols,
+               std::ostream& err);
 
     // The emulated times at which a profile or trace window opens or closes.
     std::vector<uint64_t> windowEdges() const;

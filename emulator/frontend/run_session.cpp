@@ -96,13 +96,14 @@ void RunSession::restore(std::span<const uint8_t> snapshot) {
     restoreSnapshot(*board_, snapshot, own);
     for (const ButtonPress& press : options_.presses)
         if (std::find(presses_.begin(), presses_.end(), press) == presses_.end()) presses_.push_back(press);
-    held_ = {};
+    holds_.forget();
+    holdScriptedPressesAt(takenNs_);
     schedule(true);
 }
 
 RunSession::RunSession(const Options& options, std::ostream& out, std::ostream& err)
     : options_(options), out_(out), err_(err), board_(std::make_unique<Board>(options.rtcStart)),
-      symbols_(loadImage(options.image, board_->flash())), presses_(options.presses) {
+      holds_(*board_), symbols_(loadImage(options.image, board_->flash())), presses_(options.presses) {
     for (const ExtraLoad& load : options.loads) loadRawAt(load.file, load.address, board_->flash());
     if (options.json) board_->lcd().keepFrameEnds(); // the summary lists them
     // A snapshot that does not fit is refused before any output is opened.
@@ -156,7 +157,7 @@ RunSession::RunSession(const Options& options, std::ostream& out, std::ostream& 
     } catch (const NoValidCode& e) {
         throw LoadError(options.image + ": " + e.what());
     }
-    tools_ = std::make_unique<DebugTools>(options, *board_, symbols_, err);
+    tools_ = std::make_unique<DebugTools>(options, *board_, holds_, symbols_, err);
     if (options.resume) {
         try {
             restore(resumeFrom);
@@ -180,14 +181,16 @@ RunSession::RunSession(const Options& options, std::ostream& out, std::ostream& 
     }
 }
 
-// The events in time order, the snapshots last among those of one time;
+// The events in time order; among those of one time the presses before the
+// releases (a press that ends where the next begins holds the button on
+// through), the snapshots last;
 // after a restore, from the first one not yet due at the snapshot's time.
 void RunSession::schedule(bool restored) {
     events_.clear();
-    for (size_t i = 0; i < presses_.size(); ++i) {
-        events_.push_back({presses_[i].fromNs, Event::Kind::ButtonEdge, i});
-        events_.push_back({presses_[i].toNs, Event::Kind::ButtonEdge, i});
-    }
+    for (size_t i = 0; i < presses_.size(); ++i)
+        events_.push_back({presses_[i].fromNs, Event::Kind::ButtonDown, i});
+    for (size_t i = 0; i < presses_.size(); ++i)
+        events_.push_back({presses_[i].toNs, Event::Kind::ButtonUp, i});
     for (size_t i = 0; i < options_.shots.size(); ++i)
         events_.push_back({options_.shots[i].atNs, Event::Kind::Shot, i});
     for (uint64_t ns : tools_->windowEdges()) events_.push_back({ns, Event::Kind::WindowEdge, 0});
@@ -208,16 +211,15 @@ bool RunSession::ended() const { return tools_->over() || (board_->stopped() && 
 
 bool RunSession::over() const { return ended() || board_->nanos() >= options_.runNs; }
 
-// A button is down at `ns` when any of its press intervals [from, to) holds it.
-bool RunSession::scriptHolds(Button button, uint64_t ns) const {
-    return std::any_of(presses_.begin(), presses_.end(), [&](const ButtonPress& p) {
-        return p.button == button && p.fromNs <= ns && ns < p.toNs;
-    });
+// The presses whose interval [from, to) holds `ns` hold their buttons.
+void RunSession::holdScriptedPressesAt(uint64_t ns) {
+    for (size_t i = 0; i < presses_.size(); ++i)
+        if (presses_[i].fromNs <= ns && ns < presses_[i].toNs)
+            holds_.hold(presses_[i].button, ButtonHolds::Source::Script, i, true);
 }
 
 void RunSession::holdButton(Button button, bool held) {
-    held_[unsigned(button)] = held;
-    board_->setButton(button, held || scriptHolds(button, board_->nanos()));
+    holds_.hold(button, ButtonHolds::Source::Window, 0, held);
 }
 
 uint64_t RunSession::nextEventNs() const {
@@ -249,9 +251,9 @@ void RunSession::takeEventsAt(uint64_t ns) {
         const Event& event = events_[nextEvent_];
         if (event.kind == Event::Kind::WindowEdge) {
             tools_->atWindowEdge(ns);
-        } else if (event.kind == Event::Kind::ButtonEdge) {
-            Button button = presses_[event.index].button;
-            board_->setButton(button, scriptHolds(button, ns) || held_[unsigned(button)]);
+        } else if (event.kind == Event::Kind::ButtonDown || event.kind == Event::Kind::ButtonUp) {
+            holds_.hold(presses_[event.index].button, ButtonHolds::Source::Script, event.index,
+                        event.kind == Event::Kind::ButtonDown);
         } else if (event.kind == Event::Kind::Snapshot) {
             writeSnapshotFile(options_.snapshots[event.index].file, snapshot());
         } else {

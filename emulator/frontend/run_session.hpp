@@ -1,5 +1,6 @@
 #pragma once
 #include "board/board.hpp"
+#include "board/button_holds.hpp"
 #include "frontend/debug_tools.hpp"
 #include "frontend/eeprom_file.hpp"
 #include "image/image_loader.hpp"
@@ -35,8 +36,8 @@ public:
     bool advanceTo(uint64_t ns);
     bool over() const;
 
-    // A button held from outside (the window); it is down while the script
-    // or the outside holds it.
+    // A button held from outside (the window); it is down while the script,
+    // the debugger or the outside holds it.
     void holdButton(Button button, bool held);
 
     // A machine snapshot now (see board/snapshot.hpp): the board, the
@@ -61,7 +62,7 @@ private:
     struct Event {
         uint64_t ns;
         // WindowEdge: a profile or trace window
-        enum class Kind { ButtonEdge, Shot, WindowEdge, Snapshot } kind;
+        enum class Kind { ButtonDown, ButtonUp, Shot, WindowEdge, Snapshot } kind;
         size_t index; // into presses_, Options::shots or Options::snapshots
     };
     // The session's part of a snapshot.
@@ -71,7 +72,7 @@ private:
         void state(Archive& a);
     };
     void schedule(bool restored);
-    bool scriptHolds(Button button, uint64_t ns) const;
+    void holdScriptedPressesAt(uint64_t ns);
     uint64_t nextEventNs() const;
     void takeEventsAt(uint64_t ns);
     void pumpSound(bool end);
@@ -81,12 +82,12 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     std::unique_ptr<Board> board_;
+    ButtonHolds holds_; // scripted presses by their index in presses_
     SymbolTable symbols_;
     std::vector<ButtonPress> presses_;
     std::vector<Event> events_;
     size_t nextEvent_ = 0;
     uint64_t takenNs_ = 0; // the events due by then have been taken
-    std::array<bool, kButtonCount> held_{};
 
     std::ofstream traceFile_;
     std::unique_ptr<LcdTrace> trace_;
