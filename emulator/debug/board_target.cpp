@@ -104,8 +104,8 @@ std::string memoryEntry(const char* type, uint32_t start, uint32_t length, uint3
 }
 } // namespace
 
-BoardTarget::BoardTarget(Board& board, ButtonHolds& holds, ObserverList& observers)
-    : board_(board), holds_(holds), observers_(observers) {
+BoardTarget::BoardTarget(Board& board, ButtonHolds& holds, EventQueue& events, ObserverList& observers)
+    : board_(board), holds_(holds), events_(events), observers_(observers) {
     protection_ = protectionAt(board.cpu());
     if (protection_) running_ = true; // no debugger can stop it
 }
@@ -305,9 +305,7 @@ std::optional<gdb::StopEvent> BoardTarget::run(uint64_t ns) {
     if (backStop_) return stop(*std::exchange(backStop_, std::nullopt));
     if (interrupted_) return stop({false, gdb::kSigInt});
     if (std::exchange(stepDone_, false)) return stop({false, gdb::kSigTrap});
-    for (const Release& r : releases_) ns = std::min(ns, r.atNs);
-    const Board::Stop reason = board_.runUntil(ns);
-    releaseButtons();
+    const Board::Stop reason = board_.runUntil(std::min(ns, events_.nextNs()));
     switch (reason) {
     case Board::Stop::Halted:
         if (halt_) return stop(*std::exchange(halt_, std::nullopt));
@@ -329,15 +327,6 @@ gdb::StopEvent BoardTarget::stop(gdb::StopEvent event) {
     board_.cpu().setInterruptsMasked(false);
     last_ = event;
     return event;
-}
-
-void BoardTarget::releaseButtons() {
-    const uint64_t now = board_.nanos();
-    std::erase_if(releases_, [&](const Release& r) {
-        if (r.atNs > now) return false;
-        holds_.hold(r.button, ButtonHolds::Source::Debugger, r.holder, false);
-        return true;
-    });
 }
 
 namespace {
@@ -406,7 +395,9 @@ std::string BoardTarget::monitor(std::string_view command) {
         changed();
         const uint64_t holder = presses_++;
         holds_.hold(*button, ButtonHolds::Source::Debugger, holder, true);
-        releases_.push_back({*button, holder, board_.nanos() + ms * 1'000'000});
+        events_.at(board_.nanos() + ms * 1'000'000, EventQueue::Owner::Debugger, [this, b = *button, holder] {
+            holds_.hold(b, ButtonHolds::Source::Debugger, holder, false);
+        });
         return {};
     }
     if (command == "eeprom") return eepromText(board_.eeprom());

@@ -1,6 +1,7 @@
 #pragma once
 #include "board/board.hpp"
 #include "board/button_holds.hpp"
+#include "board/event_queue.hpp"
 #include "frontend/debug_tools.hpp"
 #include "frontend/eeprom_file.hpp"
 #include "image/image_loader.hpp"
@@ -59,12 +60,6 @@ public:
     int finish();
 
 private:
-    struct Event {
-        uint64_t ns;
-        // WindowEdge: a profile or trace window
-        enum class Kind { ButtonDown, ButtonUp, Shot, WindowEdge, Snapshot } kind;
-        size_t index; // into presses_, Options::shots or Options::snapshots
-    };
     // The session's part of a snapshot.
     struct Schedule {
         RunSession& session;
@@ -73,6 +68,7 @@ private:
     };
     void schedule(bool restored);
     void holdScriptedPressesAt(uint64_t ns);
+    void saveShot(size_t index);
     uint64_t nextEventNs() const;
     void takeEventsAt(uint64_t ns);
     void pumpSound(bool end);
@@ -85,8 +81,8 @@ private:
     ButtonHolds holds_; // scripted presses by their index in presses_
     SymbolTable symbols_;
     std::vector<ButtonPress> presses_;
-    std::vector<Event> events_;
-    size_t nextEvent_ = 0;
+    EventQueue events_;
+    std::vector<bool> shotsDone_; // taken, or passed over by a restore
     uint64_t takenNs_ = 0; // the events due by then have been taken
 
     std::ofstream traceFile_;

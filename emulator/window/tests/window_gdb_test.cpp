@@ -145,6 +145,10 @@ TEST(WindowWithGdb, DebuggerPressEndingLeavesTheWindowsHold) {
     options.runNs = Options::kForever;
     options.speed = 0;
     options.gdbPort = freePort();
+    // An EEPROM file of its own: the other tests' runs write the window's.
+    const fs::path eeprom =
+        fs::temp_directory_path() / ("window-gdb-" + std::to_string(::getpid()) + ".eeprom");
+    options.eeprom = eeprom.string();
     std::ostringstream out, err;
     RunSession session(options, out, err);
     SessionMachine machine(session);
@@ -165,6 +169,7 @@ TEST(WindowWithGdb, DebuggerPressEndingLeavesTheWindowsHold) {
     while (::waitpid(gdb, &status, WNOHANG) == 0 && Clock::now() < deadline)
         if (!window.pass()) break;
     const std::string output = gdbOutput(gdb, deadline, log);
+    fs::remove(eeprom);
 
     EXPECT_NE(output.find("emulated time 2"), std::string::npos) << output;
     EXPECT_NE(output.find("$1 = 1\n"), std::string::npos) << output;
