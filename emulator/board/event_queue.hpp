@@ -6,10 +6,10 @@
 namespace emu {
 
 // The run's scheduled events in time order, for everything that schedules
-// any: the session's presses, shots, profile and trace windows and
-// snapshots, the debugger's releases of the buttons it pressed. Events of one
-// time are taken in the order they were scheduled. The board runs no further
-// than the next event, and the session takes it there.
+// any: the session's presses, shots, profile and trace windows, snapshots and
+// recordings' frames, the debugger's releases of the buttons it pressed.
+// Events of one time are taken in the order they were scheduled. The board
+// runs no further than the next event, and the session takes it there.
 class EventQueue {
 public:
     enum class Owner : uint8_t { Session, Debugger };

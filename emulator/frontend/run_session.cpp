@@ -205,6 +205,19 @@ void RunSession::schedule(bool restored) {
     for (size_t i = 0; i < options_.snapshots.size(); ++i)
         at(options_.snapshots[i].atNs,
            [this, i] { writeSnapshotFile(options_.snapshots[i].file, snapshot()); });
+    // A recording that starts before a resumed run's time catches up from
+    // its start, with the panel as it is.
+    for (const auto& recorder : recorders_) scheduleFrame(*recorder);
+}
+
+// A recording's next frame, after the other events of its time; each frame
+// schedules the one after it.
+void RunSession::scheduleFrame(VideoRecorder& recorder) {
+    if (recorder.nextFrameNs() == UINT64_MAX) return;
+    events_.at(recorder.nextFrameNs(), EventQueue::Owner::Session, [this, &recorder] {
+        recorder.addFrame(board_->lcd().gram());
+        scheduleFrame(recorder);
+    });
 }
 
 void RunSession::saveShot(size_t index) {
@@ -235,10 +248,7 @@ void RunSession::holdButton(Button button, bool held) {
 }
 
 uint64_t RunSession::nextEventNs() const {
-    uint64_t next = events_.nextNs();
-    for (const auto& recorder : recorders_) next = std::min(next, recorder->nextFrameNs());
-    if (eepromFile_) next = std::min(next, eepromFile_->nextWriteNs());
-    return next;
+    return std::min(events_.nextNs(), eepromFile_ ? eepromFile_->nextWriteNs() : UINT64_MAX);
 }
 
 // Runs from event to event. A debugger holding the chip may schedule one
@@ -265,8 +275,6 @@ void RunSession::takeEventsAt(uint64_t ns) {
     if (eepromFile_) eepromFile_->update(ns);
     takenNs_ = ns;
     events_.takeDue(ns);
-    for (const auto& recorder : recorders_)
-        if (recorder->nextFrameNs() == ns) recorder->addFrame(board_->lcd().gram());
 }
 
 void RunSession::pumpSound(bool end) {

@@ -69,6 +69,7 @@ private:
     void schedule(bool restored);
     void holdScriptedPressesAt(uint64_t ns);
     void saveShot(size_t index);
+    void scheduleFrame(VideoRecorder& recorder);
     uint64_t nextEventNs() const;
     void takeEventsAt(uint64_t ns);
     void pumpSound(bool end);
