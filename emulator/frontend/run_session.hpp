@@ -21,7 +21,8 @@
 namespace emu {
 
 // One run of an image as the options ask for it: the board with the image
-// loaded, the scheduled button edges and shots, the LCD trace, the WAV file,
+// loaded, the queue of scheduled events (presses, shots, snapshots, frames,
+// the debugger's releases), the holds of the buttons, the LCD trace, the WAV file,
 // the recordings and the EEPROM's file, and at the end the JSON summary. It runs in slices
 // (advanceTo), so a window can interleave its own work and feed buttons.
 class RunSession {
