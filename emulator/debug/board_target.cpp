@@ -104,7 +104,8 @@ std::string memoryEntry(const char* type, uint32_t start, uint32_t length, uint3
 }
 } // namespace
 
-BoardTarget::BoardTarget(Board& board, ObserverList& observers) : board_(board), observers_(observers) {
+BoardTarget::BoardTarget(Board& board, ButtonHolds& holds, EventQueue& events, ObserverList& observers)
+    : board_(board), holds_(holds), events_(events), observers_(observers) {
     protection_ = protectionAt(board.cpu());
     if (protection_) running_ = true; // no debugger can stop it
 }
@@ -304,9 +305,7 @@ std::optional<gdb::StopEvent> BoardTarget::run(uint64_t ns) {
     if (backStop_) return stop(*std::exchange(backStop_, std::nullopt));
     if (interrupted_) return stop({false, gdb::kSigInt});
     if (std::exchange(stepDone_, false)) return stop({false, gdb::kSigTrap});
-    for (const Release& r : releases_) ns = std::min(ns, r.atNs);
-    const Board::Stop reason = board_.runUntil(ns);
-    releaseButtons();
+    const Board::Stop reason = board_.runUntil(std::min(ns, events_.nextNs()));
     switch (reason) {
     case Board::Stop::Halted:
         if (halt_) return stop(*std::exchange(halt_, std::nullopt));
@@ -328,15 +327,6 @@ gdb::StopEvent BoardTarget::stop(gdb::StopEvent event) {
     board_.cpu().setInterruptsMasked(false);
     last_ = event;
     return event;
-}
-
-void BoardTarget::releaseButtons() {
-    const uint64_t now = board_.nanos();
-    std::erase_if(releases_, [&](const Release& r) {
-        if (r.atNs > now) return false;
-        board_.setButton(r.button, false);
-        return true;
-    });
 }
 
 namespace {
@@ -403,8 +393,11 @@ std::string BoardTarget::monitor(std::string_view command) {
             ms == 0 || ms > 1'000'000'000)
             return "usage: monitor press BUTTON MS (A, B, C, Up, Down, Left, Right, Flash, Reset; MS > 0)\n";
         changed();
-        board_.setButton(*button, true);
-        releases_.push_back({*button, board_.nanos() + ms * 1'000'000});
+        const uint64_t holder = presses_++;
+        holds_.hold(*button, ButtonHolds::Source::Debugger, holder, true);
+        events_.at(board_.nanos() + ms * 1'000'000, EventQueue::Owner::Debugger, [this, b = *button, holder] {
+            holds_.hold(b, ButtonHolds::Source::Debugger, holder, false);
+        });
         return {};
     }
     if (command == "eeprom") return eepromText(board_.eeprom());

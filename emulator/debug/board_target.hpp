@@ -2,6 +2,8 @@
 #include "debug/execution_history.hpp"
 #include "debug/gdb_target.hpp"
 #include "board/board.hpp"
+#include "board/button_holds.hpp"
+#include "board/event_queue.hpp"
 
 #include <optional>
 #include <set>
@@ -28,7 +30,9 @@ public:
     // Off steps into handlers.
     enum class MaskIsr { Auto, On, Off };
 
-    BoardTarget(Board& board, ObserverList& observers);
+    // `monitor press` holds buttons among `holds` and schedules their
+    // releases in `events`; the program runs no further than the next event.
+    BoardTarget(Board& board, ButtonHolds& holds, EventQueue& events, ObserverList& observers);
     ~BoardTarget() override;
 
     // The program runs: resumed by the debugger, after `monitor reset run`,
@@ -77,29 +81,26 @@ private:
         uint32_t address, length;
         bool operator==(const Watch&) const = default;
     };
-    struct Release {
-        Button button;
-        uint64_t atNs;
-    };
     gdb::StopEvent stop(gdb::StopEvent event);
     gdb::StopEvent goBack(bool step);
     // Restores the snapshot and executes to position `to`; with `scan`,
     // notes the last breakpoint or watchpoint hit on the way.
     void replay(const ExecutionHistory::Snapshot& from, uint64_t to, bool scan);
     void changed(); // the machine changed other than by executing
-    void releaseButtons();
     void resetChip();
     bool readWord(uint32_t address, uint32_t& value);
     std::string maskIsrCommand(std::string_view mode);
     std::string registerCommand(std::string_view name);
 
     Board& board_;
+    ButtonHolds& holds_;
+    EventQueue& events_;
     ObserverList& observers_;
     bool observing_ = false;
     const char* protection_ = nullptr;
     std::set<uint32_t> breakpoints_;
     std::vector<Watch> watches_;
-    std::vector<Release> releases_; // of `monitor press`
+    uint64_t presses_ = 0; // `monitor press` so far: each is a holder of its own
     bool running_ = false, firstInstruction_ = false, stepDone_ = false;
     Resume resume_;
     MaskIsr maskIsr_ = MaskIsr::Auto;

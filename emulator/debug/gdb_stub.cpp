@@ -12,8 +12,8 @@ constexpr uint64_t kSliceNs = 2'000'000;
 std::string refusal(const std::string& why) { return std::string("+").append(gdb::Session::frame("E." + why)); }
 } // namespace
 
-GdbStub::GdbStub(Board& board, ObserverList& observers, uint16_t port)
-    : board_(board), target_(board, observers),
+GdbStub::GdbStub(Board& board, ButtonHolds& holds, EventQueue& events, ObserverList& observers, uint16_t port)
+    : board_(board), events_(events), target_(board, holds, events, observers),
       link_(port, refusal("console-emu: another debugger is connected")) {}
 
 void GdbStub::service(uint64_t ns, int waitMs) {
@@ -51,8 +51,9 @@ void GdbStub::hangUp() {
 }
 
 void GdbStub::runUntil(uint64_t ns) {
-    while (!killed() && (attached() ? halted() || board_.nanos() < ns
-                                    : !board_.stopped() && (halted() || board_.nanos() < ns)))
+    const auto beforeNext = [&] { return board_.nanos() < std::min(ns, events_.nextNs()); };
+    while (!killed() &&
+           (attached() ? halted() || beforeNext() : !board_.stopped() && (halted() || beforeNext())))
         service(ns, 100);
 }
 

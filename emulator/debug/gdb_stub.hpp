@@ -14,14 +14,18 @@ namespace emu {
 // again (the chip halts where it is); one at a time.
 class GdbStub {
 public:
-    GdbStub(Board& board, ObserverList& observers, uint16_t port); // throws ListenError
+    // The debugger holds buttons (`monitor press`) among `holds` and
+    // schedules their releases in `events`.
+    GdbStub(Board& board, ButtonHolds& holds, EventQueue& events, ObserverList& observers,
+            uint16_t port); // throws ListenError
 
     // One turn of a front-end loop: serves what the debugger sent (waiting
     // up to waitMs for it while the program is halted), then, while the
     // program runs, runs it towards emulated time ns for at most one slice.
     void service(uint64_t ns, int waitMs);
-    // Runs to emulated time ns, until the program is killed, or, with no
-    // debugger attached, until it faults or exits.
+    // Runs to emulated time ns, or to the next event when that is sooner,
+    // until the program is killed, or, with no debugger attached, until it
+    // faults or exits.
     void runUntil(uint64_t ns);
 
     bool halted() const { return !target_.running(); }
@@ -33,6 +37,7 @@ private:
     void hangUp();
 
     Board& board_;
+    EventQueue& events_;
     BoardTarget target_;
     std::optional<gdb::Session> session_;
     TcpLink link_;

@@ -6,8 +6,9 @@ namespace {
 bool folded(const std::string& file) { return file.ends_with(".folded"); }
 } // namespace
 
-DebugTools::DebugTools(const Options& options, Board& board, const SymbolTable& symbols, std::ostream& err)
-    : options_(options), board_(board), observers_(board.cpu()) {
+DebugTools::DebugTools(const Options& options, Board& board, ButtonHolds& holds, EventQueue& events,
+                       const SymbolTable& symbols, std::ostream& err)
+    : options_(options), board_(board), events_(events), observers_(board.cpu()) {
     if (options.profile) {
         profileFile_.open(options.profile->file);
         if (!profileFile_) throw UsageError("cannot write the profile to " + options.profile->file);
@@ -34,7 +35,7 @@ DebugTools::DebugTools(const Options& options, Board& board, const SymbolTable& 
     }
     if (options.gdbPort) {
         try {
-            gdb_ = std::make_unique<GdbStub>(board, observers_, *options.gdbPort);
+            gdb_ = std::make_unique<GdbStub>(board, holds, events, observers_, *options.gdbPort);
         } catch (const ListenError& e) {
             throw UsageError(e.what());
         }
@@ -73,7 +74,8 @@ Board::Stop DebugTools::runUntil(uint64_t ns) {
         // One pass of the window: slices towards ns while the program runs,
         // GDB's packets between them; at once while it is halted.
         do gdb_->service(ns, 0);
-        while (!gdb_->killed() && !gdb_->halted() && board_.nanos() < ns && (debugging() || !board_.stopped()));
+        while (!gdb_->killed() && !gdb_->halted() && board_.nanos() < std::min(ns, events_.nextNs()) &&
+               (debugging() || !board_.stopped()));
     } else {
         gdb_->runUntil(ns);
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include "board/button_holds.hpp"
+#include "board/event_queue.hpp"
 #include "debug/coverage.hpp"
 #include "debug/gdb_stub.hpp"
 #include "debug/memory_checker.hpp"
@@ -21,7 +23,8 @@ class DebugTools {
 public:
     // Throws UsageError for a file that cannot be written or a port that
     // cannot be listened on.
-    DebugTools(const Options& options, Board& board, const SymbolTable& symbols, std::ostream& err);
+    DebugTools(const Options& options, Board& board, ButtonHolds& holds, EventQueue& events,
+               const SymbolTable& symbols, std::ostream& err);
 
     // The emulated times at which a profile or trace window opens or closes.
     std::vector<uint64_t> windowEdges() const;
@@ -30,7 +33,8 @@ public:
     // Runs the board to emulated time ns, through the GDB server when there
     // is one (which halts it while a debugger holds the chip). With a window
     // it returns at ns, or at once while the debugger holds the chip, so
-    // that the window stays responsive.
+    // that the window stays responsive. It returns sooner when the debugger
+    // schedules an event before ns.
     Board::Stop runUntil(uint64_t ns);
     bool debugging() const { return gdb_ && gdb_->attached(); }
     // The run ends here: the debugger killed the program, or the memory
@@ -47,6 +51,7 @@ public:
 private:
     const Options& options_;
     Board& board_;
+    EventQueue& events_;
     ObserverList observers_;
     std::unique_ptr<GdbStub> gdb_;
     std::ofstream profileFile_, traceFile_, coverageFile_;

@@ -96,13 +96,14 @@ void RunSession::restore(std::span<const uint8_t> snapshot) {
     restoreSnapshot(*board_, snapshot, own);
     for (const ButtonPress& press : options_.presses)
         if (std::find(presses_.begin(), presses_.end(), press) == presses_.end()) presses_.push_back(press);
-    held_ = {};
+    holds_.forget();
+    holdScriptedPressesAt(takenNs_);
     schedule(true);
 }
 
 RunSession::RunSession(const Options& options, std::ostream& out, std::ostream& err)
     : options_(options), out_(out), err_(err), board_(std::make_unique<Board>(options.rtcStart)),
-      symbols_(loadImage(options.image, board_->flash())), presses_(options.presses) {
+      holds_(*board_), symbols_(loadImage(options.image, board_->flash())), presses_(options.presses) {
     for (const ExtraLoad& load : options.loads) loadRawAt(load.file, load.address, board_->flash());
     if (options.json) board_->lcd().keepFrameEnds(); // the summary lists them
     // A snapshot that does not fit is refused before any output is opened.
@@ -156,7 +157,7 @@ RunSession::RunSession(const Options& options, std::ostream& out, std::ostream& 
     } catch (const NoValidCode& e) {
         throw LoadError(options.image + ": " + e.what());
     }
-    tools_ = std::make_unique<DebugTools>(options, *board_, symbols_, err);
+    tools_ = std::make_unique<DebugTools>(options, *board_, holds_, events_, symbols_, err);
     if (options.resume) {
         try {
             restore(resumeFrom);
@@ -180,24 +181,51 @@ RunSession::RunSession(const Options& options, std::ostream& out, std::ostream& 
     }
 }
 
-// The events in time order, the snapshots last among those of one time;
-// after a restore, from the first one not yet due at the snapshot's time.
+// The events in time order (the queue keeps the order of one time): the
+// presses before the releases, so that a press ending where the next begins
+// holds the button on through, the snapshots last; after a restore, those
+// not yet due at the snapshot's time.
 void RunSession::schedule(bool restored) {
-    events_.clear();
-    for (size_t i = 0; i < presses_.size(); ++i) {
-        events_.push_back({presses_[i].fromNs, Event::Kind::ButtonEdge, i});
-        events_.push_back({presses_[i].toNs, Event::Kind::ButtonEdge, i});
+    events_.drop(EventQueue::Owner::Session);
+    const auto at = [&](uint64_t ns, EventQueue::Action action) {
+        if (!restored || ns > takenNs_) events_.at(ns, EventQueue::Owner::Session, std::move(action));
+    };
+    for (size_t i = 0; i < presses_.size(); ++i)
+        at(presses_[i].fromNs,
+           [this, i] { holds_.hold(presses_[i].button, ButtonHolds::Source::Script, i, true); });
+    for (size_t i = 0; i < presses_.size(); ++i)
+        at(presses_[i].toNs,
+           [this, i] { holds_.hold(presses_[i].button, ButtonHolds::Source::Script, i, false); });
+    shotsDone_.assign(options_.shots.size(), false);
+    for (size_t i = 0; i < options_.shots.size(); ++i) {
+        shotsDone_[i] = restored && options_.shots[i].atNs <= takenNs_;
+        at(options_.shots[i].atNs, [this, i] { saveShot(i); });
     }
-    for (size_t i = 0; i < options_.shots.size(); ++i)
-        events_.push_back({options_.shots[i].atNs, Event::Kind::Shot, i});
-    for (uint64_t ns : tools_->windowEdges()) events_.push_back({ns, Event::Kind::WindowEdge, 0});
+    for (uint64_t ns : tools_->windowEdges()) at(ns, [this, ns] { tools_->atWindowEdge(ns); });
     for (size_t i = 0; i < options_.snapshots.size(); ++i)
-        events_.push_back({options_.snapshots[i].atNs, Event::Kind::Snapshot, i});
-    std::stable_sort(events_.begin(), events_.end(),
-                     [](const Event& a, const Event& b) { return a.ns < b.ns; });
-    nextEvent_ = 0;
-    if (!restored) return;
-    while (nextEvent_ < events_.size() && events_[nextEvent_].ns <= takenNs_) ++nextEvent_;
+        at(options_.snapshots[i].atNs,
+           [this, i] { writeSnapshotFile(options_.snapshots[i].file, snapshot()); });
+    // A recording that starts before a resumed run's time catches up from
+    // its start, with the panel as it is.
+    for (const auto& recorder : recorders_) scheduleFrame(*recorder);
+}
+
+// A recording's next frame, after the other events of its time; each frame
+// schedules the one after it.
+void RunSession::scheduleFrame(VideoRecorder& recorder) {
+    if (recorder.nextFrameNs() == UINT64_MAX) return;
+    events_.at(recorder.nextFrameNs(), EventQueue::Owner::Session, [this, &recorder] {
+        recorder.addFrame(board_->lcd().gram());
+        scheduleFrame(recorder);
+    });
+}
+
+void RunSession::saveShot(size_t index) {
+    shotsDone_[index] = true;
+    const Shot& shot = options_.shots[index];
+    std::string error =
+        writePng(shot.file, board_->lcd().gram(), LcdController::kWidth, LcdController::kHeight);
+    if (!error.empty()) throw UsageError(error);
 }
 
 RunSession::~RunSession() = default;
@@ -208,34 +236,35 @@ bool RunSession::ended() const { return tools_->over() || (board_->stopped() && 
 
 bool RunSession::over() const { return ended() || board_->nanos() >= options_.runNs; }
 
-// A button is down at `ns` when any of its press intervals [from, to) holds it.
-bool RunSession::scriptHolds(Button button, uint64_t ns) const {
-    return std::any_of(presses_.begin(), presses_.end(), [&](const ButtonPress& p) {
-        return p.button == button && p.fromNs <= ns && ns < p.toNs;
-    });
+// The presses whose interval [from, to) holds `ns` hold their buttons.
+void RunSession::holdScriptedPressesAt(uint64_t ns) {
+    for (size_t i = 0; i < presses_.size(); ++i)
+        if (presses_[i].fromNs <= ns && ns < presses_[i].toNs)
+            holds_.hold(presses_[i].button, ButtonHolds::Source::Script, i, true);
 }
 
 void RunSession::holdButton(Button button, bool held) {
-    held_[unsigned(button)] = held;
-    board_->setButton(button, held || scriptHolds(button, board_->nanos()));
+    holds_.hold(button, ButtonHolds::Source::Window, 0, held);
 }
 
 uint64_t RunSession::nextEventNs() const {
-    uint64_t next = nextEvent_ < events_.size() ? events_[nextEvent_].ns : UINT64_MAX;
-    for (const auto& recorder : recorders_) next = std::min(next, recorder->nextFrameNs());
-    if (eepromFile_) next = std::min(next, eepromFile_->nextWriteNs());
-    return next;
+    return std::min(events_.nextNs(), eepromFile_ ? eepromFile_->nextWriteNs() : UINT64_MAX);
 }
 
+// Runs from event to event. A debugger holding the chip may schedule one
+// sooner than the run was headed for (the run stops there), and with a
+// window the run comes back short while the debugger holds the chip.
 bool RunSession::advanceTo(uint64_t ns) {
     ns = std::min(ns, options_.runNs);
-    for (uint64_t next; (next = nextEventNs()) <= ns && !ended();) {
-        if (tools_->runUntil(next) != Board::Stop::Reached || board_->nanos() < next) break;
+    while (!ended()) {
+        const Board::Stop stop = tools_->runUntil(std::min(nextEventNs(), ns));
+        const uint64_t next = nextEventNs();
+        if (stop != Board::Stop::Reached || board_->nanos() < std::min(next, ns)) break;
+        if (next > ns) {
+            takenNs_ = std::max(takenNs_, ns);
+            break;
+        }
         takeEventsAt(next);
-    }
-    if (!ended()) {
-        tools_->runUntil(ns);
-        takenNs_ = std::max(takenNs_, ns);
     }
     if (eepromFile_) eepromFile_->update(board_->nanos());
     pumpSound(false);
@@ -245,24 +274,7 @@ bool RunSession::advanceTo(uint64_t ns) {
 void RunSession::takeEventsAt(uint64_t ns) {
     if (eepromFile_) eepromFile_->update(ns);
     takenNs_ = ns;
-    for (; nextEvent_ < events_.size() && events_[nextEvent_].ns == ns; ++nextEvent_) {
-        const Event& event = events_[nextEvent_];
-        if (event.kind == Event::Kind::WindowEdge) {
-            tools_->atWindowEdge(ns);
-        } else if (event.kind == Event::Kind::ButtonEdge) {
-            Button button = presses_[event.index].button;
-            board_->setButton(button, scriptHolds(button, ns) || held_[unsigned(button)]);
-        } else if (event.kind == Event::Kind::Snapshot) {
-            writeSnapshotFile(options_.snapshots[event.index].file, snapshot());
-        } else {
-            const Shot& shot = options_.shots[event.index];
-            std::string error =
-                writePng(shot.file, board_->lcd().gram(), LcdController::kWidth, LcdController::kHeight);
-            if (!error.empty()) throw UsageError(error);
-        }
-    }
-    for (const auto& recorder : recorders_)
-        if (recorder->nextFrameNs() == ns) recorder->addFrame(board_->lcd().gram());
+    events_.takeDue(ns);
 }
 
 void RunSession::pumpSound(bool end) {
@@ -280,9 +292,9 @@ void RunSession::pumpSound(bool end) {
 }
 
 int RunSession::finish() {
-    for (; nextEvent_ < events_.size(); ++nextEvent_)
-        if (events_[nextEvent_].kind == Event::Kind::Shot && events_[nextEvent_].ns <= options_.runNs)
-            err_ << "console-emu: " << options_.shots[events_[nextEvent_].index].file
+    for (size_t i = 0; i < options_.shots.size(); ++i)
+        if (!shotsDone_[i] && options_.shots[i].atNs <= options_.runNs)
+            err_ << "console-emu: " << options_.shots[i].file
                  << " not saved: the run ended before its time\n";
     if (trace_) trace_->finish();
     if (eepromFile_) eepromFile_->finish();

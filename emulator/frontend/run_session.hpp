@@ -1,5 +1,7 @@
 #pragma once
 #include "board/board.hpp"
+#include "board/button_holds.hpp"
+#include "board/event_queue.hpp"
 #include "frontend/debug_tools.hpp"
 #include "frontend/eeprom_file.hpp"
 #include "image/image_loader.hpp"
@@ -19,7 +21,8 @@
 namespace emu {
 
 // One run of an image as the options ask for it: the board with the image
-// loaded, the scheduled button edges and shots, the LCD trace, the WAV file,
+// loaded, the queue of scheduled events (presses, shots, snapshots, frames,
+// the debugger's releases), the holds of the buttons, the LCD trace, the WAV file,
 // the recordings and the EEPROM's file, and at the end the JSON summary. It runs in slices
 // (advanceTo), so a window can interleave its own work and feed buttons.
 class RunSession {
@@ -35,8 +38,8 @@ public:
     bool advanceTo(uint64_t ns);
     bool over() const;
 
-    // A button held from outside (the window); it is down while the script
-    // or the outside holds it.
+    // A button held from outside (the window); it is down while the script,
+    // the debugger or the outside holds it.
     void holdButton(Button button, bool held);
 
     // A machine snapshot now (see board/snapshot.hpp): the board, the
@@ -58,12 +61,6 @@ public:
     int finish();
 
 private:
-    struct Event {
-        uint64_t ns;
-        // WindowEdge: a profile or trace window
-        enum class Kind { ButtonEdge, Shot, WindowEdge, Snapshot } kind;
-        size_t index; // into presses_, Options::shots or Options::snapshots
-    };
     // The session's part of a snapshot.
     struct Schedule {
         RunSession& session;
@@ -71,7 +68,9 @@ private:
         void state(Archive& a);
     };
     void schedule(bool restored);
-    bool scriptHolds(Button button, uint64_t ns) const;
+    void holdScriptedPressesAt(uint64_t ns);
+    void saveShot(size_t index);
+    void scheduleFrame(VideoRecorder& recorder);
     uint64_t nextEventNs() const;
     void takeEventsAt(uint64_t ns);
     void pumpSound(bool end);
@@ -81,12 +80,12 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     std::unique_ptr<Board> board_;
+    ButtonHolds holds_; // scripted presses by their index in presses_
     SymbolTable symbols_;
     std::vector<ButtonPress> presses_;
-    std::vector<Event> events_;
-    size_t nextEvent_ = 0;
+    EventQueue events_;
+    std::vector<bool> shotsDone_; // taken, or passed over by a restore
     uint64_t takenNs_ = 0; // the events due by then have been taken
-    std::array<bool, kButtonCount> held_{};
 
     std::ofstream traceFile_;
     std::unique_ptr<LcdTrace> trace_;

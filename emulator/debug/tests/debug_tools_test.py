@@ -149,6 +149,20 @@ SESSIONS = {
         "continue", "print (*(unsigned *)0xa0002104 >> 4) & 1", "kill"], [
         r"^Breakpoint 1, .*SysTick_Handler", r"^\$1 = 0$", r"^usage: monitor press BUTTON MS",
         r"^\$2 = 1$", r"^Breakpoint 1, .*SysTick_Handler", r"^\$3 = 0$"]),
+    # A button held by a --press and by `monitor press` at once is down until
+    # the later of the two ends, whichever ends first. SysTick comes every 100 ms.
+    "gdb_monitor_press_within_script_press": (DEMO, ["--press", "B@0-250"], [
+        "break SysTick_Handler", "continue", "print (*(unsigned *)0xa0002104 >> 4) & 1", "monitor press B 50",
+        "continue", "print (*(unsigned *)0xa0002104 >> 4) & 1", "monitor cycles",
+        "continue", "print (*(unsigned *)0xa0002104 >> 4) & 1", "kill"], [
+        r"^Breakpoint 1, .*SysTick_Handler", r"^\$1 = 1$", r"^Breakpoint 1, .*SysTick_Handler", r"^\$2 = 1$",
+        r"^cycles \d+, emulated time 2\d\d\.\d{6} ms", r"^Breakpoint 1, .*SysTick_Handler", r"^\$3 = 0$"]),
+    "gdb_script_press_within_monitor_press": (DEMO, ["--press", "B@0-150"], [
+        "break SysTick_Handler", "continue", "monitor press B 150", "continue",
+        "print (*(unsigned *)0xa0002104 >> 4) & 1", "monitor cycles",
+        "continue", "print (*(unsigned *)0xa0002104 >> 4) & 1", "kill"], [
+        r"^Breakpoint 1, .*SysTick_Handler", r"^Breakpoint 1, .*SysTick_Handler", r"^\$1 = 1$",
+        r"^cycles \d+, emulated time 2\d\d\.\d{6} ms", r"^Breakpoint 1, .*SysTick_Handler", r"^\$2 = 0$"]),
     # The IAP image writes the EEPROM before checkRefusals; a chip reset keeps it.
     "gdb_monitor_eeprom": (IAP_CHECK, ["--semihosting", "--eeprom", os.path.join(OUT, "chip.eeprom")], [
         "monitor eeprom", "break checkRefusals", "continue", "monitor eeprom", "monitor reset", "continue",

@@ -1,5 +1,6 @@
 #include "devices/usart.hpp"
 #include "console_run.hpp"
+#include "frontend/run_session.hpp"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -250,6 +251,30 @@ TEST(ConsoleEmuTest, SameInputsSameOutputs) {
     Result unpressed = run({image("pin_irq.elf"), "--ms", "30", "--json", "-"});
     EXPECT_LT(std::stoull(field(unpressed.out, "instructions")),
               std::stoull(field(first.out, "instructions")));
+}
+
+// Presses of one button overlapping or back to back hold it on through: the
+// program sees one press (pin_irq counts Flash's rising edges at 0x10000000).
+TEST(ConsoleEmuTest, OverlappingPressesOfAButtonAreOnePress) {
+    struct Case {
+        std::vector<std::string> presses;
+        uint32_t edges;
+    };
+    for (const Case& c : std::vector<Case>{{{"FLASH@5-10", "FLASH@10-15"}, 1},
+                                           {{"FLASH@5-15", "FLASH@8-12"}, 1},
+                                           {{"FLASH@8-12", "FLASH@5-15"}, 1},
+                                           {{"FLASH@5-8", "FLASH@10-15"}, 2}}) {
+        std::vector<std::string> args{image("pin_irq.elf"), "--ms", "20"};
+        for (const std::string& press : c.presses) args.insert(args.end(), {"--press", press});
+        const Options options = parseOptions(args);
+        std::ostringstream out, err;
+        RunSession session(options, out, err);
+        while (session.advanceTo(options.runNs)) {}
+        uint32_t edges = 0;
+        ASSERT_TRUE(session.board().cpu().peek(0x10000000, 4, edges));
+        EXPECT_EQ(edges, c.edges) << c.presses[0] << " " << c.presses[1];
+        EXPECT_EQ(session.finish(), 0) << err.str();
+    }
 }
 
 } // namespace

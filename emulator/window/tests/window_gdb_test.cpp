@@ -39,6 +39,49 @@ uint16_t freePort() {
     return ntohs(address.sin_port);
 }
 
+// GDB in batch mode on the session's port running `commands`, its output
+// into `log`.
+pid_t spawnGdb(uint16_t port, const std::vector<std::string>& commands, const fs::path& log) {
+    std::vector<std::string> args = {"gdb-multiarch", "-nx", "-batch", "-ex",
+                                     "target remote 127.0.0.1:" + std::to_string(port)};
+    for (const std::string& command : commands) args.insert(args.end(), {"-ex", command});
+    args.push_back(PROGRAM_IMAGE);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t gdb = 0;
+    if (posix_spawnp(&gdb, "gdb-multiarch", &actions, nullptr, argv.data(), environ) != 0) gdb = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return gdb;
+}
+
+// Waits for GDB (killed once the deadline has passed) and returns its output.
+std::string gdbOutput(pid_t gdb, Clock::time_point deadline, const fs::path& log) {
+    if (Clock::now() >= deadline) ::kill(gdb, SIGKILL);
+    int status = 0;
+    ::waitpid(gdb, &status, 0);
+    std::ifstream file(log);
+    std::string output((std::istreambuf_iterator<char>(file)), {});
+    fs::remove(log);
+    return output;
+}
+
+fs::path gdbLog() {
+    return fs::temp_directory_path() / ("window-gdb-" + std::to_string(::getpid()) + ".txt");
+}
+
+void pushKey(const char* name, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.keysym.sym = SDL_GetKeyFromName(name);
+    SDL_PushEvent(&event);
+}
+
 TEST(WindowWithGdb, StaysResponsiveWhileGdbHoldsTheChip) {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     Options options;
@@ -52,23 +95,10 @@ TEST(WindowWithGdb, StaysResponsiveWhileGdbHoldsTheChip) {
     SessionMachine machine(session);
     Window window(windowSettings(options, session.board().imageHash()), machine, err);
 
-    const fs::path log = fs::temp_directory_path() / ("window-gdb-" + std::to_string(::getpid()) + ".txt");
-    const std::string remote = "target remote 127.0.0.1:" + std::to_string(*options.gdbPort);
-    std::vector<std::string> args = {
-        "gdb-multiarch",     "-nx", "-batch",   "-ex",        remote,          "-ex",
-        "break main",        "-ex", "continue", "-ex",        "shell sleep 1", "-ex",
-        "info registers pc", "-ex", "detach",   PROGRAM_IMAGE};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t gdb = 0;
-    ASSERT_EQ(posix_spawnp(&gdb, "gdb-multiarch", &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const fs::path log = gdbLog();
+    const pid_t gdb = spawnGdb(
+        *options.gdbPort, {"break main", "continue", "shell sleep 1", "info registers pc", "detach"}, log);
+    ASSERT_NE(gdb, 0);
 
     // Passes until GDB is done, noting the longest and how long the time
     // stood still after start-up; halfway through the hold, X holds B.
@@ -91,25 +121,58 @@ TEST(WindowWithGdb, StaysResponsiveWhileGdbHoldsTheChip) {
         }
         held = std::max(held, Clock::now() - heldSince);
         if (held > std::chrono::milliseconds(300) && !pressed) {
-            SDL_Event event{};
-            event.type = SDL_KEYDOWN;
-            event.key.keysym.sym = SDL_GetKeyFromName("X");
-            SDL_PushEvent(&event);
+            pushKey("X", true);
             pressed = true;
         } else if (pressed && !pinWhileHeld) {
             pinWhileHeld = session.board().pins().level(1, 4); // B drives PIO1_4 high
         }
     }
-    if (Clock::now() >= deadline) ::kill(gdb, SIGKILL);
-    ::waitpid(gdb, &status, 0);
-    std::ifstream file(log);
-    const std::string gdbOutput((std::istreambuf_iterator<char>(file)), {});
-    fs::remove(log);
+    const std::string output = gdbOutput(gdb, deadline, log);
 
-    EXPECT_NE(gdbOutput.find("Breakpoint 1, "), std::string::npos) << gdbOutput;
-    EXPECT_GE(held, std::chrono::milliseconds(500)) << gdbOutput;
+    EXPECT_NE(output.find("Breakpoint 1, "), std::string::npos) << output;
+    EXPECT_GE(held, std::chrono::milliseconds(500)) << output;
     EXPECT_LT(longest, std::chrono::milliseconds(500));
     EXPECT_TRUE(pinWhileHeld);
+}
+
+// B held from the window (X) stays down when a debugger's press of B ends
+// before the window lets go. SysTick comes every 100 ms.
+TEST(WindowWithGdb, DebuggerPressEndingLeavesTheWindowsHold) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Options options;
+    options.image = PROGRAM_IMAGE;
+    options.window = true;
+    options.runNs = Options::kForever;
+    options.speed = 0;
+    options.gdbPort = freePort();
+    // An EEPROM file of its own: the other tests' runs write the window's.
+    const fs::path eeprom =
+        fs::temp_directory_path() / ("window-gdb-" + std::to_string(::getpid()) + ".eeprom");
+    options.eeprom = eeprom.string();
+    std::ostringstream out, err;
+    RunSession session(options, out, err);
+    SessionMachine machine(session);
+    Window window(windowSettings(options, session.board().imageHash()), machine, err);
+    pushKey("X", true);
+    ASSERT_TRUE(window.pass());
+    ASSERT_TRUE(session.board().pins().level(1, 4));
+
+    const fs::path log = gdbLog();
+    const char* pinB = "print (*(unsigned *)0xa0002104 >> 4) & 1";
+    const pid_t gdb = spawnGdb(*options.gdbPort,
+                               {"break SysTick_Handler", "continue", "monitor press B 50", "continue", pinB,
+                                "monitor cycles", "detach"},
+                               log);
+    ASSERT_NE(gdb, 0);
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+    int status = 0;
+    while (::waitpid(gdb, &status, WNOHANG) == 0 && Clock::now() < deadline)
+        if (!window.pass()) break;
+    const std::string output = gdbOutput(gdb, deadline, log);
+    fs::remove(eeprom);
+
+    EXPECT_NE(output.find("emulated time 2"), std::string::npos) << output;
+    EXPECT_NE(output.find("$1 = 1\n"), std::string::npos) << output;
 }
 
 } // namespace
