@@ -17,6 +17,10 @@ namespace emu {
 namespace {
 std::string reason() { return std::strerror(errno); }
 
+// The file a write goes to before it is renamed over FILE: one per process,
+// so that two emulators keeping one file never write into each other's.
+std::string temporaryFor(const std::string& path) { return path + ".tmp" + std::to_string(::getpid()); }
+
 // Writes `bytes` to `path` (made or emptied) and syncs it; false with errno set.
 bool writeWhole(const std::string& path, std::span<const uint8_t> bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -79,7 +83,7 @@ EepromFile::EepromFile(std::string path, Eeprom& eeprom)
     std::array<uint8_t, Eeprom::kSize> bytes;
     if (!readWhole(path_, bytes)) throw UsageError(what + ": cannot read it: " + reason());
     // The place must take the later writes: try the temporary file now.
-    const std::string temporary = path_ + ".tmp";
+    const std::string temporary = temporaryFor(path_);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) throw UsageError(what + ": cannot write beside it: " + reason());
     ::close(fd);
@@ -100,7 +104,7 @@ void EepromFile::finish() {
 }
 
 void EepromFile::write() {
-    const std::string temporary = path_ + ".tmp";
+    const std::string temporary = temporaryFor(path_);
     if (!writeWhole(temporary, eeprom_.bytes()) || ::rename(temporary.c_str(), path_.c_str()) != 0) {
         const std::string why = reason();
         ::unlink(temporary.c_str());
