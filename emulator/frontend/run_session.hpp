@@ -2,6 +2,7 @@
 #include "board/board.hpp"
 #include "frontend/debug_tools.hpp"
 #include "frontend/eeprom_file.hpp"
+#include "frontend/run_board.hpp"
 #include "image/image_loader.hpp"
 #include "frontend/options.hpp"
 #include "frontend/semihosting.hpp"
@@ -80,8 +81,8 @@ private:
     const Options& options_;
     std::ostream& out_;
     std::ostream& err_;
-    std::unique_ptr<Board> board_;
-    SymbolTable symbols_;
+    RunBoard run_;
+    Board* board_; // run_'s, which a session never power-cycles
     std::vector<ButtonPress> presses_;
     std::vector<Event> events_;
     size_t nextEvent_ = 0;
