@@ -24,12 +24,6 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
 }
 } // namespace
 
-int exitCodeOfStatus(int status) {
-    if (status == 0) return 0;
-    if (status < 0 || status > 255 || status == kExitBadInput || status == kExitFault) return 1;
-    return status;
-}
-
 int runConsoleEmu(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     try {
         Options options = parseOptions(args);

@@ -14,35 +14,6 @@ namespace emu {
 namespace {
 constexpr unsigned kWavSamplesPerSecond = 44100;
 
-RunReport makeReport(Board& board, const SymbolTable& symbols) {
-    RunReport report;
-    Cpu& cpu = board.cpu();
-    report.cycles = cpu.cycles();
-    report.instructions = cpu.instructions();
-    report.emulatedNs = board.nanos();
-    report.frames = board.lcd().frameEnds();
-    report.uart = board.usart().transmitted();
-    report.uartCut = board.usart().cutBytes() != 0;
-    report.stackMin = cpu.lowestSp();
-    report.resets = board.resets();
-    switch (board.stopReason()) {
-    case Board::Stop::Fault:
-        report.fault = cpu.fault();
-        report.faultSymbol = symbols.describe(cpu.fault().pc);
-        report.exitCode = kExitFault;
-        break;
-    case Board::Stop::Exit:
-        report.exitStatus = cpu.exitCode();
-        report.exitCode = exitCodeOfStatus(cpu.exitCode());
-        break;
-    case Board::Stop::Reached:
-    case Board::Stop::Halted:
-        report.exitCode = 0;
-        break;
-    }
-    return report;
-}
-
 // The EEPROM's file: the one given, or the window's own for the image.
 std::optional<std::string> eepromPath(const Options& options) {
     if (options.eeprom) return options.eeprom;
@@ -88,12 +59,12 @@ void RunSession::Schedule::state(Archive& a) {
 std::vector<uint8_t> RunSession::snapshot() {
     pumpSound(false); // what is final by now goes to the file, not into the snapshot
     Schedule own{*this};
-    return takeSnapshot(*board_, own);
+    return run_.snapshot(own);
 }
 
 void RunSession::restore(std::span<const uint8_t> snapshot) {
     Schedule own{*this};
-    restoreSnapshot(*board_, snapshot, own);
+    run_.restore(snapshot, own);
     for (const ButtonPress& press : options_.presses)
         if (std::find(presses_.begin(), presses_.end(), press) == presses_.end()) presses_.push_back(press);
     holds_.forget();
@@ -102,8 +73,8 @@ void RunSession::restore(std::span<const uint8_t> snapshot) {
 }
 
 RunSession::RunSession(const Options& options, std::ostream& out, std::ostream& err)
-    : options_(options), out_(out), err_(err), board_(std::make_unique<Board>(options.rtcStart)),
-      holds_(*board_), symbols_(loadImage(options.image, board_->flash())), presses_(options.presses) {
+    : options_(options), out_(out), err_(err), run_(options.image, options.rtcStart), board_(&run_.board()),
+      holds_(*board_), presses_(options.presses) {
     for (const ExtraLoad& load : options.loads) loadRawAt(load.file, load.address, board_->flash());
     if (options.json) board_->lcd().keepFrameEnds(); // the summary lists them
     // A snapshot that does not fit is refused before any output is opened.
@@ -152,12 +123,8 @@ RunSession::RunSession(const Options& options, std::ostream& out, std::ostream& 
     if (const std::optional<std::string> path = eepromPath(options))
         eepromFile_ = std::make_unique<EepromFile>(*path, board_->eeprom());
 
-    try {
-        board_->powerOn();
-    } catch (const NoValidCode& e) {
-        throw LoadError(options.image + ": " + e.what());
-    }
-    tools_ = std::make_unique<DebugTools>(options, *board_, holds_, events_, symbols_, err);
+    run_.powerOn();
+    tools_ = std::make_unique<DebugTools>(options, *board_, holds_, events_, run_.symbols(), err);
     if (options.resume) {
         try {
             restore(resumeFrom);
@@ -311,7 +278,7 @@ int RunSession::finish() {
         throw UsageError(e.what());
     }
 
-    RunReport report = makeReport(*board_, symbols_);
+    RunReport report = run_.report();
     if (report.fault) writeFaultDump(err_, *report.fault, report.faultSymbol);
     if (const auto* memoryFault = tools_->memoryFault()) {
         err_ << **memoryFault;

@@ -4,6 +4,7 @@
 #include "board/event_queue.hpp"
 #include "frontend/debug_tools.hpp"
 #include "frontend/eeprom_file.hpp"
+#include "frontend/run_board.hpp"
 #include "image/image_loader.hpp"
 #include "frontend/options.hpp"
 #include "frontend/semihosting.hpp"
@@ -79,9 +80,9 @@ private:
     const Options& options_;
     std::ostream& out_;
     std::ostream& err_;
-    std::unique_ptr<Board> board_;
+    RunBoard run_;
+    Board* board_; // run_'s, which a session never power-cycles
     ButtonHolds holds_; // scripted presses by their index in presses_
-    SymbolTable symbols_;
     std::vector<ButtonPress> presses_;
     EventQueue events_;
     std::vector<bool> shotsDone_; // taken, or passed over by a restore

@@ -1,11 +1,11 @@
-// The web page's machine: the emulator's board with an image loaded through
-// the command line's loader and checks, run to the emulated times the page
-// script asks for; its panel as RGBA pixels for a canvas, its sound output
-// as samples, its buttons, and the window's key and controller maps. Plain C functions,
-// exported to the page script (page.js); the page owns the pacing, the input,
-// the drawing and the audio, the board knows nothing of them.
-#include "board/board.hpp"
-#include "board/snapshot.hpp"
+// The web page's machine: the command line's run machine (frontend/run_board.hpp),
+// which loads the image with its checks, powers on, runs, takes snapshots and
+// reports, run to the emulated times the page script asks for; its panel as
+// RGBA pixels for a canvas, its sound output as samples, its buttons, and the
+// window's key and controller maps. Plain C functions, exported to the page
+// script (page.js); the page owns the pacing, the input, the drawing and the
+// audio, the board knows nothing of them.
+#include "frontend/run_board.hpp"
 #include "image/image_loader.hpp"
 #include "image/report.hpp"
 #include "input/controller_map.hpp"
@@ -33,8 +33,8 @@ constexpr unsigned kPixels = LcdController::kWidth * LcdController::kHeight;
 // plays sound. The members go in reverse order: the sound output stops
 // watching the board's pins before the board goes.
 struct Machine {
-    Board board;
-    emu::SymbolTable symbols;
+    explicit Machine(const char* image) : run(image) {}
+    emu::RunBoard run;
     std::unique_ptr<emu::SoundOutput> sound;
 };
 
@@ -50,16 +50,9 @@ std::array<uint8_t, emu::Eeprom::kSize> eepromBuffer; // what the page loads int
 // Follows the sound output from now on: samples of the time before are
 // dropped.
 void followSound(Machine& m) {
-    m.sound = std::make_unique<emu::SoundOutput>(m.board.pins(), m.board, soundRate);
+    m.sound = std::make_unique<emu::SoundOutput>(m.run.board().pins(), m.run.board(), soundRate);
     m.sound->render(samples);
     samples.clear();
-}
-
-// Powers the machine on; throws emu::NoValidCode.
-std::unique_ptr<Machine> powerOn(std::unique_ptr<Machine> m) {
-    m->board.powerOn();
-    if (soundRate) followSound(*m);
-    return m;
 }
 } // namespace
 
@@ -70,14 +63,13 @@ extern "C" {
 // running machine goes on as it was.
 EMSCRIPTEN_KEEPALIVE const char* machine_load(const char* path) {
     try {
-        auto next = std::make_unique<Machine>();
-        next->symbols = emu::loadImage(path, next->board.flash());
-        machine = powerOn(std::move(next));
+        auto next = std::make_unique<Machine>(path);
+        next->run.powerOn();
+        if (soundRate) followSound(*next);
+        machine = std::move(next);
         message.clear();
     } catch (const emu::LoadError& e) {
         message = e.what();
-    } catch (const emu::NoValidCode& e) {
-        message = std::string(path) + ": " + e.what();
     }
     return message.c_str();
 }
@@ -86,12 +78,9 @@ EMSCRIPTEN_KEEPALIVE const char* machine_load(const char* path) {
 // program from its reset vector.
 EMSCRIPTEN_KEEPALIVE void machine_restart() {
     if (!machine) return;
-    auto next = std::make_unique<Machine>();
-    std::span<uint8_t> flash = machine->board.flash();
-    std::copy(flash.begin(), flash.end(), next->board.flash().begin());
-    next->board.eeprom().load(machine->board.eeprom().bytes());
-    next->symbols = std::move(machine->symbols);
-    machine = powerOn(std::move(next));
+    machine->sound.reset(); // it watches the pins of the board that goes
+    machine->run.powerCycle();
+    if (soundRate) followSound(*machine);
 }
 
 // Runs to emulated time `ns` since power-on (a double holds the nanoseconds
@@ -99,7 +88,7 @@ EMSCRIPTEN_KEEPALIVE void machine_restart() {
 // faulted, 2 once it has exited; see machine_message().
 EMSCRIPTEN_KEEPALIVE int machine_run_until(double ns) {
     if (!machine) return 0;
-    switch (machine->board.runUntil(static_cast<uint64_t>(ns))) {
+    switch (machine->run.runUntil(static_cast<uint64_t>(ns))) {
     case Board::Stop::Reached:
     case Board::Stop::Halted:
         return 0;
@@ -115,11 +104,12 @@ EMSCRIPTEN_KEEPALIVE int machine_run_until(double ns) {
 // status.
 EMSCRIPTEN_KEEPALIVE const char* machine_message() {
     std::ostringstream out;
-    if (machine && machine->board.stopReason() == Board::Stop::Fault) {
-        const emu::FaultInfo& fault = machine->board.cpu().fault();
-        emu::writeFaultDump(out, fault, machine->symbols.describe(fault.pc));
-    } else if (machine && machine->board.stopReason() == Board::Stop::Exit) {
-        out << "the program exited with status " << machine->board.cpu().exitCode();
+    if (machine) {
+        const emu::RunReport report = machine->run.report();
+        if (report.fault)
+            emu::writeFaultDump(out, *report.fault, report.faultSymbol);
+        else if (report.exitStatus)
+            out << "the program exited with status " << *report.exitStatus;
     }
     message = out.str();
     return message.c_str();
@@ -129,14 +119,14 @@ EMSCRIPTEN_KEEPALIVE const char* machine_message() {
 // Flash, Reset.
 EMSCRIPTEN_KEEPALIVE void machine_set_button(unsigned button, int pressed) {
     if (machine && button < emu::kButtonCount)
-        machine->board.setButton(static_cast<emu::Button>(button), pressed != 0);
+        machine->run.board().setButton(static_cast<emu::Button>(button), pressed != 0);
 }
 
 // The panel as 220 x 176 RGBA pixels, row by row, colours widened as in the
 // command line's PNG shots.
 EMSCRIPTEN_KEEPALIVE const uint8_t* machine_panel() {
     if (!machine) return panel.data();
-    const std::vector<uint16_t>& gram = machine->board.lcd().gram();
+    const std::vector<uint16_t>& gram = machine->run.board().lcd().gram();
     shown = gram;
     for (unsigned i = 0; i < kPixels; ++i) {
         emu::Rgb888 c = emu::expandRgb565(gram[i]);
@@ -149,7 +139,9 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* machine_panel() {
 }
 
 // Whether the panel differs from what machine_panel() last gave.
-EMSCRIPTEN_KEEPALIVE int machine_panel_changed() { return machine && machine->board.lcd().gram() != shown; }
+EMSCRIPTEN_KEEPALIVE int machine_panel_changed() {
+    return machine && machine->run.board().lcd().gram() != shown;
+}
 
 // From now on, and in every machine loaded later, the sound output is
 // followed at `rate` samples per emulated second.
@@ -197,7 +189,7 @@ EMSCRIPTEN_KEEPALIVE const char* machine_key_map() {
 // where it is. The sound follower is left out: after a restore it goes on
 // from the pins as they are.
 EMSCRIPTEN_KEEPALIVE unsigned machine_snapshot() {
-    snapshot = machine ? emu::takeSnapshot(machine->board) : std::vector<uint8_t>{};
+    snapshot = machine ? machine->run.snapshot() : std::vector<uint8_t>{};
     return unsigned(snapshot.size());
 }
 EMSCRIPTEN_KEEPALIVE uint8_t* machine_snapshot_bytes() { return snapshot.data(); }
@@ -215,7 +207,7 @@ EMSCRIPTEN_KEEPALIVE const char* machine_restore() {
     message.clear();
     if (!machine) return message.c_str();
     try {
-        emu::restoreSnapshot(machine->board, snapshot);
+        machine->run.restore(snapshot);
         if (machine->sound) machine->sound->restartNow();
     } catch (const emu::StateError& e) {
         message = e.what();
@@ -227,7 +219,7 @@ EMSCRIPTEN_KEEPALIVE const char* machine_restore() {
 EMSCRIPTEN_KEEPALIVE const char* machine_image_hash() {
     static char text[17];
     std::snprintf(text, sizeof text, "%016llx",
-                  machine ? static_cast<unsigned long long>(machine->board.imageHash()) : 0ull);
+                  machine ? static_cast<unsigned long long>(machine->run.board().imageHash()) : 0ull);
     return text;
 }
 
@@ -235,27 +227,27 @@ EMSCRIPTEN_KEEPALIVE const char* machine_image_hash() {
 // page fills before machine_eeprom_load() puts it in; erasing it; and a count
 // that goes up with every change, so the page knows when to keep it.
 EMSCRIPTEN_KEEPALIVE const uint8_t* machine_eeprom() {
-    return machine ? machine->board.eeprom().bytes().data() : eepromBuffer.data();
+    return machine ? machine->run.board().eeprom().bytes().data() : eepromBuffer.data();
 }
 EMSCRIPTEN_KEEPALIVE uint8_t* machine_eeprom_buffer() { return eepromBuffer.data(); }
 EMSCRIPTEN_KEEPALIVE void machine_eeprom_load() {
-    if (machine) machine->board.eeprom().load(eepromBuffer);
+    if (machine) machine->run.board().eeprom().load(eepromBuffer);
 }
 EMSCRIPTEN_KEEPALIVE void machine_eeprom_clear() {
-    if (machine) machine->board.eeprom().clear();
+    if (machine) machine->run.board().eeprom().clear();
 }
 EMSCRIPTEN_KEEPALIVE double machine_eeprom_changes() {
-    return machine ? double(machine->board.eeprom().changeCount()) : 0;
+    return machine ? double(machine->run.board().eeprom().changeCount()) : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE double machine_nanos() { return machine ? double(machine->board.nanos()) : 0; }
-EMSCRIPTEN_KEEPALIVE double machine_cycles() { return machine ? double(machine->board.cycles()) : 0; }
+EMSCRIPTEN_KEEPALIVE double machine_nanos() { return machine ? double(machine->run.board().nanos()) : 0; }
+EMSCRIPTEN_KEEPALIVE double machine_cycles() { return machine ? double(machine->run.board().cycles()) : 0; }
 EMSCRIPTEN_KEEPALIVE double machine_instructions() {
-    return machine ? double(machine->board.cpu().instructions()) : 0;
+    return machine ? double(machine->run.board().cpu().instructions()) : 0;
 }
 // LCD frames completed since power-on.
 EMSCRIPTEN_KEEPALIVE unsigned machine_frames() {
-    return machine ? unsigned(machine->board.lcd().frames()) : 0;
+    return machine ? unsigned(machine->run.board().lcd().frames()) : 0;
 }
 
 } // extern "C"
