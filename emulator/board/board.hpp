@@ -1,4 +1,5 @@
 #pragma once
+#include "board/memory_map.hpp"
 #include "core/cpu.hpp"
 #include "devices/boot_rom.hpp"
 #include "devices/clock.hpp"
@@ -57,10 +58,10 @@ inline std::optional<Button> buttonNamed(std::string_view name) {
 // their contents.
 class Board final : public Bus, public Clock, public InterruptLines, private IapMemory {
 public:
-    static constexpr uint32_t kFlashBase = 0x00000000, kFlashSize = 256 * 1024;
-    static constexpr uint32_t kRamBase = 0x10000000, kRamSize = 32 * 1024;
-    static constexpr uint32_t kRam1Base = 0x20000000, kRam1Size = 2 * 1024;
-    static constexpr uint32_t kUsbRamBase = 0x20004000, kUsbRamSize = 2 * 1024;
+    static constexpr uint32_t kFlashBase = memory_map::kFlash.base, kFlashSize = memory_map::kFlash.size;
+    static constexpr uint32_t kRamBase = memory_map::kRam.base, kRamSize = memory_map::kRam.size;
+    static constexpr uint32_t kRam1Base = memory_map::kRam1.base, kRam1Size = memory_map::kRam1.size;
+    static constexpr uint32_t kUsbRamBase = memory_map::kUsbRam.base, kUsbRamSize = memory_map::kUsbRam.size;
 
     // Halted: the core's execution observer stopped the run (a debugger's
     // breakpoint, a step); unlike the others it does not end the run.
@@ -119,7 +120,8 @@ public:
     // way (another image's flash is overwritten too).
     template <class Archive>
     void state(Archive& a) {
-        a(std::span(flash_), std::span(ram_), std::span(ram1_), std::span(usbRam_),
+        static_assert(kRamCount == 3, "a snapshot holds three RAMs");
+        a(std::span(flash_), std::span(rams_[0]), std::span(rams_[1]), std::span(rams_[2]),
           std::span(rom_.bytes(), BootRom::kSize), *cpu_, held_, heldNs_, timeBase_, pins_, pint_, syscon_,
           iocon_, gpio_, rtc_, timer0_, timer1_, usart_, flashConfig_, lcd_, pressed_, resetPinPending_,
           resets_, stop_);
@@ -142,12 +144,12 @@ private:
     bool resetPinAsserted() const;
     void releaseReset();
 
+    // The memories of the memory map, in its order.
+    static constexpr unsigned kRamCount = memory_map::count(memory_map::Kind::Ram);
     std::vector<uint8_t> flash_;
-    std::vector<uint8_t> ram_;
-    std::vector<uint8_t> ram1_;
-    std::vector<uint8_t> usbRam_;
+    std::array<std::vector<uint8_t>, kRamCount> rams_;
     BootRom rom_;
-    std::array<MemoryRegion, 5> regions_;
+    std::array<MemoryRegion, memory_map::kMemoryCount> regions_;
 
     // Declared before the devices: they read the clock while they are built.
     std::unique_ptr<Cpu> cpu_;

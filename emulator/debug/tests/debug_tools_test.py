@@ -174,6 +174,18 @@ SESSIONS = {
         "monitor reset", "maintenance flush register-cache", "break uc_Main::moveVimbles", "continue", "kill"], [
         r"^Loading section \.text", r"^Transfer rate", r"^Section \.text, range 0x[0-9a-f]+ -- 0x[0-9a-f]+: matched\.",
         r"^Loading section \.text", r"^Section \.text, range .*: matched\.", r"^Breakpoint 1, uc_Main::moveVimbles"]),
+    # The memory map as GDB reads it: the flash with its two sector sizes,
+    # the RAMs, the boot ROM, and the device blocks uncached.
+    "gdb_memory_map": (DEMO, [], ["info mem", "kill"], [
+        r"^\d+\s+y\s+0x00000000 0x00018000 flash blocksize 0x1000 nocache",
+        r"^\d+\s+y\s+0x00018000 0x00040000 flash blocksize 0x8000 nocache",
+        r"^\d+\s+y\s+0x10000000 0x10008000 rw nocache",
+        r"^\d+\s+y\s+0x1fff0000 0x1fff8000 ro nocache",
+        r"^\d+\s+y\s+0x20000000 0x20000800 rw nocache",
+        r"^\d+\s+y\s+0x20004000 0x20004800 rw nocache",
+        r"^\d+\s+y\s+0x40000000 0x40080000 rw nocache",
+        r"^\d+\s+y\s+0xa0000000 0xa0008000 rw nocache",
+        r"^\d+\s+y\s+0xe000e000 0xe000f000 rw nocache"]),
     # The core's system control space: SysTick (CTRL, LOAD of 48 MHz / 10),
     # NVIC, the SCB's CPUID; a write; whole blocks across registers a block
     # does not have (SYSCON 0x40048018, GPIO 0xa000200c).
