@@ -303,7 +303,8 @@ def check_extended_remote():
 
 def check_memory_edges():
     """Raw packets: a write that runs past the end of a memory writes
-    nothing; a flash erase takes whole sectors; 64 KiB of flash dumped
+    nothing; a flash erase takes whole sectors (4 KiB below 0x18000, 32 KiB
+    above); 64 KiB of flash dumped
     through GDB match the image, and 32 KiB restored into RAM read back."""
     port = free_port()
     emulator = start_emulator(DEMO, [], port)
@@ -313,7 +314,10 @@ def check_memory_edges():
                      (b"m10007ffc,4", None), (b"M10007ffe,4:11223344", b"E01"), (b"m10007ffc,4", "same"),
                      (b"m0,4", None), (b"m17ffc,4", None), (b"m18000,4", None),
                      (b"vFlashErase:17000,1", b"OK"), (b"m17000,4", b"ffffffff"), (b"m17ffc,4", b"ffffffff"),
-                     (b"m18000,4", "same"), (b"m0,4", "same"), (b"vFlashErase:3ffff,2", b"E01")]
+                     (b"m18000,4", "same"), (b"m0,4", "same"), (b"vFlashErase:3ffff,2", b"E01"),
+                     (b"M2fffc,4:11223344", b"OK"), (b"M37ffc,4:55667788", b"OK"), (b"M38000,4:99aabbcc", b"OK"),
+                     (b"vFlashErase:30004,4", b"OK"), (b"m37ffc,4", b"ffffffff"), (b"m2fffc,4", b"11223344"),
+                     (b"m38000,4", b"99aabbcc")]
             seen = {}
             for sent, expected in cases:
                 reply = exchange(link, sent)
