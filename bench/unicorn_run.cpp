@@ -28,6 +28,7 @@
 
 #include "board/memory_map.hpp"
 #include "devices/boot_rom.hpp"
+#include "devices/wiring.hpp"
 #include "image/image_loader.hpp"
 
 namespace {
@@ -39,17 +40,17 @@ constexpr uint32_t kSysPllStat = 0x4800C, kUsbPllStat = 0x48014; // APB offsets,
 // GPIO port register groups (offset 0x2000 + 0x80 × group + 4 × port).
 enum PortRegister { Dir, Mask, Pin, MaskedPin, Set, Clear, Toggle };
 
-// The LCD controller on the bus pins: CD PIO0_2, WR PIO1_12 (data taken as it rises),
-// D0..D15 PIO2_3..PIO2_18.
+// The LCD controller on the bus pins as the board wires them: CD, WR (data taken as
+// it rises), D0..D15.
 class Lcd {
 public:
     explicit Lcd(uc_engine* uc, long sweeps) : uc_(uc), sweepsWanted_(sweeps) {}
 
-    void pinsChanged(const uint32_t (&level)[3], uint32_t port1Before) {
-        const bool wrRose = (level[1] & kWr) && !(port1Before & kWr);
+    void pinsChanged(const uint32_t (&level)[3], uint32_t wrPortBefore) {
+        const bool wrRose = (level[kWrPort] & kWr) && !(wrPortBefore & kWr);
         if (!wrRose) return;
-        const uint16_t value = uint16_t(level[2] >> 3);
-        if (!(level[0] & kCd)) {
+        const uint16_t value = uint16_t(level[emu::wiring::kLcdD0.port] >> emu::wiring::kLcdD0.pin);
+        if (!(level[kCdPort] & kCd)) {
             index_ = value;
         } else if (index_ == 0x22) {
             pixel();
@@ -62,7 +63,8 @@ public:
     long sweeps() const { return sweeps_; }
 
 private:
-    static constexpr uint32_t kCd = 1u << 2, kWr = 1u << 12;
+    static constexpr unsigned kCdPort = emu::wiring::kLcdCd.port, kWrPort = emu::wiring::kLcdWr.port;
+    static constexpr uint32_t kCd = 1u << emu::wiring::kLcdCd.pin, kWr = 1u << emu::wiring::kLcdWr.pin;
     static constexpr unsigned kWidth = 220, kHeight = 176;
 
     void pixel() {
@@ -94,9 +96,9 @@ struct Chip {
     Lcd lcd;
 
     void setOutput(unsigned port, uint32_t value) {
-        const uint32_t port1Before = output[1];
+        const uint32_t wrPortBefore = output[emu::wiring::kLcdWr.port];
         output[port] = value;
-        lcd.pinsChanged(output, port1Before);
+        lcd.pinsChanged(output, wrPortBefore);
     }
 };
 

@@ -9,23 +9,6 @@
 namespace emu {
 
 namespace {
-struct ButtonWiring {
-    unsigned port;
-    unsigned pin;
-    bool activeLow;
-};
-constexpr std::array<ButtonWiring, kButtonCount> kButtons = {{
-    {1, 9, false},  // A
-    {1, 4, false},  // B
-    {1, 10, false}, // C
-    {1, 13, false}, // Up
-    {1, 3, false},  // Down
-    {1, 25, false}, // Left
-    {1, 7, false},  // Right
-    {0, 1, true},   // Flash
-    {0, 0, true},   // Reset
-}};
-
 constexpr uint32_t kApbBase = memory_map::kApb.base;
 constexpr uint32_t kApbSize = memory_map::kApb.size;
 constexpr unsigned kApbWindowShift = 14; // 16 KiB per peripheral
@@ -122,14 +105,14 @@ Board::Stop Board::runUntil(uint64_t ns) {
 }
 
 void Board::setButton(Button button, bool pressed) {
-    const ButtonWiring& w = kButtons[static_cast<unsigned>(button)];
+    const wiring::ButtonLine& w = wiring::kButtons[static_cast<unsigned>(button)];
     pressed_[static_cast<unsigned>(button)] = pressed;
     if (w.activeLow)
-        pins_.drive(w.port, w.pin, !pressed);
+        pins_.drive(w.pin.port, w.pin.pin, !pressed);
     else if (pressed)
-        pins_.drive(w.port, w.pin, true);
+        pins_.drive(w.pin.port, w.pin.pin, true);
     else
-        pins_.release(w.port, w.pin);
+        pins_.release(w.pin.port, w.pin.pin);
     if (button != Button::Reset || !cpu_) return;
     if (!held_ && resetPinAsserted())
         resetChip(Syscon::kResetExternal);

@@ -15,6 +15,7 @@
 #include "devices/time_base.hpp"
 #include "devices/timer32.hpp"
 #include "devices/usart.hpp"
+#include "devices/wiring.hpp"
 #include "lcd/lcd_bus.hpp"
 #include "lcd/lcd_controller.hpp"
 
@@ -30,16 +31,23 @@
 
 namespace emu {
 
+// The buttons in the order of wiring::kButtons.
 enum class Button { A, B, C, Up, Down, Left, Right, Flash, Reset };
-constexpr unsigned kButtonCount = 9;
-// A button by its name (A, B, C, Up, Down, Left, Right, Flash, Reset), in
-// any case. (Inline: the window module has it without the board.)
+constexpr unsigned kButtonCount = unsigned(wiring::kButtons.size());
+static_assert(wiring::kButtons[unsigned(Button::A)].name == "A" &&
+                  wiring::kButtons[unsigned(Button::Right)].name == "Right" &&
+                  wiring::kButtons[unsigned(Button::Flash)].name == "Flash" &&
+                  wiring::kButtons[unsigned(Button::Reset)].name == "Reset" && kButtonCount == 9,
+              "the buttons in the wiring's order");
+// A button by its name in the wiring, in any case. (Inline: the window
+// module has it without the board.)
 inline std::optional<Button> buttonNamed(std::string_view name) {
-    static constexpr std::array<std::string_view, kButtonCount> names = {
-        "a", "b", "c", "up", "down", "left", "right", "flash", "reset"};
     for (unsigned b = 0; b < kButtonCount; ++b)
-        if (std::equal(name.begin(), name.end(), names[b].begin(), names[b].end(),
-                       [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == y; }))
+        if (std::equal(name.begin(), name.end(), wiring::kButtons[b].name.begin(),
+                       wiring::kButtons[b].name.end(), [](char x, char y) {
+                           return std::tolower(static_cast<unsigned char>(x)) ==
+                                  std::tolower(static_cast<unsigned char>(y));
+                       }))
             return static_cast<Button>(b);
     return std::nullopt;
 }
@@ -47,11 +55,9 @@ inline std::optional<Button> buttonNamed(std::string_view name) {
 // The console: the chip's memories and peripherals mapped onto the core's
 // bus, the buttons and the LCD on their pins, and the core itself.
 //
-// Buttons: A, B, C, Up, Down, Left and Right pull their pin high while
-// pressed (the program gives them pull-downs). Flash (PIO0_1) and Reset
-// (PIO0_0) have pull-ups on the board and pull their pin low while pressed.
-// While PIO0_0's pin function is the chip's RESET input, pressing Reset holds
-// the chip in reset and releasing it restarts the program.
+// Buttons: on their pins as wiring.hpp has them. While the Reset pin's
+// function is the chip's RESET input, pressing Reset holds the chip in reset
+// and releasing it restarts the program.
 //
 // A chip reset (AIRCR system reset request, the Reset pin) resets the core
 // and the peripherals; the RAMs, the EEPROM and the real-time clock keep
