@@ -26,34 +26,31 @@
 #include <string>
 #include <vector>
 
+#include "board/memory_map.hpp"
 #include "devices/boot_rom.hpp"
+#include "devices/wiring.hpp"
 #include "image/image_loader.hpp"
 
 namespace {
 
-constexpr uint32_t kFlashBase = 0x00000000, kFlashSize = 256 * 1024;
-constexpr uint32_t kRamBase = 0x10000000, kRamSize = 32 * 1024;
-constexpr uint32_t kRam1Base = 0x20000000, kUsbRamBase = 0x20004000, kSmallRamSize = 2 * 1024;
-constexpr uint32_t kApbBase = 0x40000000, kApbSize = 0x80000;
-constexpr uint32_t kGpioBase = 0xA0000000, kGpioSize = 0x8000; // GPIO ports and pin interrupts
-constexpr uint32_t kScsBase = 0xE000E000, kScsSize = 0x1000;
+namespace map = emu::memory_map;
 
 constexpr uint32_t kSysPllStat = 0x4800C, kUsbPllStat = 0x48014; // APB offsets, read as locked
 
 // GPIO port register groups (offset 0x2000 + 0x80 × group + 4 × port).
 enum PortRegister { Dir, Mask, Pin, MaskedPin, Set, Clear, Toggle };
 
-// The LCD controller on the bus pins: CD PIO0_2, WR PIO1_12 (data taken as it rises),
-// D0..D15 PIO2_3..PIO2_18.
+// The LCD controller on the bus pins as the board wires them: CD, WR (data taken as
+// it rises), D0..D15.
 class Lcd {
 public:
     explicit Lcd(uc_engine* uc, long sweeps) : uc_(uc), sweepsWanted_(sweeps) {}
 
-    void pinsChanged(const uint32_t (&level)[3], uint32_t port1Before) {
-        const bool wrRose = (level[1] & kWr) && !(port1Before & kWr);
+    void pinsChanged(const uint32_t (&level)[3], uint32_t wrPortBefore) {
+        const bool wrRose = (level[kWrPort] & kWr) && !(wrPortBefore & kWr);
         if (!wrRose) return;
-        const uint16_t value = uint16_t(level[2] >> 3);
-        if (!(level[0] & kCd)) {
+        const uint16_t value = uint16_t(level[emu::wiring::kLcdD0.port] >> emu::wiring::kLcdD0.pin);
+        if (!(level[kCdPort] & kCd)) {
             index_ = value;
         } else if (index_ == 0x22) {
             pixel();
@@ -66,7 +63,8 @@ public:
     long sweeps() const { return sweeps_; }
 
 private:
-    static constexpr uint32_t kCd = 1u << 2, kWr = 1u << 12;
+    static constexpr unsigned kCdPort = emu::wiring::kLcdCd.port, kWrPort = emu::wiring::kLcdWr.port;
+    static constexpr uint32_t kCd = 1u << emu::wiring::kLcdCd.pin, kWr = 1u << emu::wiring::kLcdWr.pin;
     static constexpr unsigned kWidth = 220, kHeight = 176;
 
     void pixel() {
@@ -98,9 +96,9 @@ struct Chip {
     Lcd lcd;
 
     void setOutput(unsigned port, uint32_t value) {
-        const uint32_t port1Before = output[1];
+        const uint32_t wrPortBefore = output[emu::wiring::kLcdWr.port];
         output[port] = value;
-        lcd.pinsChanged(output, port1Before);
+        lcd.pinsChanged(output, wrPortBefore);
     }
 };
 
@@ -193,6 +191,17 @@ void check(uc_err err, const char* what) {
     if (err != UC_ERR_OK) throw std::runtime_error(std::string(what) + ": " + uc_strerror(err));
 }
 
+// The hooks answering for a device region of the map.
+struct DeviceHooks {
+    uc_cb_mmio_read_t read;
+    uc_cb_mmio_write_t write;
+};
+DeviceHooks hooksFor(const map::Region& region) {
+    if (region.base == map::kApb.base) return {apbRead, apbWrite};
+    if (region.base == map::kGpio.base) return {gpioRead, gpioWrite};
+    return {scsRead, scsWrite}; // the core's system control space
+}
+
 void countInstruction(uc_engine*, uint64_t, uint32_t, void* count) { ++*static_cast<uint64_t*>(count); }
 
 } // namespace
@@ -205,26 +214,33 @@ int main(int argc, char** argv) {
     const long frames = std::strtol(argv[2], nullptr, 10);
     const bool count = argc > 3 && std::strcmp(argv[3], "--count") == 0;
     try {
-        std::vector<uint8_t> flash(kFlashSize, 0xFF);
+        std::vector<uint8_t> flash(map::kFlash.size, 0xFF);
         emu::loadImage(argv[1], flash);
         emu::BootRom rom;
 
         uc_engine* uc;
         check(uc_open(UC_ARCH_ARM, uc_mode(UC_MODE_THUMB | UC_MODE_MCLASS), &uc), "uc_open");
         check(uc_ctl_set_cpu_model(uc, UC_CPU_ARM_CORTEX_M0), "cpu model");
-        check(uc_mem_map(uc, kFlashBase, kFlashSize, UC_PROT_READ | UC_PROT_EXEC), "map flash");
-        check(uc_mem_map(uc, kRamBase, kRamSize, UC_PROT_ALL), "map RAM");
-        check(uc_mem_map(uc, kRam1Base, kSmallRamSize, UC_PROT_ALL), "map RAM1");
-        check(uc_mem_map(uc, kUsbRamBase, kSmallRamSize, UC_PROT_ALL), "map USB RAM");
-        check(uc_mem_map(uc, emu::BootRom::kBase, emu::BootRom::kSize, UC_PROT_READ | UC_PROT_EXEC),
-              "map ROM");
-        check(uc_mem_write(uc, kFlashBase, flash.data(), flash.size()), "load flash");
-        check(uc_mem_write(uc, emu::BootRom::kBase, rom.bytes(), emu::BootRom::kSize), "load ROM");
-
         Chip chip(uc, frames);
-        check(uc_mmio_map(uc, kApbBase, kApbSize, apbRead, &chip, apbWrite, &chip), "map APB");
-        check(uc_mmio_map(uc, kGpioBase, kGpioSize, gpioRead, &chip, gpioWrite, &chip), "map GPIO");
-        check(uc_mmio_map(uc, kScsBase, kScsSize, scsRead, &chip, scsWrite, &chip), "map SCS");
+        for (const map::Region& r : map::kRegions) {
+            const std::string what = "map " + std::string(r.name);
+            switch (r.kind) {
+            case map::Kind::Flash:
+            case map::Kind::Rom:
+                check(uc_mem_map(uc, r.base, r.size, UC_PROT_READ | UC_PROT_EXEC), what.c_str());
+                break;
+            case map::Kind::Ram:
+                check(uc_mem_map(uc, r.base, r.size, UC_PROT_ALL), what.c_str());
+                break;
+            case map::Kind::Device: {
+                const DeviceHooks hooks = hooksFor(r);
+                check(uc_mmio_map(uc, r.base, r.size, hooks.read, &chip, hooks.write, &chip), what.c_str());
+                break;
+            }
+            }
+        }
+        check(uc_mem_write(uc, map::kFlash.base, flash.data(), flash.size()), "load flash");
+        check(uc_mem_write(uc, map::kBootRom.base, rom.bytes(), map::kBootRom.size), "load ROM");
 
         uint64_t instructions = 0;
         uc_hook hook;

@@ -9,25 +9,8 @@
 namespace emu {
 
 namespace {
-struct ButtonWiring {
-    unsigned port;
-    unsigned pin;
-    bool activeLow;
-};
-constexpr std::array<ButtonWiring, kButtonCount> kButtons = {{
-    {1, 9, false},  // A
-    {1, 4, false},  // B
-    {1, 10, false}, // C
-    {1, 13, false}, // Up
-    {1, 3, false},  // Down
-    {1, 25, false}, // Left
-    {1, 7, false},  // Right
-    {0, 1, true},   // Flash
-    {0, 0, true},   // Reset
-}};
-
-constexpr uint32_t kApbBase = 0x40000000;
-constexpr uint32_t kApbSize = 0x80000;
+constexpr uint32_t kApbBase = memory_map::kApb.base;
+constexpr uint32_t kApbSize = memory_map::kApb.size;
 constexpr unsigned kApbWindowShift = 14; // 16 KiB per peripheral
 constexpr uint32_t kApbWindowMask = (1u << kApbWindowShift) - 1;
 
@@ -35,18 +18,31 @@ constexpr BusResult kFault{true, 0};
 constexpr BusResult kDone{false, 0};
 
 unsigned apbSlot(uint32_t base) { return (base - kApbBase) >> kApbWindowShift; }
+
+static_assert(memory_map::count(memory_map::Kind::Flash) == 1 &&
+                  memory_map::count(memory_map::Kind::Rom) == 1 &&
+                  memory_map::kBootRom.base == BootRom::kBase && memory_map::kBootRom.size == BootRom::kSize,
+              "one flash, and the boot ROM's bytes where the map has them");
 } // namespace
 
-Board::Board(uint32_t rtcStart)
-    : flash_(kFlashSize, 0xFF), ram_(kRamSize, 0), ram1_(kRam1Size, 0),
-      usbRam_(kUsbRamSize, 0), regions_{{
-                                   {kFlashBase, kFlashSize, flash_.data(), false, true},
-                                   {kRamBase, kRamSize, ram_.data(), true, false},
-                                   {kRam1Base, kRam1Size, ram1_.data(), true, false},
-                                   {kUsbRamBase, kUsbRamSize, usbRam_.data(), true, false},
-                                   {BootRom::kBase, BootRom::kSize, rom_.bytes(), false, false},
-                               }},
-      rtc_(*this, rtcStart) {
+Board::Board(uint32_t rtcStart) : flash_(kFlashSize, 0xFF), rtc_(*this, rtcStart) {
+    unsigned memory = 0, ram = 0;
+    for (const memory_map::Region& r : memory_map::kRegions) {
+        switch (r.kind) {
+        case memory_map::Kind::Flash:
+            regions_[memory++] = {r.base, r.size, flash_.data(), false, true};
+            break;
+        case memory_map::Kind::Ram:
+            rams_[ram].assign(r.size, 0);
+            regions_[memory++] = {r.base, r.size, rams_[ram++].data(), true, false};
+            break;
+        case memory_map::Kind::Rom:
+            regions_[memory++] = {r.base, r.size, rom_.bytes(), false, false};
+            break;
+        case memory_map::Kind::Device:
+            break;
+        }
+    }
     apb_[apbSlot(Usart::kBase)] = &usart_;
     apb_[apbSlot(Timer32::kBase0)] = &timer0_;
     apb_[apbSlot(Timer32::kBase1)] = &timer1_;
@@ -109,14 +105,14 @@ Board::Stop Board::runUntil(uint64_t ns) {
 }
 
 void Board::setButton(Button button, bool pressed) {
-    const ButtonWiring& w = kButtons[static_cast<unsigned>(button)];
+    const wiring::ButtonLine& w = wiring::kButtons[static_cast<unsigned>(button)];
     pressed_[static_cast<unsigned>(button)] = pressed;
     if (w.activeLow)
-        pins_.drive(w.port, w.pin, !pressed);
+        pins_.drive(w.pin.port, w.pin.pin, !pressed);
     else if (pressed)
-        pins_.drive(w.port, w.pin, true);
+        pins_.drive(w.pin.port, w.pin.pin, true);
     else
-        pins_.release(w.port, w.pin);
+        pins_.release(w.pin.port, w.pin.pin);
     if (button != Button::Reset || !cpu_) return;
     if (!held_ && resetPinAsserted())
         resetChip(Syscon::kResetExternal);

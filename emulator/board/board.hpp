@@ -1,4 +1,5 @@
 #pragma once
+#include "board/memory_map.hpp"
 #include "core/cpu.hpp"
 #include "devices/boot_rom.hpp"
 #include "devices/clock.hpp"
@@ -14,6 +15,7 @@
 #include "devices/time_base.hpp"
 #include "devices/timer32.hpp"
 #include "devices/usart.hpp"
+#include "devices/wiring.hpp"
 #include "lcd/lcd_bus.hpp"
 #include "lcd/lcd_controller.hpp"
 
@@ -29,16 +31,23 @@
 
 namespace emu {
 
+// The buttons in the order of wiring::kButtons.
 enum class Button { A, B, C, Up, Down, Left, Right, Flash, Reset };
-constexpr unsigned kButtonCount = 9;
-// A button by its name (A, B, C, Up, Down, Left, Right, Flash, Reset), in
-// any case. (Inline: the window module has it without the board.)
+constexpr unsigned kButtonCount = unsigned(wiring::kButtons.size());
+static_assert(wiring::kButtons[unsigned(Button::A)].name == "A" &&
+                  wiring::kButtons[unsigned(Button::Right)].name == "Right" &&
+                  wiring::kButtons[unsigned(Button::Flash)].name == "Flash" &&
+                  wiring::kButtons[unsigned(Button::Reset)].name == "Reset" && kButtonCount == 9,
+              "the buttons in the wiring's order");
+// A button by its name in the wiring, in any case. (Inline: the window
+// module has it without the board.)
 inline std::optional<Button> buttonNamed(std::string_view name) {
-    static constexpr std::array<std::string_view, kButtonCount> names = {
-        "a", "b", "c", "up", "down", "left", "right", "flash", "reset"};
     for (unsigned b = 0; b < kButtonCount; ++b)
-        if (std::equal(name.begin(), name.end(), names[b].begin(), names[b].end(),
-                       [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == y; }))
+        if (std::equal(name.begin(), name.end(), wiring::kButtons[b].name.begin(),
+                       wiring::kButtons[b].name.end(), [](char x, char y) {
+                           return std::tolower(static_cast<unsigned char>(x)) ==
+                                  std::tolower(static_cast<unsigned char>(y));
+                       }))
             return static_cast<Button>(b);
     return std::nullopt;
 }
@@ -46,21 +55,19 @@ inline std::optional<Button> buttonNamed(std::string_view name) {
 // The console: the chip's memories and peripherals mapped onto the core's
 // bus, the buttons and the LCD on their pins, and the core itself.
 //
-// Buttons: A, B, C, Up, Down, Left and Right pull their pin high while
-// pressed (the program gives them pull-downs). Flash (PIO0_1) and Reset
-// (PIO0_0) have pull-ups on the board and pull their pin low while pressed.
-// While PIO0_0's pin function is the chip's RESET input, pressing Reset holds
-// the chip in reset and releasing it restarts the program.
+// Buttons: on their pins as wiring.hpp has them. While the Reset pin's
+// function is the chip's RESET input, pressing Reset holds the chip in reset
+// and releasing it restarts the program.
 //
 // A chip reset (AIRCR system reset request, the Reset pin) resets the core
 // and the peripherals; the RAMs, the EEPROM and the real-time clock keep
 // their contents.
 class Board final : public Bus, public Clock, public InterruptLines, private IapMemory {
 public:
-    static constexpr uint32_t kFlashBase = 0x00000000, kFlashSize = 256 * 1024;
-    static constexpr uint32_t kRamBase = 0x10000000, kRamSize = 32 * 1024;
-    static constexpr uint32_t kRam1Base = 0x20000000, kRam1Size = 2 * 1024;
-    static constexpr uint32_t kUsbRamBase = 0x20004000, kUsbRamSize = 2 * 1024;
+    static constexpr uint32_t kFlashBase = memory_map::kFlash.base, kFlashSize = memory_map::kFlash.size;
+    static constexpr uint32_t kRamBase = memory_map::kRam.base, kRamSize = memory_map::kRam.size;
+    static constexpr uint32_t kRam1Base = memory_map::kRam1.base, kRam1Size = memory_map::kRam1.size;
+    static constexpr uint32_t kUsbRamBase = memory_map::kUsbRam.base, kUsbRamSize = memory_map::kUsbRam.size;
 
     // Halted: the core's execution observer stopped the run (a debugger's
     // breakpoint, a step); unlike the others it does not end the run.
@@ -119,7 +126,8 @@ public:
     // way (another image's flash is overwritten too).
     template <class Archive>
     void state(Archive& a) {
-        a(std::span(flash_), std::span(ram_), std::span(ram1_), std::span(usbRam_),
+        static_assert(kRamCount == 3, "a snapshot holds three RAMs");
+        a(std::span(flash_), std::span(rams_[0]), std::span(rams_[1]), std::span(rams_[2]),
           std::span(rom_.bytes(), BootRom::kSize), *cpu_, held_, heldNs_, timeBase_, pins_, pint_, syscon_,
           iocon_, gpio_, rtc_, timer0_, timer1_, usart_, flashConfig_, eeprom_, iap_, lcd_, pressed_,
           resetPinPending_, resets_, stop_);
@@ -142,12 +150,12 @@ private:
     bool resetPinAsserted() const;
     void releaseReset();
 
+    // The memories of the memory map, in its order.
+    static constexpr unsigned kRamCount = memory_map::count(memory_map::Kind::Ram);
     std::vector<uint8_t> flash_;
-    std::vector<uint8_t> ram_;
-    std::vector<uint8_t> ram1_;
-    std::vector<uint8_t> usbRam_;
+    std::array<std::vector<uint8_t>, kRamCount> rams_;
     BootRom rom_;
-    std::array<MemoryRegion, 5> regions_;
+    std::array<MemoryRegion, memory_map::kMemoryCount> regions_;
 
     // Declared before the devices: they read the clock while they are built.
     std::unique_ptr<Cpu> cpu_;

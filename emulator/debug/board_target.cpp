@@ -18,24 +18,18 @@ using gdb::PointKind;
 // SYSm numbers of the special registers after xpsr, in register order.
 constexpr unsigned kSpecialSysm[] = {8, 9, 16, 20}; // msp, psp, primask, control
 
-// The device windows of the memory map: a debugger's read of a register
-// the block does not have gives 0, so that a block reads as a whole.
-struct Window {
-    uint32_t base, size;
-    bool holds(uint32_t address) const { return address - base < size; }
-};
-constexpr Window kApb{0x40000000, 0x80000};
-constexpr Window kGpio{Gpio::kBase, Gpio::kSize + PinInterrupts::kSize};
-constexpr Window kSystemControl{0xE000E000, 0x1000};
-constexpr Window kDeviceWindows[] = {kApb, kGpio, kSystemControl};
-
-// The flash's erase sectors: 24 of 4 KiB, then 5 of 32 KiB.
-constexpr uint32_t kSmallSectors = 24 * 0x1000;
-uint32_t sectorStart(uint32_t address) {
-    return address < kSmallSectors ? address & ~0xFFFu : address & ~0x7FFFu;
-}
-uint32_t sectorEnd(uint32_t address) { // of the sector holding address
-    return address < kSmallSectors ? (address | 0xFFFu) + 1 : (address | 0x7FFFu) + 1;
+// The erase sector holding `address`, an address in the flash: [first, second).
+std::pair<uint32_t, uint32_t> sectorAround(uint32_t address) {
+    uint32_t start = memory_map::kFlash.base;
+    for (const memory_map::SectorRun& run : memory_map::kFlashSectors) {
+        const uint32_t end = start + run.size * run.count;
+        if (address < end) {
+            const uint32_t first = start + (address - start) / run.size * run.size;
+            return {first, first + run.size};
+        }
+        start = end;
+    }
+    return {start, start};
 }
 
 // The code read protection levels that shut off debug access, by the word
@@ -56,9 +50,10 @@ const char* protectionAt(Cpu& cpu) {
     }
 }
 
+// A debugger's read of a register a device block does not have gives 0.
 bool inDeviceWindow(uint32_t address) {
-    for (const Window& w : kDeviceWindows)
-        if (w.holds(address)) return true;
+    for (const memory_map::Region& r : memory_map::kRegions)
+        if (r.kind == memory_map::Kind::Device && r.holds(address)) return true;
     return false;
 }
 
@@ -87,7 +82,8 @@ bool overlaps(uint32_t a, uint32_t aLength, uint32_t b, uint32_t bLength) {
 }
 
 bool inFlash(uint32_t address, uint32_t length) {
-    return address <= Board::kFlashSize && length <= Board::kFlashSize - address;
+    return address - memory_map::kFlash.base <= memory_map::kFlash.size &&
+           length <= memory_map::kFlash.size - (address - memory_map::kFlash.base);
 }
 
 std::string memoryEntry(const char* type, uint32_t start, uint32_t length, uint32_t blockSize = 0) {
@@ -168,17 +164,30 @@ std::string BoardTarget::targetDescription() const {
     return xml;
 }
 
+// GDB knows flash, RAM and ROM; a device block is RAM to it, read and written
+// as it is (no caching).
 std::string BoardTarget::memoryMap() const {
     std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE memory-map PUBLIC \"+//IDN gnu.org//DTD GDB Memory "
-                      "Map V1.0//EN\" \"http://sourceware.org/gdb/gdb-memory-map.dtd\">\n<memory-map>" +
-                      memoryEntry("flash", Board::kFlashBase, kSmallSectors, 0x1000) +
-                      memoryEntry("flash", Board::kFlashBase + kSmallSectors, Board::kFlashSize - kSmallSectors,
-                                  0x8000) +
-                      memoryEntry("ram", Board::kRamBase, Board::kRamSize) +
-                      memoryEntry("rom", BootRom::kBase, BootRom::kSize) +
-                      memoryEntry("ram", Board::kRam1Base, Board::kRam1Size) +
-                      memoryEntry("ram", Board::kUsbRamBase, Board::kUsbRamSize);
-    for (const Window& w : kDeviceWindows) xml += memoryEntry("ram", w.base, w.size);
+                      "Map V1.0//EN\" \"http://sourceware.org/gdb/gdb-memory-map.dtd\">\n<memory-map>";
+    for (const memory_map::Region& r : memory_map::kRegions) {
+        switch (r.kind) {
+        case memory_map::Kind::Flash: {
+            uint32_t start = r.base;
+            for (const memory_map::SectorRun& run : memory_map::kFlashSectors) {
+                xml += memoryEntry("flash", start, run.size * run.count, run.size);
+                start += run.size * run.count;
+            }
+            break;
+        }
+        case memory_map::Kind::Rom:
+            xml += memoryEntry("rom", r.base, r.size);
+            break;
+        case memory_map::Kind::Ram:
+        case memory_map::Kind::Device:
+            xml += memoryEntry("ram", r.base, r.size);
+            break;
+        }
+    }
     return xml + "</memory-map>\n";
 }
 
@@ -203,8 +212,8 @@ void BoardTarget::writeRegister(unsigned n, uint32_t value) {
 // A register word of a device window; one the block does not have reads 0.
 bool BoardTarget::readWord(uint32_t address, uint32_t& value) {
     if (!inDeviceWindow(address)) return false;
-    if (kSystemControl.holds(address) ? !board_.cpu().peekSystemControl(address, value)
-                                      : board_.read(address, 4, value).fault)
+    if (memory_map::kSystemControl.holds(address) ? !board_.cpu().peekSystemControl(address, value)
+                                                  : board_.read(address, 4, value).fault)
         value = 0;
     return true;
 }
@@ -245,7 +254,8 @@ bool BoardTarget::writeMemory(uint32_t address, std::span<const uint8_t> bytes) 
         const uint32_t at = address + uint32_t(i);
         value = uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8 | uint32_t(bytes[i + 2]) << 16 |
                 uint32_t(bytes[i + 3]) << 24;
-        done &= kSystemControl.holds(at) ? cpu.pokeSystemControl(at, value) : !board_.write(at, 4, value).fault;
+        done &= memory_map::kSystemControl.holds(at) ? cpu.pokeSystemControl(at, value)
+                                                     : !board_.write(at, 4, value).fault;
     }
     return done;
 }
@@ -254,8 +264,8 @@ bool BoardTarget::writeMemory(uint32_t address, std::span<const uint8_t> bytes) 
 bool BoardTarget::eraseFlash(uint32_t address, uint32_t length) {
     if (length == 0 || !inFlash(address, length)) return false;
     changed();
-    const uint32_t end = sectorEnd(address + length - 1);
-    for (uint32_t at = sectorStart(address); at < end; at += 4) board_.cpu().poke(at, 4, 0xFFFFFFFF);
+    const uint32_t end = sectorAround(address + length - 1).second;
+    for (uint32_t at = sectorAround(address).first; at < end; at += 4) board_.cpu().poke(at, 4, 0xFFFFFFFF);
     return true;
 }
 

@@ -1,19 +1,21 @@
 #pragma once
 #include "devices/pins.hpp"
+#include "devices/wiring.hpp"
 #include "lcd/lcd_controller.hpp"
 
 namespace emu {
 
-// The controller's side of the parallel bus: CD on PIO0_2 (low: index, high:
-// data), WR on PIO1_12 (the bus value is taken on its rising edge), RD on
-// PIO1_24 (a write strobe while RD is low is ignored), RES on PIO1_0 (low
-// holds the controller in reset) and D0..D15 on PIO2_3..PIO2_18.
+// The controller's side of the parallel bus, on the pins of wiring.hpp: CD
+// (low: index, high: data), WR (the bus value is taken on its rising edge),
+// RD (a write strobe while RD is low is ignored), RES (low holds the
+// controller in reset) and D0..D15.
 class LcdBus final : private PinObserver {
 public:
-    static constexpr unsigned kCdPort = 0, kCdPin = 2;
-    static constexpr unsigned kControlPort = 1;
-    static constexpr unsigned kResPin = 0, kWrPin = 12, kRdPin = 24;
-    static constexpr unsigned kDataPort = 2, kDataShift = 3;
+    static constexpr unsigned kCdPort = wiring::kLcdCd.port, kCdPin = wiring::kLcdCd.pin;
+    static constexpr unsigned kControlPort = wiring::kLcdWr.port;
+    static constexpr unsigned kResPin = wiring::kLcdRes.pin, kWrPin = wiring::kLcdWr.pin,
+                              kRdPin = wiring::kLcdRd.pin;
+    static constexpr unsigned kDataPort = wiring::kLcdD0.port, kDataShift = wiring::kLcdD0.pin;
 
     LcdBus(Pins& pins, LcdController& lcd);
 

@@ -1,10 +1,12 @@
 #include "sound/sound_pins.hpp"
 
+#include "devices/wiring.hpp"
+
 namespace emu {
 
 namespace {
-constexpr unsigned kLowPort = 1, kLowShift = 28;   // bits 0..3
-constexpr unsigned kHighPort = 2, kHighShift = 20; // bits 4..7
+constexpr unsigned kLowPort = wiring::kSoundLow.port, kLowShift = wiring::kSoundLow.pin;     // bits 0..3
+constexpr unsigned kHighPort = wiring::kSoundHigh.port, kHighShift = wiring::kSoundHigh.pin; // bits 4..7
 constexpr uint32_t kLowMask = 0xFu << kLowShift;
 constexpr uint32_t kHighMask = 0xFu << kHighShift;
 } // namespace

@@ -5,8 +5,8 @@
 
 namespace emu {
 
-// The board's sound output: an 8-bit digital-to-analogue converter on
-// PIO1_28..31 (bits 0..3) and PIO2_20..23 (bits 4..7). It hears the pins
+// The board's sound output: an 8-bit digital-to-analogue converter on the
+// pins of wiring.hpp, four for bits 0..3 and four for 4..7. It hears the pins
 // change and tells the signal, at the clock's time. While any of the eight
 // pins is an input, the converter is not driven and the output is silence.
 class SoundPins final : public PinObserver {

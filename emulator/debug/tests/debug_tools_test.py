@@ -188,6 +188,18 @@ SESSIONS = {
         "monitor reset", "maintenance flush register-cache", "break uc_Main::moveVimbles", "continue", "kill"], [
         r"^Loading section \.text", r"^Transfer rate", r"^Section \.text, range 0x[0-9a-f]+ -- 0x[0-9a-f]+: matched\.",
         r"^Loading section \.text", r"^Section \.text, range .*: matched\.", r"^Breakpoint 1, uc_Main::moveVimbles"]),
+    # The memory map as GDB reads it: the flash with its two sector sizes,
+    # the RAMs, the boot ROM, and the device blocks uncached.
+    "gdb_memory_map": (DEMO, [], ["info mem", "kill"], [
+        r"^\d+\s+y\s+0x00000000 0x00018000 flash blocksize 0x1000 nocache",
+        r"^\d+\s+y\s+0x00018000 0x00040000 flash blocksize 0x8000 nocache",
+        r"^\d+\s+y\s+0x10000000 0x10008000 rw nocache",
+        r"^\d+\s+y\s+0x1fff0000 0x1fff8000 ro nocache",
+        r"^\d+\s+y\s+0x20000000 0x20000800 rw nocache",
+        r"^\d+\s+y\s+0x20004000 0x20004800 rw nocache",
+        r"^\d+\s+y\s+0x40000000 0x40080000 rw nocache",
+        r"^\d+\s+y\s+0xa0000000 0xa0008000 rw nocache",
+        r"^\d+\s+y\s+0xe000e000 0xe000f000 rw nocache"]),
     # The core's system control space: SysTick (CTRL, LOAD of 48 MHz / 10),
     # NVIC, the SCB's CPUID; a write; whole blocks across registers a block
     # does not have (SYSCON 0x40048018, GPIO 0xa000200c).
@@ -305,7 +317,8 @@ def check_extended_remote():
 
 def check_memory_edges():
     """Raw packets: a write that runs past the end of a memory writes
-    nothing; a flash erase takes whole sectors; 64 KiB of flash dumped
+    nothing; a flash erase takes whole sectors (4 KiB below 0x18000, 32 KiB
+    above); 64 KiB of flash dumped
     through GDB match the image, and 32 KiB restored into RAM read back."""
     port = free_port()
     emulator = start_emulator(DEMO, [], port)
@@ -315,7 +328,10 @@ def check_memory_edges():
                      (b"m10007ffc,4", None), (b"M10007ffe,4:11223344", b"E01"), (b"m10007ffc,4", "same"),
                      (b"m0,4", None), (b"m17ffc,4", None), (b"m18000,4", None),
                      (b"vFlashErase:17000,1", b"OK"), (b"m17000,4", b"ffffffff"), (b"m17ffc,4", b"ffffffff"),
-                     (b"m18000,4", "same"), (b"m0,4", "same"), (b"vFlashErase:3ffff,2", b"E01")]
+                     (b"m18000,4", "same"), (b"m0,4", "same"), (b"vFlashErase:3ffff,2", b"E01"),
+                     (b"M2fffc,4:11223344", b"OK"), (b"M37ffc,4:55667788", b"OK"), (b"M38000,4:99aabbcc", b"OK"),
+                     (b"vFlashErase:30004,4", b"OK"), (b"m37ffc,4", b"ffffffff"), (b"m2fffc,4", b"11223344"),
+                     (b"m38000,4", b"99aabbcc")]
             seen = {}
             for sent, expected in cases:
                 reply = exchange(link, sent)
