@@ -82,7 +82,9 @@ void pushKey(const char* name, bool down) {
     SDL_PushEvent(&event);
 }
 
-TEST(WindowWithGdb, StaysResponsiveWhileGdbHoldsTheChip) {
+// The demo in a window without a display, at full speed, served to GDB on a
+// free port.
+Options windowWithGdb() {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     Options options;
     options.image = PROGRAM_IMAGE;
@@ -90,6 +92,11 @@ TEST(WindowWithGdb, StaysResponsiveWhileGdbHoldsTheChip) {
     options.runNs = Options::kForever;
     options.speed = 0;
     options.gdbPort = freePort();
+    return options;
+}
+
+TEST(WindowWithGdb, StaysResponsiveWhileGdbHoldsTheChip) {
+    Options options = windowWithGdb();
     std::ostringstream out, err;
     RunSession session(options, out, err);
     SessionMachine machine(session);
@@ -138,13 +145,7 @@ TEST(WindowWithGdb, StaysResponsiveWhileGdbHoldsTheChip) {
 // B held from the window (X) stays down when a debugger's press of B ends
 // before the window lets go. SysTick comes every 100 ms.
 TEST(WindowWithGdb, DebuggerPressEndingLeavesTheWindowsHold) {
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    Options options;
-    options.image = PROGRAM_IMAGE;
-    options.window = true;
-    options.runNs = Options::kForever;
-    options.speed = 0;
-    options.gdbPort = freePort();
+    Options options = windowWithGdb();
     // An EEPROM file of its own: the other tests' runs write the window's.
     const fs::path eeprom =
         fs::temp_directory_path() / ("window-gdb-" + std::to_string(::getpid()) + ".eeprom");
