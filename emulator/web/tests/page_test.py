@@ -532,7 +532,10 @@ class TouchTest(PageCase):
     def test_on_its_side_the_controls_go_beside_the_panel(self):
         self.browser.emulate(844, 390, touch=True)
         try:
-            self.wait_for("innerWidth === 844")
+            # The viewport's two sides and the media queries change one after
+            # the other: the layout is judged once it has seen the whole change.
+            self.wait_for("document.documentElement.clientWidth === 844 && "
+                          "document.documentElement.clientHeight === 390 && matchMedia('(pointer: coarse)').matches")
             self.page("p.layout.update(); return true;")
             panel, side = self.rect("#panel"), self.rect("#side")
             self.assertGreater((panel[2] - panel[0]) / WIDTH, 1.5)
