@@ -2,6 +2,7 @@
 // runs, refused when it cannot be, whole whenever the emulator dies.
 #include "devices/eeprom.hpp"
 #include "console_run.hpp"
+#include "scratch_folder.hpp"
 #include "frontend/eeprom_file.hpp"
 
 #include <gtest/gtest.h>
@@ -31,13 +32,7 @@ using console_run::image;
 using console_run::Result;
 using console_run::run;
 
-// A fresh folder of the test's own.
-fs::path folder(const std::string& name) {
-    fs::path path = fs::path(::testing::TempDir()) / (std::to_string(getpid()) + "-" + name);
-    fs::remove_all(path);
-    fs::create_directories(path);
-    return path;
-}
+using scratch::folder;
 
 std::string contents(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -1,4 +1,5 @@
 #include "run_converter.hpp"
+#include "scratch_folder.hpp"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,18 +22,10 @@ std::string shellQuoted(const std::string& word) {
 
 std::string fixture(const std::string& name) { return std::string(FIXTURES) + "/" + name; }
 
-// Named by the process as well, since ctest runs the cases side by side.
-std::string freshDirectory(const std::string& name) {
-    auto directory = std::filesystem::temp_directory_path() /
-                     ("console-assets-test-" + std::to_string(getpid()) + "-" + name);
-    std::filesystem::remove_all(directory);
-    std::filesystem::create_directories(directory);
-    return directory.string();
-}
+std::string freshDirectory(const std::string& name) { return scratch::folder(name).string(); }
 
 ConverterRun runConverter(const std::vector<std::string>& arguments) {
-    std::string errorsFile = std::filesystem::temp_directory_path() /
-                             ("console-assets-test-" + std::to_string(getpid()) + ".stderr");
+    const std::string errorsFile = scratch::root() / "converter.stderr";
     std::string command = shellQuoted(CONSOLE_ASSETS_TOOL);
     for (const std::string& argument : arguments) command.append(" ").append(shellQuoted(argument));
     command.append(" 2>").append(shellQuoted(errorsFile));
