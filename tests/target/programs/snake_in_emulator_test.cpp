@@ -179,16 +179,22 @@ std::vector<std::string> pathTo(Cell food, int& eatenAt) {
     return presses;
 }
 
-TEST(Snake, EatingTheFoodScoresGrowsTheSnakeAndTheCrashEndsTheGame) {
-    // Where the first food lies: the game is the same on every run up to the
-    // first press that differs.
+// Where the first food lies (the game is the same on every run up to the
+// first press that differs) and the presses that lead the snake to it.
+void firstMeal(Cell& food, int& eatenAt, std::vector<std::string>& presses) {
     const auto look = play(kStartPress + 100, {press("A", kStartPress)}, {kStartPress + 60});
     ASSERT_EQ(look.exitCode, 0);
-    const std::vector<Cell> food = cellsOf(look.shots[0], kFood);
-    ASSERT_EQ(food.size(), 1u);
+    const std::vector<Cell> foods = cellsOf(look.shots[0], kFood);
+    ASSERT_EQ(foods.size(), 1u);
+    food = foods[0];
+    presses = pathTo(food, eatenAt);
+}
 
+TEST(Snake, EatingTheFoodScoresGrowsTheSnakeAndTheCrashEndsTheGame) {
+    Cell food{};
     int eatenAt = 0;
-    std::vector<std::string> presses = pathTo(food[0], eatenAt);
+    std::vector<std::string> presses;
+    ASSERT_NO_FATAL_FAILURE(firstMeal(food, eatenAt, presses));
     const double eaten = kStartPress + (eatenAt + 0.5) * kStepMs;
     // Three steps later the two new cells have grown at the tail; the score
     // has made no step faster than 145 ms by then.
@@ -202,10 +208,10 @@ TEST(Snake, EatingTheFoodScoresGrowsTheSnakeAndTheCrashEndsTheGame) {
     const auto run = play(eaten + 9000, presses, shots, {"--eeprom", eeprom});
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.resets, 0u);
-    EXPECT_EQ(cellsOf(run.shots[0], kHead)[0], food[0]);
+    EXPECT_EQ(cellsOf(run.shots[0], kHead)[0], food);
     EXPECT_TRUE(shows(run.shots[0], "Score 1", kLeft, 3, kWhite));
     ASSERT_EQ(cellsOf(run.shots[0], kFood).size(), 1u);
-    EXPECT_FALSE(cellsOf(run.shots[0], kFood)[0] == food[0]) << "new food elsewhere";
+    EXPECT_FALSE(cellsOf(run.shots[0], kFood)[0] == food) << "new food elsewhere";
     expectAGame(run.shots[1], 4);
     // Left alone, the snake runs into the frame; the end screen's bar has
     // the best score at 1 already, and two seconds later the title shows it.
@@ -225,12 +231,10 @@ TEST(Snake, EatingTheFoodScoresGrowsTheSnakeAndTheCrashEndsTheGame) {
 }
 
 TEST(Snake, BestKeepsTheHighestScoreOfTheGamesPlayed) {
-    const auto look = play(kStartPress + 100, {press("A", kStartPress)}, {kStartPress + 60});
-    ASSERT_EQ(look.exitCode, 0);
-    const std::vector<Cell> food = cellsOf(look.shots[0], kFood);
-    ASSERT_EQ(food.size(), 1u);
+    Cell food{};
     int eatenAt = 0;
-    std::vector<std::string> presses = pathTo(food[0], eatenAt);
+    std::vector<std::string> presses;
+    ASSERT_NO_FATAL_FAILURE(firstMeal(food, eatenAt, presses));
     // The first game scores 1 and ends at the frame; the second starts from
     // the title and goes up into the frame without eating: 11 steps.
     const double title = kStartPress + (eatenAt + 0.5) * kStepMs + 8000;
