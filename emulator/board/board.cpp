@@ -71,14 +71,14 @@ uint64_t Board::cycles() const { return cpu_ ? cpu_->cycles() : 0; }
 
 uint64_t Board::nanos() const { return held_ ? heldNs_ : timeBase_.nanosAt(cycles()); }
 
-Board::Stop Board::runUntil(uint64_t ns) {
+Board::Stop Board::runUntil(uint64_t ns, uint64_t cycle) {
     while (!stopped()) {
         if (held_) {
             heldNs_ = std::max(heldNs_, ns);
             break;
         }
-        if (nanos() >= ns) break;
-        const StopReason reason = cpu_->run(std::min(timeBase_.cycleAt(ns), nextDeviceEvent()));
+        if (nanos() >= ns || cycles() >= cycle) break;
+        const StopReason reason = cpu_->run(std::min({timeBase_.cycleAt(ns), cycle, nextDeviceEvent()}));
         for (TimedDevice* device : timed_) device->sync();
         switch (reason) {
         case StopReason::Reached:
@@ -105,6 +105,10 @@ Board::Stop Board::runUntil(uint64_t ns) {
 }
 
 void Board::setButton(Button button, bool pressed) {
+    if (!gate_ || gate_->pass(button, pressed)) replayButton(button, pressed);
+}
+
+void Board::replayButton(Button button, bool pressed) {
     const wiring::ButtonLine& w = wiring::kButtons[static_cast<unsigned>(button)];
     pressed_[static_cast<unsigned>(button)] = pressed;
     if (w.activeLow)

@@ -52,6 +52,17 @@ inline std::optional<Button> buttonNamed(std::string_view name) {
     return std::nullopt;
 }
 
+// What a debugger that executes a stretch again puts between the board's
+// buttons and their holders: the replay gives the board the edges it
+// recorded, and the live ones wait.
+class ButtonGate {
+public:
+    virtual ~ButtonGate() = default;
+    // The board is about to see `button` go down or up: true lets it (the
+    // gate may note the edge), false keeps the level the board has.
+    virtual bool pass(Button button, bool pressed) = 0;
+};
+
 // The console: the chip's memories and peripherals mapped onto the core's
 // bus, the buttons and the LCD on their pins, and the core itself.
 //
@@ -84,10 +95,11 @@ public:
     // A hash of the flash as it was at power-on (see snapshot.hpp).
     uint64_t imageHash() const { return imageHash_; }
 
-    // Runs the machine until emulated time `ns` (since power-on), until the
-    // program faults or exits, or until the core's execution observer halts
-    // it. Time goes on while the chip is held in reset.
-    Stop runUntil(uint64_t ns);
+    // Runs the machine until emulated time `ns` (since power-on), or until
+    // cycle `cycle` when that comes first, until the program faults or
+    // exits, or until the core's execution observer halts it. Time goes on
+    // while the chip is held in reset, and no cycles: only `ns` counts.
+    Stop runUntil(uint64_t ns, uint64_t cycle = UINT64_MAX);
     // For a debugger: after a fault the program may run on (into its
     // HardFault handler); a chip reset as a debug probe makes it.
     void clearStop() { stop_ = Stop::Reached; }
@@ -95,7 +107,12 @@ public:
     bool stopped() const { return stop_ != Stop::Reached; }
     Stop stopReason() const { return stop_; }
 
+    // A button's level from its holders, through the gate when one is set.
     void setButton(Button button, bool pressed);
+    // A recorded edge that a replay gives, past the gate.
+    void replayButton(Button button, bool pressed);
+    bool pressed(Button button) const { return pressed_[static_cast<unsigned>(button)]; }
+    void setButtonGate(ButtonGate* gate) { gate_ = gate; } // null: none
     bool heldInReset() const { return held_; }
     unsigned resets() const { return resets_; }
 
@@ -182,6 +199,7 @@ private:
     LcdBus lcdBus_{pins_, lcd_};
 
     std::array<bool, kButtonCount> pressed_{};
+    ButtonGate* gate_ = nullptr;
     bool resetPinPending_ = false;
     unsigned resets_ = 0;
     Stop stop_ = Stop::Reached;
