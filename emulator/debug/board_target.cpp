@@ -111,6 +111,7 @@ BoardTarget::~BoardTarget() { release(); }
 void BoardTarget::attach() {
     history_.clear();
     executed_ = 0;
+    board_.setButtonGate(this);
     if (!observing_) observers_.add(*this);
     observing_ = true;
     running_ = false;
@@ -120,6 +121,8 @@ void BoardTarget::attach() {
 }
 
 void BoardTarget::release() {
+    if (end_) rejoin();
+    board_.setButtonGate(nullptr);
     if (observing_) observers_.remove(*this);
     observing_ = false;
     breakpoints_.clear();
@@ -132,7 +135,27 @@ void BoardTarget::release() {
     running_ = true;
 }
 
-void BoardTarget::changed() { history_.changedAt(executed_); }
+void BoardTarget::changed() {
+    history_.changedAt(here());
+    if (end_) rejoin();
+}
+
+void BoardTarget::rejoin() {
+    end_.reset();
+    observers_.solo(nullptr);
+    for (unsigned b = 0; b < kButtonCount; ++b) {
+        const Button button = static_cast<Button>(b);
+        if (holds_.held(button) != board_.pressed(button)) board_.setButton(button, holds_.held(button));
+    }
+}
+
+// Behind the end of the recorded run the board keeps the recorded levels;
+// at the end every edge is recorded where it comes.
+bool BoardTarget::pass(Button button, bool pressed) {
+    if (end_) return false;
+    history_.record({here(), button, pressed});
+    return true;
+}
 
 void BoardTarget::resetChip() {
     changed();
@@ -315,7 +338,18 @@ std::optional<gdb::StopEvent> BoardTarget::run(uint64_t ns) {
     if (backStop_) return stop(*std::exchange(backStop_, std::nullopt));
     if (interrupted_) return stop({false, gdb::kSigInt});
     if (std::exchange(stepDone_, false)) return stop({false, gdb::kSigTrap});
-    const Board::Stop reason = board_.runUntil(std::min(ns, events_.nextNs()));
+    const uint64_t until = std::min(ns, events_.nextNs());
+    Board::Stop reason;
+    if (end_) {
+        const std::optional<Board::Stop> stopped = runRecorded(*end_, until);
+        if (!stopped) {
+            rejoin();
+            return std::nullopt;
+        }
+        reason = *stopped;
+    } else {
+        reason = board_.runUntil(until);
+    }
     switch (reason) {
     case Board::Stop::Halted:
         if (halt_) return stop(*std::exchange(halt_, std::nullopt));
@@ -402,7 +436,7 @@ std::string BoardTarget::monitor(std::string_view command) {
         if (!button || number.empty() || error != std::errc() || end != number.data() + number.size() ||
             ms == 0 || ms > 1'000'000'000)
             return "usage: monitor press BUTTON MS (A, B, C, Up, Down, Left, Right, Flash, Reset; MS > 0)\n";
-        changed();
+        if (end_) changed(); // behind the end of the recorded run, the press leads elsewhere
         const uint64_t holder = presses_++;
         holds_.hold(*button, ButtonHolds::Source::Debugger, holder, true);
         events_.at(board_.nanos() + ms * 1'000'000, EventQueue::Owner::Debugger, [this, b = *button, holder] {
@@ -451,10 +485,15 @@ std::string BoardTarget::maskIsrCommand(std::string_view mode) {
     return "usage: monitor maskisr [auto|on|off]\n";
 }
 
-bool BoardTarget::beforeInstruction(uint32_t pc, uint64_t) {
+bool BoardTarget::beforeInstruction(uint32_t pc, uint64_t cycle) {
     if (replaying_) {
-        if (executed_ == replayTo_) return false;
-        if (scanning_ && breakpoints_.count(pc)) lastHit_ = Hit{executed_, {false, gdb::kSigTrap}};
+        if (executed_ == stopBefore_) {
+            atStop_ = true;
+            return false;
+        }
+        if (scanning_ && breakpoints_.count(pc))
+            lastHit_ = Hit{Point::start(executed_, cycle), {false, gdb::kSigTrap}};
+        instructionCycle_ = cycle;
         ++executed_;
         return true;
     }
@@ -463,7 +502,12 @@ bool BoardTarget::beforeInstruction(uint32_t pc, uint64_t) {
         ++executed_;
         return true;
     }
-    if (history_.due(executed_)) { // taken between run slices, where the machine is whole
+    if (end_) {
+        if (executed_ == stopBefore_) {
+            atStop_ = true;
+            return false;
+        }
+    } else if (history_.due(executed_)) { // taken between run slices, where the machine is whole
         snapshotDue_ = true;
         return false;
     }
@@ -481,37 +525,66 @@ bool BoardTarget::beforeInstruction(uint32_t pc, uint64_t) {
 // before here: each snapshot's stretch is executed again, from the latest
 // back, until one has a hit, and then again up to it.
 gdb::StopEvent BoardTarget::goBack(bool step) {
-    const uint64_t now = executed_;
+    const Point now = here();
     const ExecutionHistory::Snapshot* oldest = history_.oldest();
     const gdb::StopEvent historyStart{false, gdb::kSigTrap, false, PointKind::WriteWatch, 0, true};
-    if (!oldest || now <= oldest->position) return historyStart;
+    if (!oldest || now.position <= oldest->position) return historyStart;
+    if (!end_) { // the run recorded so far ends here
+        end_ = now;
+        observers_.solo(this);
+    }
     if (step) {
-        replay(*history_.atOrBefore(now - 1), now - 1, false);
+        replay(*history_.atOrBefore(now.position - 1), Point::before(now.position - 1), false);
         return {false, gdb::kSigTrap};
     }
-    for (const ExecutionHistory::Snapshot* s = history_.atOrBefore(now - 1); s; s = history_.before(*s)) {
+    for (const ExecutionHistory::Snapshot* s = history_.atOrBefore(now.position - 1); s; s = history_.before(*s)) {
         const ExecutionHistory::Snapshot* next = history_.after(*s);
-        replay(*s, next && next->position < now ? next->position : now, true);
+        replay(*s, next && next->position < now.position ? Point::before(next->position) : now, true);
         if (lastHit_) {
             const Hit hit = *std::exchange(lastHit_, std::nullopt);
-            replay(*s, hit.position, false);
+            replay(*s, hit.at, false);
             return hit.event;
         }
     }
-    replay(*history_.oldest(), history_.oldest()->position, false);
+    replay(*oldest, Point::before(oldest->position), false);
     return historyStart;
 }
 
-void BoardTarget::replay(const ExecutionHistory::Snapshot& from, uint64_t to, bool scan) {
+void BoardTarget::replay(const ExecutionHistory::Snapshot& from, Point to, bool scan) {
     restoreSnapshot(board_, from.bytes);
     board_.clearStop();
     executed_ = from.position;
+    nextEdge_ = from.firstEdge;
     replaying_ = true;
     scanning_ = scan;
-    replayTo_ = to;
     lastHit_.reset();
-    while (executed_ < to && board_.runUntil(UINT64_MAX / 2) == Board::Stop::Halted) {}
+    runRecorded(to, UINT64_MAX / 2);
     replaying_ = scanning_ = false;
+}
+
+// Towards the next recorded edge or `to`, whichever comes first: the core
+// stops at its cycle (before the observer is asked at that boundary), or,
+// for the start of an instruction whatever its cycle, the observer halts
+// before it; while the chip is held in reset only its time counts.
+std::optional<Board::Stop> BoardTarget::runRecorded(Point to, uint64_t ns) {
+    for (;;) {
+        const ExecutionHistory::Edge* edge = history_.edge(nextEdge_);
+        const bool toEdge = edge && edge->at <= to;
+        const Point bound = toEdge ? edge->at : to;
+        stopBefore_ = bound.position;
+        atStop_ = false;
+        const Board::Stop reason = board_.runUntil(std::min(ns, bound.ns), bound.cycle);
+        const bool reached =
+            reason == Board::Stop::Halted
+                ? atStop_
+                : reason == Board::Stop::Reached &&
+                      (board_.heldInReset() ? board_.nanos() >= bound.ns
+                                            : board_.cycles() >= bound.cycle || board_.nanos() >= bound.ns);
+        if (!reached) return reason;
+        if (!toEdge) return std::nullopt;
+        board_.replayButton(edge->button, edge->pressed);
+        ++nextEdge_;
+    }
 }
 
 void BoardTarget::exceptionEntered(unsigned, uint64_t) {
@@ -529,7 +602,8 @@ void BoardTarget::afterAccess(uint32_t address, unsigned size, bool write, uint3
             w.kind == PointKind::AccessWatch || (w.kind == PointKind::WriteWatch) == write;
         if (kindMatches && overlaps(address, size, w.address, w.length)) {
             if (replaying_) { // before the instruction that made the access
-                lastHit_ = Hit{executed_ - 1, {false, gdb::kSigTrap, true, w.kind, w.address}};
+                lastHit_ = Hit{Point::start(executed_ - 1, instructionCycle_),
+                               {false, gdb::kSigTrap, true, w.kind, w.address}};
                 return;
             }
             halt_ = gdb::StopEvent{false, gdb::kSigTrap, true, w.kind, w.address};

@@ -22,7 +22,11 @@ class ObserverList;
 // run keeps an ExecutionHistory, so that the debugger can go back: to the
 // instruction before, or to the last breakpoint or watchpoint hit, by
 // restoring a snapshot and executing again (the runs are deterministic).
-class BoardTarget final : public gdb::Target, public ExecutionObserver {
+// The history records the edges of the buttons as the board is given them;
+// a stretch executed again, going back or forward again behind the end of
+// the recorded run, is given the recorded edges at their cycles, the live
+// ones wait (the gate), and the other tools do not watch it.
+class BoardTarget final : public gdb::Target, public ExecutionObserver, private ButtonGate {
 public:
     // How interrupts are treated while the debugger steps: Auto lets the
     // handlers of interrupts taken during a step run to their return
@@ -76,6 +80,10 @@ public:
     void exceptionReturned() override;
 
 private:
+    using Point = ExecutionHistory::Point;
+    // ButtonGate
+    bool pass(Button button, bool pressed) override;
+
     struct Watch {
         gdb::PointKind kind;
         uint32_t address, length;
@@ -83,9 +91,18 @@ private:
     };
     gdb::StopEvent stop(gdb::StopEvent event);
     gdb::StopEvent goBack(bool step);
-    // Restores the snapshot and executes to position `to`; with `scan`,
-    // notes the last breakpoint or watchpoint hit on the way.
-    void replay(const ExecutionHistory::Snapshot& from, uint64_t to, bool scan);
+    Point here() const { return {executed_, board_.cycles(), board_.nanos()}; }
+    // Restores the snapshot and executes to `to`; with `scan`, notes the
+    // last breakpoint or watchpoint hit on the way.
+    void replay(const ExecutionHistory::Snapshot& from, Point to, bool scan);
+    // Executes the recorded run again from here towards `to` and time ns,
+    // giving the board the recorded edges on the way: the stop that came
+    // first, none when it got to `to`.
+    std::optional<Board::Stop> runRecorded(Point to, uint64_t ns);
+    // Live again, at the end of the recorded run or where the machine
+    // changed behind it: the tools all watch, and the buttons are as their
+    // holders hold them now.
+    void rejoin();
     void changed(); // the machine changed other than by executing
     void resetChip();
     bool readWord(uint32_t address, uint32_t& value);
@@ -113,11 +130,16 @@ private:
     uint64_t executed_ = 0; // instructions executed since the debugger attached: the position
     bool snapshotDue_ = false;
     std::optional<gdb::StopEvent> backStop_; // where going back ended, to report
-    // Executing again towards a position; while scanning, the last hit.
+    // Behind the end of the recorded run (where it is): executing it again.
+    std::optional<Point> end_;
+    uint64_t nextEdge_ = 0;         // the recorded edge it comes to next
+    uint64_t stopBefore_ = 0;       // the instruction the observer halts before
+    bool atStop_ = false;           // it halted there
+    uint64_t instructionCycle_ = 0; // going back: the cycle the instruction executing started at
+    // Going back: executing again without stopping; while scanning, the last hit.
     bool replaying_ = false, scanning_ = false;
-    uint64_t replayTo_ = 0;
     struct Hit {
-        uint64_t position;
+        Point at;
         gdb::StopEvent event;
     };
     std::optional<Hit> lastHit_;

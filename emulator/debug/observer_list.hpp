@@ -60,12 +60,22 @@ public:
         for (ExecutionObserver* o : observers_) o->codeChanged(address, size);
     }
 
+    // While a debugger executes a stretch again, it alone watches (null: all
+    // again): the others saw the stretch the first time. They come back at
+    // the boundary where they left, so an asking there that a halt cut
+    // short resumes where it stopped.
+    void solo(ExecutionObserver* observer) {
+        solo_ = observer;
+        install();
+    }
+
 private:
     // A sole observer is asked by the core directly, but through the list
     // while a halted boundary is pending, which the list asks again.
     void install() {
         if (observers_.empty()) resumeAt_ = 0;
-        cpu_.setObserver(observers_.empty()                         ? nullptr
+        cpu_.setObserver(solo_                                      ? solo_
+                         : observers_.empty()                       ? nullptr
                          : observers_.size() == 1 && resumeAt_ == 0 ? observers_[0]
                                                                     : this);
     }
@@ -73,6 +83,7 @@ private:
     Cpu& cpu_;
     std::vector<ExecutionObserver*> observers_;
     size_t resumeAt_ = 0;
+    ExecutionObserver* solo_ = nullptr;
 };
 
 } // namespace emu

@@ -19,6 +19,7 @@ import time
 CASE, EMULATOR, DEMO, IMAGES, DEBUG_IMAGES = sys.argv[1:6]
 SNAKE = os.path.join(os.path.dirname(DEMO), "snake.elf")
 POLL = os.path.join(DEBUG_IMAGES, "poll.elf")
+PRESSES = os.path.join(DEBUG_IMAGES, "presses.elf")
 FORGOTTEN_MARK = os.path.join(os.path.dirname(DEMO), "tests", "forgotten_mark.elf")
 TIMEOUT = 60
 OUT = tempfile.mkdtemp(prefix=f"debug-{CASE}-")
@@ -410,6 +411,80 @@ def check_deterministic():
         fail("the sessions differ", first + "\n----\n" + second)
 
 
+# The presses image's counters, the registers and the Flash pin's level,
+# then the cycle counter: one labelled state.
+PRESS_STATE = ('printf "state {} polls=%u presses=%u held=%u pin=%u pc=%x sp=%x lr=%x r0=%x r1=%x r2=%x r3=%x '
+               'xpsr=%x\\n", polls, presses, heldPolls, *(unsigned char *)0xa0000001, $pc, $sp, $lr, $r0, $r1, $r2, '
+               '$r3, $xpsr')
+# Reset holds the chip in reset from 3 to 4 ms; the program then starts again.
+PRESS_OPTIONS = ["--press", "Flash@1-2", "--press", "Reset@3-4", "--press", "Flash@6-7"]
+
+
+def press_states(output):
+    """{label: (the state's line, its cycles, its emulated time)} of
+    PRESS_STATE's lines."""
+    states = {}
+    for label, state, cycles, ms in re.findall(r"^state (\w+) (.*)\ncycles (\d+), emulated time (\S+) ms$",
+                                               output, re.M):
+        if label in states:
+            fail(f"the state {label} twice", output)
+        states[label] = (state, int(cycles), ms)
+    return states
+
+
+def check_reverse_over_presses():
+    """Going back over presses of a button and forward again shows the
+    states of the first run, cycle for cycle: two scripted presses, a
+    debugger's press that holds the button past the first's end (its
+    release, a debugger's edge, comes while Reset holds the chip, when only
+    time goes on) and the chip held in reset in between; back to
+    the first press with reverse-continue, over its edge with reverse-stepi
+    (the breakpoint off, where it would stop the steps), to the start, and
+    forward again."""
+    def state(label):
+        return [PRESS_STATE.format(label), "monitor cycles"]
+    commands = ["break pressed", "continue", *state("first1"), "monitor press Flash 2", "stepi 3",
+                *state("stepped"), "continue", *state("first2"),
+                "reverse-continue", *state("back1"), "stepi 3", *state("stepped_again"),
+                "disable 1", "reverse-stepi 40", *state("before_edge"), "stepi 40", *state("stepped_forward"), "enable 1",
+                "reverse-continue", "reverse-continue", *state("start"),
+                "continue", *state("again1"), "continue", *state("again2"), "kill"]
+    output, _, _ = gdb_session(PRESSES, commands, ["--ms", "30", *PRESS_OPTIONS])
+    expect_in_order(output, [r"^Breakpoint 1, pressed \(\)"] * 3 + [r"^No more reverse-execution history\."] +
+                    [r"^Breakpoint 1, pressed \(\)"] * 2)
+    states = press_states(output)
+    same = [("first1", "back1"), ("first1", "again1"), ("first2", "again2"), ("stepped", "stepped_again"),
+            ("stepped", "stepped_forward")]
+    for first, later in same:
+        if first not in states or states.get(later) != states[first]:
+            fail(f"{later} is not {first}: {states.get(later)} after {states.get(first)}", output)
+    first1, first2, before = (states[label][0] for label in ("first1", "first2", "before_edge"))
+    if "pin=0" not in first1 or "pin=1" not in before or "presses=1 " not in first2:
+        fail("reverse-stepi did not go back over the press's edge", output)
+    if not states["start"][1] < states["before_edge"][1] < states["first1"][1]:
+        fail("the states are not in time order", output)
+
+
+def check_tools_through_going_back():
+    """The profiler and the trace see each instruction of the run once:
+    going back and executing again, forward to where the run had got,
+    leaves them as in the run without a debugger."""
+    outputs = {name: (os.path.join(OUT, f"{name}.callgrind"), os.path.join(OUT, f"{name}.trace"))
+               for name in ("plain", "debugged")}
+    options = {name: ["--ms", "10", *PRESS_OPTIONS, "--profile", profile, "--trace", f"{trace}@0-8"]
+               for name, (profile, trace) in outputs.items()}
+    run_emulator(PRESSES, *options["plain"])
+    commands = ["break pressed", "continue", "continue", "reverse-continue", "reverse-stepi 40", "continue",
+                "continue", "delete", "detach"]
+    output, _, code = gdb_session(PRESSES, commands, options["debugged"])
+    expect_in_order(output, [r"^Breakpoint 1, pressed \(\)"] * 5 + [r"Remote target\) detached"])
+    if code != 0:
+        fail(f"console-emu exited with {code} after the detach", output)
+    for plain, debugged in zip(*outputs.values()):
+        if open(plain).read() != open(debugged).read():
+            fail(f"{os.path.basename(debugged)} differs from the run without a debugger", output)
+
+
 def check_bad_port():
     port = free_port()
     emulator = start_emulator(DEMO, [], port)
@@ -706,6 +781,8 @@ CHECKS = {"gdb_interrupt": check_interrupt_and_reattach, "gdb_deterministic": ch
           "trace_exception_frames": check_trace_exception_frames, "profile_against_trace": check_profile_against_trace,
           "coverage_lcov": check_coverage, "memory_use_after_free": check_memory_use_after_free,
           "memory_correct_programs": check_memory_correct_programs}
+CHECKS.update({"gdb_reverse_over_presses": check_reverse_over_presses,
+               "tools_through_going_back": check_tools_through_going_back})
 CHECKS.update({"gdb_range_step": check_range_step, "gdb_extended_remote": check_extended_remote, "gdb_memory_edges": check_memory_edges,
                "gdb_code_read_protection": check_code_read_protection})
 CHECKS.update({name: check_session for name in SESSIONS})
