@@ -130,7 +130,7 @@ void BoardTarget::release() {
     resume_ = {};
     interrupted_ = stepDone_ = false;
     history_.clear();
-    board_.cpu().setInterruptsMasked(false);
+    setMask(false);
     if (board_.stopReason() == Board::Stop::Fault) board_.clearStop(); // on into the HardFault handler
     running_ = true;
 }
@@ -147,14 +147,33 @@ void BoardTarget::rejoin() {
         const Button button = static_cast<Button>(b);
         if (holds_.held(button) != board_.pressed(button)) board_.setButton(button, holds_.held(button));
     }
+    maskInterrupts(running_ && resume_.step && maskIsr_ == MaskIsr::On);
 }
 
 // Behind the end of the recorded run the board keeps the recorded levels;
 // at the end every edge is recorded where it comes.
 bool BoardTarget::pass(Button button, bool pressed) {
     if (end_) return false;
-    history_.record({here(), button, pressed});
+    history_.record({here(), Edge::Input::Button, button, pressed});
     return true;
+}
+
+void BoardTarget::maskInterrupts(bool masked) {
+    if (end_ || masked == masked_) return;
+    history_.record({here(), Edge::Input::InterruptMask, Button::A, masked});
+    setMask(masked);
+}
+
+void BoardTarget::setMask(bool masked) {
+    masked_ = masked;
+    board_.cpu().setInterruptsMasked(masked);
+}
+
+void BoardTarget::give(const Edge& edge) {
+    if (edge.input == Edge::Input::Button)
+        board_.replayButton(edge.button, edge.on);
+    else
+        setMask(edge.on);
 }
 
 void BoardTarget::resetChip() {
@@ -329,7 +348,7 @@ void BoardTarget::resume(const Resume& how) {
     firstInstruction_ = true;
     handlersEntered_ = 0;
     interrupted_ = false;
-    board_.cpu().setInterruptsMasked(how.step && maskIsr_ == MaskIsr::On);
+    maskInterrupts(how.step && maskIsr_ == MaskIsr::On);
     if (board_.stopReason() == Board::Stop::Fault) board_.clearStop(); // on into the HardFault handler
 }
 
@@ -353,7 +372,11 @@ std::optional<gdb::StopEvent> BoardTarget::run(uint64_t ns) {
     switch (reason) {
     case Board::Stop::Halted:
         if (halt_) return stop(*std::exchange(halt_, std::nullopt));
-        if (std::exchange(snapshotDue_, false)) history_.add(executed_, takeSnapshot(board_));
+        if (std::exchange(snapshotDue_, false)) {
+            history_.add(executed_, takeSnapshot(board_));
+            // A replay starts unmasked; the mask of a step in progress follows.
+            if (masked_) history_.record({here(), Edge::Input::InterruptMask, Button::A, true});
+        }
         return std::nullopt;
     case Board::Stop::Fault:
         return stop({false, signalFor(board_.cpu().fault().cause)});
@@ -368,7 +391,7 @@ std::optional<gdb::StopEvent> BoardTarget::run(uint64_t ns) {
 gdb::StopEvent BoardTarget::stop(gdb::StopEvent event) {
     running_ = false;
     resume_ = {};
-    board_.cpu().setInterruptsMasked(false);
+    maskInterrupts(false);
     last_ = event;
     return event;
 }
@@ -552,6 +575,7 @@ gdb::StopEvent BoardTarget::goBack(bool step) {
 
 void BoardTarget::replay(const ExecutionHistory::Snapshot& from, Point to, bool scan) {
     restoreSnapshot(board_, from.bytes);
+    setMask(false); // the snapshot's first edge masks them when they were
     board_.clearStop();
     executed_ = from.position;
     nextEdge_ = from.firstEdge;
@@ -582,7 +606,7 @@ std::optional<Board::Stop> BoardTarget::runRecorded(Point to, uint64_t ns) {
                                             : board_.cycles() >= bound.cycle || board_.nanos() >= bound.ns);
         if (!reached) return reason;
         if (!toEdge) return std::nullopt;
-        board_.replayButton(edge->button, edge->pressed);
+        give(*edge);
         ++nextEdge_;
     }
 }

@@ -22,10 +22,11 @@ class ObserverList;
 // run keeps an ExecutionHistory, so that the debugger can go back: to the
 // instruction before, or to the last breakpoint or watchpoint hit, by
 // restoring a snapshot and executing again (the runs are deterministic).
-// The history records the edges of the buttons as the board is given them;
-// a stretch executed again, going back or forward again behind the end of
-// the recorded run, is given the recorded edges at their cycles, the live
-// ones wait (the gate), and the other tools do not watch it.
+// The history records the inputs where they change (the buttons as the
+// board is given them, the debugger's interrupt mask of a step); a stretch
+// executed again, going back or forward again behind the end of the
+// recorded run, is given the recorded edges at their cycles, the live ones
+// wait (the buttons' gate), and the other tools do not watch it.
 class BoardTarget final : public gdb::Target, public ExecutionObserver, private ButtonGate {
 public:
     // How interrupts are treated while the debugger steps: Auto lets the
@@ -81,8 +82,15 @@ public:
 
 private:
     using Point = ExecutionHistory::Point;
+    using Edge = ExecutionHistory::Edge;
     // ButtonGate
     bool pass(Button button, bool pressed) override;
+    // The debugger's mask of interrupts while it steps, an input of the run
+    // as the buttons are: recorded where it changes; behind the end of the
+    // recorded run the recorded one holds.
+    void maskInterrupts(bool masked);
+    void setMask(bool masked);
+    void give(const Edge& edge); // a recorded edge, to the board or the core
 
     struct Watch {
         gdb::PointKind kind;
@@ -136,6 +144,7 @@ private:
     uint64_t stopBefore_ = 0;       // the instruction the observer halts before
     bool atStop_ = false;           // it halted there
     uint64_t instructionCycle_ = 0; // going back: the cycle the instruction executing started at
+    bool masked_ = false;           // the core's interrupt mask, as given to it
     // Going back: executing again without stopping; while scanning, the last hit.
     bool replaying_ = false, scanning_ = false;
     struct Hit {

@@ -13,8 +13,9 @@ namespace emu {
 // kInterval instructions the program executes under the debugger, at most
 // kCapacity of them (the oldest go first), so that going back N
 // instructions costs restoring one and executing at most kInterval again;
-// and the edges of the buttons the board was given on the way, where they
-// came, so that a stretch executed again sees them as the first run did. A
+// and the edges of the inputs on the way (the buttons the board was given,
+// the debugger's masking of interrupts while it steps), where they came, so
+// that a stretch executed again sees them as the first run did. A
 // position counts the instructions executed since the debugger attached; a
 // snapshot at position p holds the machine before instruction p.
 class ExecutionHistory {
@@ -35,9 +36,11 @@ public:
         static Point before(uint64_t position) { return start(position, UINT64_MAX); }
     };
     struct Edge {
+        enum class Input : uint8_t { Button, InterruptMask };
         Point at;
-        Button button;
-        bool pressed;
+        Input input;
+        Button button; // of a Button edge
+        bool on;       // the button pressed, the interrupts masked
     };
     struct Snapshot {
         uint64_t position;
@@ -56,7 +59,7 @@ public:
     const Snapshot* after(const Snapshot& snapshot) const;
     const Snapshot* oldest() const { return snapshots_.empty() ? nullptr : &snapshots_.front(); }
 
-    // An edge the board was given, after every one recorded so far. Edges
+    // An edge of an input, after every one recorded so far. Edges
     // are numbered in the order they come; those before the oldest snapshot
     // are not kept.
     void record(const Edge& edge);

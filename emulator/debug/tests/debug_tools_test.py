@@ -420,9 +420,14 @@ PRESS_STATE = ('printf "state {} polls=%u presses=%u held=%u pin=%u pc=%x sp=%x 
 PRESS_OPTIONS = ["--press", "Flash@1-2", "--press", "Reset@3-4", "--press", "Flash@6-7"]
 
 
-def press_states(output):
-    """{label: (the state's line, its cycles, its emulated time)} of
-    PRESS_STATE's lines."""
+# The poll image's counters and the registers.
+POLL_STATE = ('printf "state {} ticks=%u rounds=%u pc=%x sp=%x lr=%x r0=%x r1=%x r2=%x r3=%x xpsr=%x\\n", ticks, rounds, '
+              '$pc, $sp, $lr, $r0, $r1, $r2, $r3, $xpsr')
+
+
+def labelled_states(output):
+    """{label: (the state's line, its cycles, its emulated time)} of the
+    lines of PRESS_STATE or POLL_STATE, each followed by `monitor cycles`."""
     states = {}
     for label, state, cycles, ms in re.findall(r"^state (\w+) (.*)\ncycles (\d+), emulated time (\S+) ms$",
                                                output, re.M):
@@ -452,7 +457,7 @@ def check_reverse_over_presses():
     output, _, _ = gdb_session(PRESSES, commands, ["--ms", "30", *PRESS_OPTIONS])
     expect_in_order(output, [r"^Breakpoint 1, pressed \(\)"] * 3 + [r"^No more reverse-execution history\."] +
                     [r"^Breakpoint 1, pressed \(\)"] * 2)
-    states = press_states(output)
+    states = labelled_states(output)
     same = [("first1", "back1"), ("first1", "again1"), ("first2", "again2"), ("stepped", "stepped_again"),
             ("stepped", "stepped_forward")]
     for first, later in same:
@@ -463,6 +468,29 @@ def check_reverse_over_presses():
         fail("reverse-stepi did not go back over the press's edge", output)
     if not states["start"][1] < states["before_edge"][1] < states["first1"][1]:
         fail("the states are not in time order", output)
+
+
+def check_reverse_over_masked_steps():
+    """Steps with interrupts masked (`monitor maskisr on`) keep the SysTick
+    exception pending; going back over them and forward again masks them
+    where the steps did, so the states are the first run's, and the
+    exception taken once the program runs is taken at the same cycle."""
+    def state(label):
+        return [POLL_STATE.format(label), "monitor cycles"]
+    commands = ["monitor maskisr on", "stepi 900", *state("stepped"), "reverse-stepi 400", *state("back"),
+                "stepi 400", *state("stepped_again"), "monitor maskisr auto", "break tick", "continue",
+                *state("entered"), "reverse-continue", "continue", *state("entered_again"), "kill"]
+    output, _, _ = gdb_session(POLL, commands)
+    expect_in_order(output, [r"^interrupt masking while stepping: on$", r"^Breakpoint 1, tick \(\)",
+                             r"^No more reverse-execution history\.", r"^Breakpoint 1, tick \(\)"])
+    states = labelled_states(output)
+    for first, later in [("stepped", "stepped_again"), ("entered", "entered_again")]:
+        if first not in states or states.get(later) != states[first]:
+            fail(f"{later} is not {first}: {states.get(later)} after {states.get(first)}", output)
+    # SysTick wraps every 1000 cycles: the steps went past wraps unseen.
+    if not ("ticks=0 " in states["stepped"][0] and "ticks=0 " in states["back"][0] and
+            1000 < states["back"][1] < states["stepped"][1]):
+        fail("the steps did not hold the exception off", output)
 
 
 def check_tools_through_going_back():
@@ -782,6 +810,7 @@ CHECKS = {"gdb_interrupt": check_interrupt_and_reattach, "gdb_deterministic": ch
           "coverage_lcov": check_coverage, "memory_use_after_free": check_memory_use_after_free,
           "memory_correct_programs": check_memory_correct_programs}
 CHECKS.update({"gdb_reverse_over_presses": check_reverse_over_presses,
+               "gdb_reverse_over_masked_steps": check_reverse_over_masked_steps,
                "tools_through_going_back": check_tools_through_going_back})
 CHECKS.update({"gdb_range_step": check_range_step, "gdb_extended_remote": check_extended_remote, "gdb_memory_edges": check_memory_edges,
                "gdb_code_read_protection": check_code_read_protection})

@@ -45,7 +45,8 @@ TEST(ExecutionHistory, AChangeDropsTheSnapshotsFromThereOn) {
 TEST(ExecutionHistory, EdgesAreNumberedInTheirStretchAndGoWithWhatTheyFollow) {
     using Point = ExecutionHistory::Point;
     const auto edgeAt = [](uint64_t position, uint64_t cycle, bool pressed) {
-        return ExecutionHistory::Edge{{position, cycle, cycle * 20}, Button::B, pressed};
+        return ExecutionHistory::Edge{{position, cycle, cycle * 20}, ExecutionHistory::Edge::Input::Button, Button::B,
+                                      pressed};
     };
     ExecutionHistory history;
     history.record(edgeAt(0, 5, true)); // before any snapshot: nothing goes back to it
@@ -59,7 +60,7 @@ TEST(ExecutionHistory, EdgesAreNumberedInTheirStretchAndGoWithWhatTheyFollow) {
     EXPECT_EQ(history.after(*history.oldest())->firstEdge, first + 2);
     for (uint64_t n = first; n < first + 3; ++n) ASSERT_NE(history.edge(n), nullptr);
     EXPECT_EQ(history.edge(first + 1)->at.position, 30u);
-    EXPECT_FALSE(history.edge(first + 1)->pressed);
+    EXPECT_FALSE(history.edge(first + 1)->on);
     EXPECT_EQ(history.edge(first + 3), nullptr);
 
     // A change between the two edges of the first stretch: the later one
