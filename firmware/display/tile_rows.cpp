@@ -98,12 +98,12 @@ bool usableTiles(const uc_TileLayer& layer) {
 
 // The same, from the cached tiles when the row is the next one of the same
 // layer and scroll within the same tiles.
-long composeTiles(const uc_TileLayer& layer, uc_SpriteList& list, long y, uint8_t* buffer) {
+long composeTiles(const uc_TileLayer& layer, uc_SpriteList& list, long y, uint8_t* buffer, bool layerAsAbove) {
     const uc_TileRowCache& cache = list.tileRow;
     uc_SpriteList::CachedRow& last = list.lastCachedRow;
-    if (y == last.y + 1 && last.tileRow < tileSize - 1 && layer.scrollX == last.scrollX &&
-        layer.scrollY == last.scrollY && layer.map == cache.map && layer.tileSet == cache.tileSet &&
-        layer.wrap == cache.wrap) {
+    if (y == last.y + 1 && last.tileRow < tileSize - 1 &&
+        (layerAsAbove || (layer.scrollX == last.scrollX && layer.scrollY == last.scrollY &&
+                          layer.map == cache.map && layer.tileSet == cache.tileSet && layer.wrap == cache.wrap))) {
         last.y = static_cast<int16_t>(y);
         copyRowOfCache(cache.tiles, ++last.tileRow, reinterpret_cast<uint32_t*>(buffer));
         return last.phase;
@@ -251,8 +251,8 @@ void gatherSprites(const uc_Sprite* sprites, const uc_TextLine* text, uc_SpriteL
 }
 
 const uint8_t* composeRow(const uc_TileLayer& layer, const uc_Sprite* sprites, uc_SpriteList& list,
-                          const uc_TextLine* text, long y, uint8_t* buffer) {
-    uint8_t* out = buffer + composeTiles(layer, list, y, buffer);
+                          const uc_TextLine* text, long y, uint8_t* buffer, bool layerAsAbove) {
+    uint8_t* out = buffer + composeTiles(layer, list, y, buffer, layerAsAbove);
     const long band = y / uc_SpriteList::bandRows;
     if ((list.spriteRows[band] >> (y % uc_SpriteList::bandRows)) & 1u) {
         const uint8_t* const first = list.members + list.bandStart[band];
