@@ -19,6 +19,7 @@ import time
 CASE, EMULATOR, DEMO, IMAGES, DEBUG_IMAGES = sys.argv[1:6]
 SNAKE = os.path.join(os.path.dirname(DEMO), "snake.elf")
 POLL = os.path.join(DEBUG_IMAGES, "poll.elf")
+HANDLER_CALLS = os.path.join(DEBUG_IMAGES, "handler_calls.elf")
 FORGOTTEN_MARK = os.path.join(os.path.dirname(DEMO), "tests", "forgotten_mark.elf")
 TIMEOUT = 60
 OUT = tempfile.mkdtemp(prefix=f"debug-{CASE}-")
@@ -594,6 +595,70 @@ def check_profile_against_trace():
         fail(f"the handler's {in_tick} cycles are not its frame's", open(folded).read())
 
 
+def traced_cycles_by_context(trace, end):
+    """The cycles of an instruction trace per (interrupted function, function):
+    the interrupted function is the one of the instruction before the
+    exception entry, None outside a handler; an entry's cycles go to the
+    handler, the unstacking to the instruction that returns. Also the
+    addresses where jumps (MOV PC) inside a handler landed, and the return
+    addresses BL wrote."""
+    cycles, landings, return_addresses = {}, set(), set()
+    interrupted, function, charged, since, jumped = None, None, None, None, False
+    for line in open(trace):
+        fields = line.split()
+        cycle = int(fields[0])
+        if fields[1] == "exception" and fields[2] == "return,":
+            interrupted = None  # the unstacking stays with the returning instruction
+            continue
+        if charged:
+            cycles[charged] = cycles.get(charged, 0) + cycle - since
+        if fields[1] == "exception":
+            interrupted, function = function, re.search(r"handler at (\S+),", line).group(1)
+        else:
+            function = fields[2].split("+")[0]
+            if jumped:
+                landings.add(int(fields[1], 16))
+            jumped = interrupted is not None and fields[3:5] == ["mov", "pc,"]
+            if fields[3] == "bl":
+                return_addresses.add(int(re.search(r"lr=([0-9a-f]{8})", line).group(1), 16) & ~1)
+        charged, since = (interrupted, function), cycle
+    cycles[charged] = cycles.get(charged, 0) + end - since
+    return cycles, landings, return_addresses
+
+
+def check_profile_returns_in_handler():
+    """The SysTick handler calls outer, which calls inner, as the main loop
+    does, and mostly interrupts inner: returns inside the handler to the
+    address the interrupted inner returns to (inner's return, and a jump
+    table's MOV PC there, which the profiler takes for a return) unwind the
+    handler's frames only. Every stack is one the program can have, and the
+    cycles of each function, in the handler under each function it
+    interrupted and outside, are those of the trace."""
+    trace, folded = os.path.join(OUT, "calls.trace"), os.path.join(OUT, "calls.folded")
+    summary = json.loads(run_emulator(HANDLER_CALLS, "--ms", "10", "--trace", f"{trace}@0-10", "--profile", folded,
+                                      "--json", "-").stdout)
+    expected, landings, return_addresses = traced_cycles_by_context(trace, summary["cycles"])
+    if ("inner", "inner") not in expected or not landings & return_addresses:
+        fail("the handler never ran inner over the interrupted inner, or its jump never landed on a return address",
+             f"{sorted(expected, key=str)}\nlanded at {sorted(map(hex, landings))},"
+             f" return addresses {sorted(map(hex, return_addresses))}")
+    text = open(folded).read()
+    stacks = [line.rsplit(" ", 1) for line in text.splitlines()]
+    possible = r"start(;outer(;inner)?)?(;tick(;outer(;inner)?)?)?"
+    impossible = [stack for stack, _ in stacks if not re.fullmatch(possible, stack)]
+    if impossible:
+        fail(f"stacks the program cannot have: {impossible}", text)
+    measured = {}
+    for stack, cycles in stacks:
+        frames = stack.split(";")
+        key = (frames[frames.index("tick") - 1] if "tick" in frames else None, frames[-1])
+        measured[key] = measured.get(key, 0) + int(cycles)
+    if measured != expected:
+        fail("cycles per (interrupted function, function): trace and profile differ",
+             "\n".join(f"{key}: {expected.get(key)} {measured.get(key)}"
+                       for key in sorted(set(expected) | set(measured), key=str)))
+
+
 def check_coverage():
     """Line coverage of a run as an lcov tracefile: each line with code and
     how often it ran, which genhtml turns into pages."""
@@ -704,6 +769,7 @@ CHECKS = {"gdb_interrupt": check_interrupt_and_reattach, "gdb_deterministic": ch
           "profile_through_breakpoints": check_profile_through_breakpoints,
           "profile_window_folded": check_profile_window, "trace_window": check_trace,
           "trace_exception_frames": check_trace_exception_frames, "profile_against_trace": check_profile_against_trace,
+          "profile_returns_in_handler": check_profile_returns_in_handler,
           "coverage_lcov": check_coverage, "memory_use_after_free": check_memory_use_after_free,
           "memory_correct_programs": check_memory_correct_programs}
 CHECKS.update({"gdb_range_step": check_range_step, "gdb_extended_remote": check_extended_remote, "gdb_memory_edges": check_memory_edges,
