@@ -102,7 +102,7 @@ class PageCase(unittest.TestCase):
 
     def held(self):
         """The names of the buttons the page holds down."""
-        return self.page("return BUTTONS.filter((name, i) => p.holders[i].size > 0);")
+        return self.page("return BUTTONS.filter((name, i) => p.m._machine_held(i));")
 
     def open_address(self, query):
         """Loads the page at its address with `query` (?... or #...)."""
@@ -194,7 +194,7 @@ class PageTest(PageCase):
             self.page(f"""pads[0] = {{index: 0, id: 'test pad', connected: true, mapping: 'standard',
                 buttons: Array.from({{length: 17}}, (_, i) => ({{pressed: i === 1 && {str(pressed).lower()}}}))}};
                 return true;""")
-            self.wait_for(f"p.holders[BUTTONS.indexOf('B')].has('pad0:1') === {str(pressed).lower()}", timeout=5)
+            self.wait_for(f"p.m._machine_held(BUTTONS.indexOf('B')) === {int(pressed)}", timeout=5)
 
         presses = {
             "key": (lambda: self.browser.key(*key, down=True), lambda: self.browser.key(*key, down=False)),
@@ -217,6 +217,30 @@ class PageTest(PageCase):
                 self.page("p.runTo(1500e6); return true;")
                 self.assertEqual(self.canvas(), pressed)
                 self.assertEqual(self.held(), [])
+
+        # B held by its key and a touch at once stays down while either holds
+        # it: the one that let go presses again without a second press, so
+        # the scene is that of a single press.
+        held_on = self.shot("held_on.png", "--press", "B@1000-1200")
+        for first, second in (("key", "touch"), ("touch", "key")):
+            with self.subTest(f"{first}, then {second} too"):
+                self.page("p.setPaused(true); p.restart(); p.runTo(1000e6); return true;")
+                steps = [(presses[first][0], 1020), (presses[second][0], 1050), (presses[first][1], 1100),
+                         (presses[first][0], 1150), (presses[first][1], 1200), (presses[second][1], 1500)]
+                for number, (step, until) in enumerate(steps):
+                    step()
+                    self.assertEqual(self.held(), ["B"] if number < len(steps) - 1 else [], f"step {number}")
+                    self.page(f"p.runTo({until}e6); return true;")
+                self.assertEqual(self.canvas(), held_on)
+
+        # A key held through Restart holds B on the new board from power-on.
+        self.page("p.setPaused(true); return true;")
+        presses["key"][0]()
+        self.page("p.restart(); p.runTo(1200e6); return true;")
+        presses["key"][1]()
+        self.page("p.runTo(1500e6); return true;")
+        self.assertEqual(self.canvas(), self.shot("from_power_on.png", "--press", "B@0-1200"))
+        self.assertEqual(self.held(), [])
 
         # A controller without the standard layout is named, and presses
         # nothing.
@@ -556,10 +580,10 @@ class TouchTest(PageCase):
         # Moves reach the page with its next animation frame.
         for point, held in ((up, ["Up"]), (middle, []), (left, ["Left"])):
             self.browser.touch("Move", [point])
-            self.wait_for(f"JSON.stringify(BUTTONS.filter((name, i) => p.holders[i].size > 0)) === "
+            self.wait_for(f"JSON.stringify(BUTTONS.filter((name, i) => p.m._machine_held(i))) === "
                           f"{json.dumps(json.dumps(held))}", timeout=2)
         self.browser.touch("End", [])
-        self.wait_for("p.holders.every((holders) => holders.size === 0)", timeout=2)
+        self.wait_for("BUTTONS.every((name, i) => !p.m._machine_held(i))", timeout=2)
 
 
 class OfflineTest(PageCase):
