@@ -100,6 +100,11 @@ class PageCase(unittest.TestCase):
         left, top, right, bottom = self.rect(selector)
         return (left + right) / 2, (top + bottom) / 2
 
+    def button_key(self, name):
+        """The key map's key for a button: (code, key, key code), as Browser.key takes them."""
+        code = self.page(f"return Object.entries(p.buttonKeys).find(([code, b]) => BUTTONS[b] === '{name}')[0];")
+        return code, code[-1].lower(), ord(code[-1])
+
     def held(self):
         """The names of the buttons the page holds down."""
         return self.page("return BUTTONS.filter((name, i) => p.m._machine_held(i));")
@@ -182,8 +187,7 @@ class PageTest(PageCase):
         self.assertAlmostEqual(shown, (frames_after - frames) * 1e9 / (ns_after - ns), delta=0.15 * shown)
 
     def test_2_a_press_of_b_changes_the_scene_exactly_as_the_command_line(self):
-        code = self.page("return Object.entries(p.buttonKeys).find(([code, b]) => BUTTONS[b] === 'B')[0];")
-        key = (code, code[-1].lower(), ord(code[-1]))
+        key = self.button_key("B")
         box = self.page("const r = document.querySelector('#pad [data-button=\"B\"]').getBoundingClientRect();"
                         "return [r.x + r.width / 2, r.y + r.height / 2];")
         # A controller with the standard layout, its right face button (B)
@@ -249,6 +253,26 @@ class PageTest(PageCase):
         self.wait_for("document.getElementById('message').textContent.includes('odd pad')", timeout=5)
         self.assertEqual(self.held(), [])
         self.page("pads.length = 0; return true;")
+
+    def test_15_leaving_the_page_lets_go_of_every_holder(self):
+        # B held by its key and a touch, the page left: B is up, so the key
+        # pressed again presses it again.
+        key = self.button_key("B")
+        self.page("p.setPaused(true); p.restart(); p.runTo(1000e6); return true;")
+        self.browser.key(*key, down=True)
+        self.page("p.runTo(1020e6); return true;")
+        self.browser.touch("Start", [self.centre('#pad [data-button="B"]')])
+        self.page("p.runTo(1050e6); return true;")
+        self.page("dispatchEvent(new Event('blur')); return true;")
+        self.assertEqual(self.held(), [])
+        self.browser.key(*key, down=False)
+        self.browser.touch("End", [])
+        self.page("p.runTo(1100e6); return true;")
+        self.browser.key(*key, down=True)
+        self.page("p.runTo(1150e6); return true;")
+        self.browser.key(*key, down=False)
+        self.page("p.runTo(1500e6); return true;")
+        self.assertEqual(self.canvas(), self.shot("twice.png", "--press", "B@1000-1050", "--press", "B@1100-1150"))
 
     def test_3_a_file_the_command_line_refuses_gets_its_message(self):
         cases = [
