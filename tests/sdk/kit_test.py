@@ -52,17 +52,21 @@ def fresh(path):
     return path
 
 
-def build_with_kit(prefix, project, env=None, expect=0, name_prefix=True):
+def build_with_kit(prefix, project, env=None, expect=0, name_prefix=True, build_type=None):
     """Configures with only the kit's prefix named and CMake's default
-    generator, as a newcomer does, and builds; the build's output."""
+    generator, as a newcomer does, and builds; the build's output. With a
+    build type, into a folder of its own named after it."""
     env = env or kit_env(prefix)
     env.pop("CMAKE_GENERATOR", None)
-    shutil.rmtree(project / "build", ignore_errors=True)
-    args = ["cmake", "-S", project, "-B", project / "build"]
+    folder = project / ("build" if build_type is None else f"build-{build_type}")
+    shutil.rmtree(folder, ignore_errors=True)
+    args = ["cmake", "-S", project, "-B", folder]
     if name_prefix:
         args.append(f"-DCMAKE_PREFIX_PATH={prefix}")
+    if build_type is not None:
+        args.append(f"-DCMAKE_BUILD_TYPE={build_type}")
     run(args, env=env)
-    return run(["cmake", "--build", project / "build"], env=env, expect=expect, merged=True)
+    return run(["cmake", "--build", folder], env=env, expect=expect, merged=True)
 
 
 def read_png(path):
@@ -144,9 +148,10 @@ def starter(prefix, work, name_prefix=True):
     if any(b"@NAME@" in p.read_bytes() for p in project.rglob("*") if p.is_file()):
         fail("a placeholder is left in the starter project")
 
-    built = build_with_kit(prefix, project, env, name_prefix=name_prefix)
-    if "warning:" in built.stdout:
-        fail(f"the starter project builds with warnings:\n{built.stdout}")
+    for build_type in ["Debug", None]:
+        built = build_with_kit(prefix, project, env, name_prefix=name_prefix, build_type=build_type)
+        if "warning:" in built.stdout:
+            fail(f"the starter project builds with warnings ({build_type or 'default'}):\n{built.stdout}")
     # The last line of the build's steps; make's progress lines aside.
     last = [line for line in built.stdout.splitlines() if not line.startswith("[")][-1]
     if not re.match(r"hello_game\.elf: flash \d+ of 262144 bytes .* RAM \d+ of 32768 bytes", last):
