@@ -135,37 +135,41 @@ void composeText(const up_font::FontTable& font, const uc_TextLine& line, long y
 
 namespace {
 
-// The sprite's entry at the list's end when it can show: an image no larger
-// than the limit, a frame the sheet has and some part on the screen. All is
-// read before the entry is stored, which the image might otherwise alias.
-void addEntry(const uc_Sprite& s, long slot, uc_SpriteList& list) {
+// Whether the sprite can show (an image no larger than the limit, a frame
+// the sheet has and some part on the screen), and if so its entry into e.
+// All is read before e is stored, which the image might otherwise alias.
+bool entryOf(const uc_Sprite& s, long slot, uc_SpriteList::Entry& e) {
     const uc_Image& image = *s.image;
     const long width = image.width, height = image.height, x = s.x, y = s.y;
     if (static_cast<unsigned long>(width - 1) >= spriteSizeLimit ||
         static_cast<unsigned long>(height - 1) >= spriteSizeLimit || !up_image::indexed(image) ||
         s.frame >= image.frames || x >= viewWidth || x + width <= 0 || y >= viewHeight || y + height <= 0)
-        return;
+        return false;
     const unsigned flags = s.flags, bits = image.bitsPerPixel;
-    const long first = x < 0 ? -x : 0;
-    const long end = x + width > viewWidth ? viewWidth - x : width;
+    const long left = x < 0 ? 0 : x;
+    const long right = x + width > viewWidth ? viewWidth : x + width;
     const long rowBytes = (width * static_cast<long>(bits) + 7) / 8;
-    const uint8_t* source =
-        image.pixels + s.frame * rowBytes * height + ((flags & uc_Sprite::flipX) ? width - end : first);
-    const bool flipped = (flags & uc_Sprite::flipY) != 0;
+    // The image row of the entry's first row, and the step to the next.
+    long row = s.frame * height, stride = rowBytes;
+    if (flags & uc_Sprite::flipY) {
+        row += height - 1;
+        stride = -rowBytes;
+    }
+    const long column = (flags & uc_Sprite::flipX) ? x + width - right : left - x;
     const bool keyedOtherThanZero = (image.flags & uc_Image::hasTransparent) && image.transparent != 0;
     const bool plain =
         bits == 8 && s.paletteOffset == 0 && !(flags & uc_Sprite::behindTiles) && !keyedOtherThanZero;
     const uc_SpriteList::Kind kind =
         plain ? ((flags & uc_Sprite::flipX) ? uc_SpriteList::mirroredCopy : uc_SpriteList::copy)
               : uc_SpriteList::general;
-    list.entry[list.entries] = {flipped ? source + (height - 1) * rowBytes : source,
-                                static_cast<int16_t>(x + first),
-                                static_cast<int16_t>(y),
-                                static_cast<uint8_t>(height),
-                                static_cast<uint8_t>(end - first),
-                                static_cast<int8_t>(flipped ? -rowBytes : rowBytes),
-                                static_cast<uint8_t>(slot | kind << 6)};
-    list.entries = static_cast<uint8_t>(list.entries + 1);
+    e = {image.pixels + row * rowBytes + column,
+         static_cast<int16_t>(left),
+         static_cast<int16_t>(y),
+         static_cast<uint8_t>(height),
+         static_cast<uint8_t>(right - left),
+         static_cast<int8_t>(stride),
+         static_cast<uint8_t>(slot | kind << 6)};
+    return true;
 }
 
 // The first band that entry reaches into, and the end of its rows on the screen.
@@ -203,16 +207,17 @@ bool shown(const uc_Sprite& s) { return s.image != nullptr && (s.flags & uc_Spri
 
 void gatherSprites(const uc_Sprite* sprites, const uc_TextLine* text, uc_SpriteList& list) {
     constexpr long bandRows = uc_SpriteList::bandRows;
-    list.entries = 0;
+    long n = 0;
     for (long slot = spriteSlots - 1; slot >= 0; --slot) {
         const uc_Sprite& s = sprites[slot];
-        if ((s.flags & uc_Sprite::behindTiles) && shown(s)) addEntry(s, slot, list);
+        if ((s.flags & uc_Sprite::behindTiles) && shown(s) && entryOf(s, slot, list.entry[n])) ++n;
     }
-    list.behindCount = list.entries;
+    list.behindCount = static_cast<uint8_t>(n);
     for (long slot = 0; slot < spriteSlots; ++slot) {
         const uc_Sprite& s = sprites[slot];
-        if (!(s.flags & uc_Sprite::behindTiles) && shown(s)) addEntry(s, slot, list);
+        if (!(s.flags & uc_Sprite::behindTiles) && shown(s) && entryOf(s, slot, list.entry[n])) ++n;
     }
+    list.entries = static_cast<uint8_t>(n);
     // Each entry's rows marked and counted in the bands it reaches into, the
     // count of band b in bandStart[b + 1].
     list.generalBands = 0;
