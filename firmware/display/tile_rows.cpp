@@ -264,8 +264,8 @@ void gatherSprites(const uc_Sprite* sprites, const uc_TextLine* text, uc_SpriteL
 const uint8_t* composeRow(const uc_TileLayer& layer, const uc_Sprite* sprites, uc_SpriteList& list,
                           const uc_TextLine* text, long y, uint8_t* buffer) {
     uint8_t* out = buffer + composeTiles(layer, list, y, buffer);
-    const long band = y / uc_SpriteList::bandRows;
-    if ((list.spriteRows[band] >> (y % uc_SpriteList::bandRows)) & 1u) {
+    const unsigned long band = static_cast<unsigned long>(y) / uc_SpriteList::bandRows;
+    if ((list.spriteRows[band] >> (static_cast<unsigned long>(y) % uc_SpriteList::bandRows)) & 1u) {
         const uint8_t* const first = list.members + list.bandStart[band];
         const uint8_t* const end = list.members + list.bandStart[band + 1];
         if (list.generalBands & (1u << band)) {

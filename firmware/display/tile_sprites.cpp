@@ -60,34 +60,37 @@ static_assert(uc_SpriteList::mirroredCopy == 1); // bit 6 of slotKind, bit 14 of
     "8:\n\t"                      \
     after                         \
     "subs count, #1\n\t"
-// The pixels up to the source's first word boundary one at a time, then eight
-// a pass from two words loaded at once (from flash, a load with its wait
-// states for four pixels instead of one), the rest one at a time.
-#define PIXEL_RUN(label, before, after, before8, after8, place)      \
-    "lsls t, src, #30\n\t"                                             \
-    "beq 2f\n"                                                         \
-    "1:\n\t"                                                           \
-    PIXEL_BYTE(before, after)                                          \
-    "beq " label "\n\t"                                                \
-    "lsls t, src, #30\n\t"                                             \
-    "bne 1b\n"                                                         \
-    "2:\n\t"                                                           \
-    "subs count, #8\n\t"                                               \
-    "blt 4f\n"                                                         \
-    "3:\n\t"                                                           \
-    "ldm src!, {low, high}\n\t"                                        \
-    before8                                                            \
-    PIXEL_WORD("low", place(0), place(1), place(2), place(3))          \
-    PIXEL_WORD("high", place(4), place(5), place(6), place(7))         \
-    after8                                                             \
-    "subs count, #8\n\t"                                               \
-    "bge 3b\n"                                                         \
-    "4:\n\t"                                                           \
-    "adds count, #8\n\t"                                               \
-    "beq " label "\n"                                                  \
-    "5:\n\t"                                                           \
-    PIXEL_BYTE(before, after)                                          \
-    "bne 5b\n\t"
+// The pixels eight a pass from two words loaded at once (from flash, a load
+// with its wait states for four pixels instead of one), the rest one at a
+// time; a source off a word boundary first takes its head (PIXEL_HEAD, out of
+// the way of the common case) up to one. The labels are n followed by a digit.
+#define PIXEL_RUN(n, done, before, after, before8, after8, place)  \
+    "lsls t, src, #30\n\t"                                          \
+    "bne " n "6f\n"                                                 \
+    n "2:\n\t"                                                      \
+    "subs count, #8\n\t"                                            \
+    "blt " n "4f\n"                                                 \
+    n "3:\n\t"                                                      \
+    "ldm src!, {low, high}\n\t"                                     \
+    before8                                                         \
+    PIXEL_WORD("low", place(0), place(1), place(2), place(3))       \
+    PIXEL_WORD("high", place(4), place(5), place(6), place(7))      \
+    after8                                                          \
+    "subs count, #8\n\t"                                            \
+    "bge " n "3b\n"                                                 \
+    n "4:\n\t"                                                      \
+    "adds count, #8\n\t"                                            \
+    "beq " done "\n"                                                \
+    n "5:\n\t"                                                      \
+    PIXEL_BYTE(before, after)                                       \
+    "bne " n "5b\n\t"
+#define PIXEL_HEAD(n, done, before, after) \
+    n "6:\n\t"                             \
+    PIXEL_BYTE(before, after)              \
+    "beq " done "\n\t"                     \
+    "lsls t, src, #30\n\t"                 \
+    "bne " n "6b\n\t"                      \
+    "b " n "2b\n"
 // clang-format on
 
 // Left to right, dst steps up after each pixel or pass; mirrored, it starts at
@@ -140,7 +143,7 @@ RAM_CODE("tile_sprites")
         "adds src, t\n\t"
         "lsls r7, r7, #18\n\t"
         "bcs 20f\n\t"
-        PIXEL_RUN("11f", "", "adds dst, #1\n\t", "", "adds dst, #8\n\t", FORWARD)
+        PIXEL_RUN("3", "11f", "", "adds dst, #1\n\t", "", "adds dst, #8\n\t", FORWARD)
         "11:\n\t"
         "movs r6, " AT(ENTRY_TOP) "\n\t"
         "movs r7, #12\n"
@@ -148,11 +151,13 @@ RAM_CODE("tile_sprites")
         "cmp member, lr\n\t"
         "bne 10b\n\t"
         "pop {r4, r5, r6, r7, pc}\n"
+        PIXEL_HEAD("3", "11b", "", "adds dst, #1\n\t")
         // Mirrored.
         "20:\n\t"
         "adds dst, count\n\t"
-        PIXEL_RUN("11b", "subs dst, #1\n\t", "", "subs dst, #8\n\t", "", MIRRORED)
-        "b 11b\n\t"
+        PIXEL_RUN("4", "11b", "subs dst, #1\n\t", "", "subs dst, #8\n\t", "", MIRRORED)
+        "b 11b\n"
+        PIXEL_HEAD("4", "11b", "subs dst, #1\n\t", "")
         ".unreq member\n\t"
         ".unreq y\n\t"
         ".unreq entry\n\t"
