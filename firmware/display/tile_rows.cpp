@@ -172,7 +172,7 @@ bool entryOf(const uc_Sprite& s, long slot, uc_SpriteList::Entry& e) {
     return true;
 }
 
-// The first band that entry reaches into, and the end of its rows on the screen.
+// The first band an entry reaches into, and the end of its rows on the screen.
 long firstBand(const uc_SpriteList::Entry& e) { return e.top > 0 ? e.top / uc_SpriteList::bandRows : 0; }
 long screenBottom(const uc_SpriteList::Entry& e) {
     return e.top + e.height < viewHeight ? e.top + e.height : viewHeight;

@@ -1,3 +1,5 @@
+// The plain sprites of a band over a row: on the target one routine in RAM
+// that checks and copies every entry, elsewhere the same in C.
 #include "display/tile_sprites.hpp"
 
 #include <cstddef>
