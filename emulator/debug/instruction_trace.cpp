@@ -107,7 +107,8 @@ void InstructionTrace::afterAccess(uint32_t address, unsigned size, bool write, 
 // The entry has already stacked the frame and moved to the handler: the
 // interrupted instruction's line takes its registers from the frame.
 void InstructionTrace::exceptionEntered(unsigned number, uint64_t fromCycle) {
-    Registers interrupted = registers();
+    // A tail-chained entry changes the registers as the return left them.
+    Registers interrupted = tailChain_ ? chainedFrom_ : registers();
     std::string stacked;
     if (!std::exchange(tailChain_, false)) {
         const uint32_t frame = cpu_.reg(kSp);
@@ -134,6 +135,7 @@ void InstructionTrace::exceptionReturned() {
     if ((now[kXpsr] & 0x3F) == (before_[kXpsr] & 0x3F)) { // still in the handler's exception: a tail chain
         finish(now);
         tailChain_ = true;
+        chainedFrom_ = now;
         out_ << cpu_.cycles() << " exception return, tail-chained\n";
         return;
     }

@@ -52,6 +52,7 @@ private:
     std::string accesses_; // the pending instruction's loads and stores
     Registers before_{};
     bool tailChain_ = false; // the last return went straight into another handler
+    Registers chainedFrom_{}; // the registers as that return left them
 };
 
 } // namespace emu

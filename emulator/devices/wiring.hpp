@@ -22,7 +22,7 @@ struct ButtonLine {
     Pin pin;
     bool activeLow;
 };
-constexpr std::array kButtons{
+inline constexpr std::array kButtons{
     ButtonLine{"A", {1, 9}, false},     ButtonLine{"B", {1, 4}, false},    ButtonLine{"C", {1, 10}, false},
     ButtonLine{"Up", {1, 13}, false},   ButtonLine{"Down", {1, 3}, false}, ButtonLine{"Left", {1, 25}, false},
     ButtonLine{"Right", {1, 7}, false}, ButtonLine{"Flash", {0, 1}, true}, ButtonLine{"Reset", {0, 0}, true},

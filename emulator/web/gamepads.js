@@ -4,6 +4,10 @@
 // alone, since its buttons could be anything.
 'use strict';
 
+// The standard layout's buttons: a controller's holders are numbered by its
+// index and the button's.
+const STANDARD_BUTTONS = 17;
+
 class Gamepads {
   // padMap: standard button index to button name; hold(name, holder, down);
   // tell(text) for a line on the page.
@@ -11,7 +15,7 @@ class Gamepads {
     this.padMap = Object.entries(padMap).map(([index, name]) => [Number(index), name]);
     this.hold = hold;
     this.tell = tell;
-    this.down = new Map(); // holders down at the last poll, `pad${pad.index}:${button index}`, to button names
+    this.down = new Map(); // holders down at the last poll to button names
     this.unmapped = new Set(); // ids of controllers told about
   }
 
@@ -26,7 +30,7 @@ class Gamepads {
         continue;
       }
       for (const [index, name] of this.padMap)
-        if (pad.buttons[index]?.pressed) now.set(`pad${pad.index}:${index}`, name);
+        if (pad.buttons[index]?.pressed) now.set(pad.index * STANDARD_BUTTONS + index, name);
     }
     for (const [holder, name] of this.down) if (!now.has(holder)) this.hold(name, holder, false);
     for (const [holder, name] of now) if (!this.down.has(holder)) this.hold(name, holder, true);

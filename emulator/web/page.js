@@ -12,8 +12,10 @@
 
 const WIDTH = 220;
 const HEIGHT = 176;
-// In the emulator's button order (the numbers machine_set_button takes).
+// In the emulator's button order (the numbers machine_hold takes).
 const BUTTONS = ['A', 'B', 'C', 'Up', 'Down', 'Left', 'Right', 'Flash', 'Reset'];
+// The sources of holds, as machine_hold numbers them.
+const SOURCES = {keys: 0, pointers: 1, controllers: 2};
 // The longest emulated step one browser frame may take: after a hidden tab
 // or on a machine slower than real time, emulated time falls behind instead
 // of racing to catch up.
@@ -43,21 +45,20 @@ class Page {
     this.sound = new Sound(module);
     const keyMap = JSON.parse(this.m.UTF8ToString(this.m._machine_key_map()));
     this.buttonKeys = keyMap.buttons; // KeyboardEvent.code to button number
+    this.keyHolders = Object.keys(keyMap.buttons); // a key's holder: its place here
     this.controlKeys = keyMap.controls; // KeyboardEvent.code to 'pause', 'step', ...
     this.layout = new Layout(WIDTH, HEIGHT);
-    const holdByName = (name, holder, down) => this.hold(BUTTONS.indexOf(name), holder, down);
-    this.pointers = new Pointers(holdByName);
+    const holdByName = (source) => (name, holder, down) => this.hold(BUTTONS.indexOf(name), source, holder, down);
+    this.pointers = new Pointers(holdByName(SOURCES.pointers));
     const padMap = Object.fromEntries(Object.entries(keyMap.pad).map(([index, button]) => [index, BUTTONS[button]]));
-    this.gamepads = new Gamepads(padMap, holdByName, (text) => this.showMessage(text));
+    this.gamepads = new Gamepads(padMap, holdByName(SOURCES.controllers), (text) => this.showMessage(text));
+    this.buttonElements = BUTTONS.map((name) => [...document.querySelectorAll(`[data-button="${name}"]`)]);
     this.canvas = $('panel');
     this.context = this.canvas.getContext('2d');
     this.paused = false;
     this.stopped = false; // the program faulted or exited
     this.targetNs = 0; // emulated time asked for so far
     this.lastFrameMs = null; // browser frame clock at the previous frame
-    this.holders = BUTTONS.map(() => new Set()); // what holds each button down
-    this.pressedAtNs = BUTTONS.map(() => -1); // emulated time each button last went down
-    this.lateReleases = new Set(); // buttons let go before the machine ran on from their press
     this.resetRate();
     this.image = null; // the running image's file name
     this.states = new SaveStates();
@@ -137,13 +138,12 @@ class Page {
   }
 
   // The machine is in a state the page did not run it into (power-on, a
-  // loaded state, the past): its time, the buttons as the page holds them.
+  // loaded state, the past): its time (the module holds the buttons on).
   resumed() {
-    this.lateReleases.clear();
     this.stopped = false;
     this.targetNs = this.m._machine_nanos();
     this.resetRate();
-    for (const [button, holders] of this.holders.entries()) this.m._machine_set_button(button, holders.size ? 1 : 0);
+    this.showHeld();
     this.draw();
   }
 
@@ -250,8 +250,7 @@ class Page {
     if (this.stopped || this.restoring) return;
     this.targetNs = ns;
     const result = this.m._machine_run_until(ns);
-    for (const button of this.lateReleases) this.m._machine_set_button(button, 0);
-    this.lateReleases.clear();
+    this.showHeld(); // taps are let go after the run
     if (result !== 0) {
       this.stopped = true;
       this.showMessage(this.m.UTF8ToString(this.m._machine_message()).replace(/^console-emu: /, ''));
@@ -351,30 +350,29 @@ class Page {
     else if (name === 'fullscreen') this.toggleFullscreen();
   }
 
-  // A button is down while anything (a key, a pointer, a controller) holds
-  // it. A tap that ends before the machine ran on from it (key events come
-  // between browser frames) is let go after the next run, so that the
-  // program sees it.
-  hold(button, holder, down) {
-    const holders = this.holders[button];
-    const before = holders.size > 0;
-    if (down) holders.add(holder); else holders.delete(holder);
-    const now = this.m._machine_nanos();
-    if (holders.size > 0 && !before) {
-      this.lateReleases.delete(button);
-      this.pressedAtNs[button] = now;
-      this.m._machine_set_button(button, 1);
-    } else if (holders.size === 0 && before) {
-      if (this.pressedAtNs[button] === now) this.lateReleases.add(button);
-      else this.m._machine_set_button(button, 0);
-    }
-    for (const element of document.querySelectorAll(`[data-button="${BUTTONS[button]}"]`))
-      element.classList.toggle('held', holders.size > 0);
+  // A holder of a source (a key, a pointer, a controller's button) holds or
+  // lets go of a button; the module's holds keep the button down while any
+  // holder holds it, and let go of a tap that ends before the machine ran
+  // on from it (key events come between browser frames) only after the next
+  // run, so that the program sees it.
+  hold(button, source, holder, down) {
+    this.m._machine_hold(button, source, holder, down ? 1 : 0);
+    this.showHeld();
+  }
+
+  holdKey(code, down) {
+    this.hold(this.buttonKeys[code], SOURCES.keys, this.keyHolders.indexOf(code), down);
   }
 
   releaseAll() {
-    for (const [button, holders] of this.holders.entries())
-      for (const holder of [...holders]) this.hold(button, holder, false);
+    this.m._machine_release_all();
+    this.showHeld();
+  }
+
+  // The on-screen buttons show the buttons held.
+  showHeld() {
+    for (const [button, elements] of this.buttonElements.entries())
+      for (const element of elements) element.classList.toggle('held', this.m._machine_held(button) === 1);
   }
 
   // The panel at 1x as PNG, named by the emulated time as the window names it.
@@ -403,11 +401,11 @@ class Page {
         if (!e.repeat) this.control(this.controlKeys[e.code]);
       } else if (e.code in this.buttonKeys) {
         e.preventDefault();
-        if (!e.repeat) this.hold(this.buttonKeys[e.code], e.code, true);
+        if (!e.repeat) this.holdKey(e.code, true);
       }
     });
     addEventListener('keyup', (e) => {
-      if (e.code in this.buttonKeys) this.hold(this.buttonKeys[e.code], e.code, false);
+      if (e.code in this.buttonKeys) this.holdKey(e.code, false);
       else if (this.controlKeys[e.code] === 'rewind') this.setRewinding(false);
       else if (this.controlKeys[e.code] === 'fast-forward') this.setFastForward(false);
     });

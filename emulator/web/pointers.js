@@ -6,7 +6,7 @@
 'use strict';
 
 class Pointers {
-  // hold(button name, holder, down), as the page's hold takes it.
+  // hold(button name, holder, down): the holder is the pointer's id.
   constructor(hold) {
     this.hold = hold;
     this.held = new Map(); // pointer id to [its group, the button element it holds or null]
@@ -20,8 +20,8 @@ class Pointers {
   moveTo(id, element) {
     const [group, before] = this.held.get(id);
     if (element === before) return;
-    if (before) this.hold(before.dataset.button, `pointer${id}`, false);
-    if (element) this.hold(element.dataset.button, `pointer${id}`, true);
+    if (before) this.hold(before.dataset.button, id, false);
+    if (element) this.hold(element.dataset.button, id, true);
     this.held.set(id, [group, element]);
   }
 

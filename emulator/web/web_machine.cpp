@@ -1,8 +1,9 @@
 // The web page's machine: the command line's run machine (frontend/run_board.hpp),
 // which loads the image with its checks, powers on, runs, takes snapshots and
 // reports, run to the emulated times the page script asks for; its panel as
-// RGBA pixels for a canvas, its sound output as samples, its buttons, and the
-// window's key and controller maps. Plain C functions, exported to the page
+// RGBA pixels for a canvas, its sound output as samples, its buttons held by
+// the page's keys, pointers and controllers, and the window's key and
+// controller maps. Plain C functions, exported to the page
 // script (page.js); the page owns the pacing, the input, the drawing and the
 // audio, the board knows nothing of them.
 #include "frontend/run_board.hpp"
@@ -12,6 +13,7 @@
 #include "input/key_map.hpp"
 #include "lcd/panel_colour.hpp"
 #include "sound/sound_output.hpp"
+#include "web/page_holds.hpp"
 
 #include <emscripten/emscripten.h>
 
@@ -39,6 +41,7 @@ struct Machine {
 };
 
 std::unique_ptr<Machine> machine;
+std::unique_ptr<emu::PageHolds> holds; // made with the first machine, kept into the next ones
 unsigned soundRate = 0; // samples per second the page plays; 0 before it plays any
 std::vector<int16_t> samples;
 std::string message;
@@ -66,6 +69,12 @@ EMSCRIPTEN_KEEPALIVE const char* machine_load(const char* path) {
         auto next = std::make_unique<Machine>(path);
         next->run.powerOn();
         if (soundRate) followSound(*next);
+        if (holds) {
+            holds->letGoOfTaps();
+            holds->applyTo(next->run.board());
+        } else {
+            holds = std::make_unique<emu::PageHolds>(next->run.board());
+        }
         machine = std::move(next);
         message.clear();
     } catch (const emu::LoadError& e) {
@@ -75,11 +84,13 @@ EMSCRIPTEN_KEEPALIVE const char* machine_load(const char* path) {
 }
 
 // Power off and on: the flash and the EEPROM as they are, RAM cleared, the
-// program from its reset vector.
+// program from its reset vector, the buttons held as the page holds them.
 EMSCRIPTEN_KEEPALIVE void machine_restart() {
     if (!machine) return;
     machine->sound.reset(); // it watches the pins of the board that goes
+    holds->letGoOfTaps();
     machine->run.powerCycle();
+    holds->applyTo(machine->run.board());
     if (soundRate) followSound(*machine);
 }
 
@@ -88,7 +99,9 @@ EMSCRIPTEN_KEEPALIVE void machine_restart() {
 // faulted, 2 once it has exited; see machine_message().
 EMSCRIPTEN_KEEPALIVE int machine_run_until(double ns) {
     if (!machine) return 0;
-    switch (machine->run.runUntil(static_cast<uint64_t>(ns))) {
+    const Board::Stop stop = machine->run.runUntil(static_cast<uint64_t>(ns));
+    holds->letGoOfTaps();
+    switch (stop) {
     case Board::Stop::Reached:
     case Board::Stop::Halted:
         return 0;
@@ -115,11 +128,22 @@ EMSCRIPTEN_KEEPALIVE const char* machine_message() {
     return message.c_str();
 }
 
-// Button numbers in emu::Button order: A, B, C, Up, Down, Left, Right,
-// Flash, Reset.
-EMSCRIPTEN_KEEPALIVE void machine_set_button(unsigned button, int pressed) {
-    if (machine && button < emu::kButtonCount)
-        machine->run.board().setButton(static_cast<emu::Button>(button), pressed != 0);
+// The page's holders of the buttons. Button numbers in emu::Button order:
+// A, B, C, Up, Down, Left, Right, Flash, Reset. Sources: 0 the keys, 1 the
+// pointers, 2 the controllers, each numbering its holders as it likes (a
+// key's place in the key map, a pointer's id, a controller's button).
+EMSCRIPTEN_KEEPALIVE void machine_hold(unsigned button, unsigned source, double holder, int down) {
+    using Source = emu::ButtonHolds::Source;
+    constexpr Source sources[] = {Source::PageKeys, Source::PagePointers, Source::PageControllers};
+    if (holds && button < emu::kButtonCount && source < std::size(sources))
+        holds->hold(static_cast<emu::Button>(button), sources[source], static_cast<uint64_t>(holder), down != 0);
+}
+EMSCRIPTEN_KEEPALIVE int machine_held(unsigned button) {
+    return holds && button < emu::kButtonCount && holds->held(static_cast<emu::Button>(button));
+}
+// Every holder of the page lets go (the page lost the keyboard).
+EMSCRIPTEN_KEEPALIVE void machine_release_all() {
+    if (holds) holds->releaseAll();
 }
 
 // The panel as 220 x 176 RGBA pixels, row by row, colours widened as in the
@@ -200,14 +224,17 @@ EMSCRIPTEN_KEEPALIVE uint8_t* machine_restore_room(unsigned size) {
     return snapshot.data();
 }
 
-// Puts the machine back into the snapshot in the restore room. Returns "" or
-// the one-line reason it was refused (another image, another version, cut
-// short, damaged); a refused snapshot leaves the machine as it was.
+// Puts the machine back into the snapshot in the restore room, the buttons
+// held as the page holds them. Returns "" or the one-line reason it was
+// refused (another image, another version, cut short, damaged); a refused
+// snapshot leaves the machine as it was.
 EMSCRIPTEN_KEEPALIVE const char* machine_restore() {
     message.clear();
     if (!machine) return message.c_str();
     try {
         machine->run.restore(snapshot);
+        holds->letGoOfTaps();
+        holds->applyTo(machine->run.board());
         if (machine->sound) machine->sound->restartNow();
     } catch (const emu::StateError& e) {
         message = e.what();

@@ -8,10 +8,27 @@
 set(kit_cmake_dir lib/cmake/ConsoleSdk)
 set(kit_lib_dir lib/console-sdk)
 
-install(TARGETS framework EXPORT ConsoleSdkTargets OBJECTS DESTINATION ${kit_lib_dir}/objects)
+set(kit_source_dir share/console-sdk/source)
+set(kit_layers runtime hardware display framework)
+
+# The kit's objects are the framework's compiled once more, the same code,
+# with debug information that names the sources under /console-sdk/source
+# rather than in this tree; a starter project's gdb script (console-new)
+# maps that onto the copy of the sources the kit installs.
+get_target_property(framework_sources framework SOURCES)
+add_library(framework_kit OBJECT ${framework_sources})
+set_target_properties(framework_kit PROPERTIES EXPORT_NAME framework)
+foreach(property INCLUDE_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES COMPILE_OPTIONS INTERFACE_COMPILE_OPTIONS)
+  get_target_property(value framework ${property})
+  set_target_properties(framework_kit PROPERTIES ${property} "${value}")
+endforeach()
+target_compile_options(framework_kit PRIVATE -fdebug-prefix-map=${CMAKE_CURRENT_SOURCE_DIR}=/console-sdk/source
+                                             -fdebug-prefix-map=${CMAKE_CURRENT_BINARY_DIR}=/console-sdk/build)
+
+install(TARGETS framework_kit EXPORT ConsoleSdkTargets OBJECTS DESTINATION ${kit_lib_dir}/objects)
 install(EXPORT ConsoleSdkTargets NAMESPACE ConsoleSdk:: DESTINATION ${kit_cmake_dir})
-install(DIRECTORY runtime hardware display framework DESTINATION include/console-sdk
-        FILES_MATCHING PATTERN "*.hpp")
+install(DIRECTORY ${kit_layers} DESTINATION include/console-sdk FILES_MATCHING PATTERN "*.hpp")
+install(DIRECTORY ${kit_layers} DESTINATION ${kit_source_dir} FILES_MATCHING PATTERN "*.hpp" PATTERN "*.cpp")
 install(FILES ${CONSOLE_LINKER_SCRIPT} DESTINATION ${kit_lib_dir})
 install(PROGRAMS ${VALID_CODE_CHECKSUM} DESTINATION ${kit_lib_dir})
 install(FILES

@@ -20,9 +20,4 @@ struct uc_SpriteRow {
 
 void drawSpriteRow(const uc_SpriteRow& row, uint8_t* out);
 
-// count > 0 pixels of 8 bits from source, each but those of index 0 stored:
-// to out[0 ... count - 1], or mirrored to out[count - 1 ... 0].
-void copyNonZero(const uint8_t* source, uint8_t* out, long count);
-void copyNonZeroMirrored(const uint8_t* source, uint8_t* out, long count);
-
 } // namespace up_nivra::up_mode

@@ -22,20 +22,17 @@ alignas(4) constexpr uint8_t noTile[64] = {};
 // The cache's entry after the view's last tile.
 constexpr uintptr_t rowEnd = 3;
 
+// The map entry's flip bits, shifted down, are the cache entry's.
+static_assert(uc_TileMap::flipX >> 14 == 1 && uc_TileMap::flipY >> 14 == 2 && uc_TileMap::tileMask < 1u << 14);
+
 // The entries of a run of tiles, no edge within it.
 void fillRun(uintptr_t* tiles, const uint16_t* entries, long count, const uc_Image& tileSet) {
     const unsigned limit = tileLimit(tileSet);
     const uintptr_t pixels = reinterpret_cast<uintptr_t>(tileSet.pixels);
-    for (long k = 0; k < count; ++k) {
-        const unsigned e = entries[k];
+    for (const uint16_t* const end = entries + count; entries != end; ++entries, ++tiles) {
+        const unsigned e = *entries;
         const unsigned tile = e & uc_TileMap::tileMask;
-        if (tile >= limit) {
-            tiles[k] = reinterpret_cast<uintptr_t>(noTile);
-        } else if (e & uc_TileMap::flipY) {
-            tiles[k] = (pixels + 64 * tile + 56) | 2u | (e & uc_TileMap::flipX ? 1u : 0u);
-        } else {
-            tiles[k] = (pixels + 64 * tile) | (e & uc_TileMap::flipX ? 1u : 0u);
-        }
+        *tiles = tile < limit ? (pixels + 64 * tile) | e >> 14 : reinterpret_cast<uintptr_t>(noTile);
     }
 }
 
@@ -62,14 +59,24 @@ void fillTileRowCache(uc_TileRowCache& cache, const uc_TileMap& map, const uc_Im
 }
 
 // The cached tiles' row: two word loads a tile, 8 r bytes below its top row or
-// above its bottom one, mirrored by reversing the words' bytes and swapping them.
+// 56 - 8 r below it when flipped top to bottom, mirrored by reversing the
+// words' bytes and swapping them.
 // The entry after the view's last tile, address 0 with both flips, ends the row.
 #if defined(__arm__)
 // clang-format off
+// A tile with neither flip: its two words straight across. Shifting the entry
+// left by 30 leaves Z set for no flip, N for flipY and flipX in bit 30.
+#define PLAIN_TILE                                  \
+    "ldm %[tile]!, {%[address]}\n\t"                \
+    "lsls %[scratch], %[address], #30\n\t"          \
+    "bne 4f\n\t"                                    \
+    "ldr %[left], [%[address], %[offset]]\n\t"      \
+    "ldr %[right], [%[address], %[offset4]]\n\t"    \
+    "stm %[target]!, {%[left], %[right]}\n\t"
 RAM_CODE("tile_copy") void copyRowOfCache(const uintptr_t* tiles, long row, uint32_t* out) {
     // Carried in the low registers for the loads' register offsets: the row's
     // offset and the one 4 bytes on; the flipped tiles' offsets wait in high
-    // registers. One shift puts flipY in the carry and flipX in Z.
+    // registers.
     register const uintptr_t* tile asm("r0") = tiles;
     register uint32_t* target asm("r1") = out;
     register uint32_t address asm("r2");
@@ -77,30 +84,27 @@ RAM_CODE("tile_copy") void copyRowOfCache(const uintptr_t* tiles, long row, uint
     register uint32_t left asm("r4");
     register uint32_t right asm("r5");
     const uint32_t offset = 8 * row, offset4 = 8 * row + 4;
-    const uint32_t up = -8 * row, up4 = 4 - 8 * row;
+    const uint32_t up = 56 - 8 * row, up4 = 60 - 8 * row;
     asm volatile(
         ".syntax unified\n"
         "1:\n\t"
-        "ldm %[tile]!, {%[address]}\n\t"
-        "lsls %[scratch], %[address], #31\n\t"
-        "bcs 4f\n\t"
-        "bne 5f\n\t"
-        "ldr %[left], [%[address], %[offset]]\n\t"
-        "ldr %[right], [%[address], %[offset4]]\n\t"
-        "stm %[target]!, {%[left], %[right]}\n\t"
+        PLAIN_TILE
+        PLAIN_TILE
         "b 1b\n"
-        "5:\n\t" // mirrored
-        "subs %[address], %[address], #1\n\t"
+        "4:\n\t"
+        "bmi 6f\n\t"
+        "subs %[address], %[address], #1\n\t" // mirrored
         "ldr %[left], [%[address], %[offset]]\n\t"
         "ldr %[right], [%[address], %[offset4]]\n"
-        "6:\n\t"
+        "5:\n\t"
         "rev %[left], %[left]\n\t"
         "rev %[right], %[right]\n\t"
         "str %[right], [%[target], #0]\n\t"
         "str %[left], [%[target], #4]\n\t"
         "adds %[target], %[target], #8\n\t"
         "b 1b\n"
-        "4:\n\t" // flipped top to bottom, perhaps mirrored too
+        "6:\n\t" // flipped top to bottom, perhaps mirrored too
+        "lsls %[scratch], %[address], #31\n\t"
         "bne 7f\n\t"
         "subs %[address], %[address], #2\n\t"
         "mov %[scratch], %[up]\n\t"
@@ -116,7 +120,7 @@ RAM_CODE("tile_copy") void copyRowOfCache(const uintptr_t* tiles, long row, uint
         "ldr %[left], [%[address], %[scratch]]\n\t"
         "mov %[scratch], %[up4]\n\t"
         "ldr %[right], [%[address], %[scratch]]\n\t"
-        "b 6b\n"
+        "b 5b\n"
         "9:\n\t"
         ".syntax divided"
         : [tile] "+l"(tile), [target] "+l"(target), [address] "=&l"(address), [scratch] "=&l"(scratch),
@@ -124,6 +128,7 @@ RAM_CODE("tile_copy") void copyRowOfCache(const uintptr_t* tiles, long row, uint
         : [offset] "l"(offset), [offset4] "l"(offset4), [up] "h"(up), [up4] "h"(up4)
         : "cc", "memory");
 }
+#undef PLAIN_TILE
 // clang-format on
 #else
 void copyRowOfCache(const uintptr_t* tiles, long row, uint32_t* out) {
@@ -131,7 +136,7 @@ void copyRowOfCache(const uintptr_t* tiles, long row, uint32_t* out) {
         const uintptr_t a = tiles[k];
         const bool mirrored = (a & 1) != 0, flipped = (a & 2) != 0;
         const uint32_t* source =
-            reinterpret_cast<const uint32_t*>((a & ~uintptr_t(3)) + (flipped ? -8 : 8) * row);
+            reinterpret_cast<const uint32_t*>((a & ~uintptr_t(3)) + (flipped ? 56 - 8 * row : 8 * row));
         if (mirrored) {
             out[0] = __builtin_bswap32(source[1]);
             out[1] = __builtin_bswap32(source[0]);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "display/image.hpp"
+#include "display/ram_code.hpp"
 
 namespace up_nivra::up_mode {
 
@@ -25,10 +26,9 @@ struct uc_TileRun {
 void copyTiles(const uc_TileRun& run, uint32_t* out);
 
 // A map row's tiles across the view at 8 bits per pixel, kept while the rows of
-// the view stay in it: for each tile the address of its top pixel row (its
-// bottom row when flipped top to bottom) with flipX in bit 0 and flipY in bit
-// 1; an entry that draws nothing points at a tile of zeros. One entry more
-// marks the row's end.
+// the view stay in it: for each tile the address of its top pixel row with
+// flipX in bit 0 and flipY in bit 1; an entry that draws nothing points at a
+// tile of zeros. One entry more marks the row's end.
 struct uc_TileRowCache {
     const uint16_t* first; // the map entry of the view's first tile; null: nothing kept
     const up_image::uc_TileMap* map;
@@ -48,7 +48,7 @@ void fillTileRowCache(uc_TileRowCache& cache, const up_image::uc_TileMap& map,
                       const up_image::uc_Image& tileSet, const uint16_t* mapRow, long column, bool wrap);
 
 // Row `row` (0 ... 7) of the cached tiles into out.
-void copyRowOfCache(const uintptr_t* tiles, long row, uint32_t* out);
+RAM_CALLED void copyRowOfCache(const uintptr_t* tiles, long row, uint32_t* out);
 
 // Row `row` of the view's tiles from map row mapRow, the view's first tile at
 // `column`, into out: the cache filled anew when it holds another row.

@@ -4,12 +4,10 @@
 
 #include "display/font.hpp"
 #include "display/image_pixels.hpp"
-#include "display/ram_code.hpp"
 #include "display/sprite_row.hpp"
 #include "display/tic80_font.hpp"
 #include "display/tile_copy.hpp"
-
-RAM_CODE_SECTION("tile_rows");
+#include "display/tile_sprites.hpp"
 
 namespace up_nivra::up_mode {
 
@@ -17,15 +15,6 @@ using up_image::uc_Image;
 using up_image::uc_TileMap;
 
 namespace {
-
-bool drawable(const uc_Sprite& s) {
-    const uc_Image* image = s.image;
-    if (image == nullptr || (s.flags & uc_Sprite::visible) == 0) return false;
-    if (!up_image::indexed(*image) || image->width == 0 || image->height == 0) return false;
-    if (image->width > spriteSizeLimit || image->height > spriteSizeLimit || s.frame >= image->frames)
-        return false;
-    return s.x < viewWidth && s.x + image->width > 0 && s.y < viewHeight && s.y + image->height > 0;
-}
 
 // n mod m in 0 ... m - 1, for any sign of n; no division for n within one
 // wrap of the range.
@@ -98,12 +87,12 @@ bool usableTiles(const uc_TileLayer& layer) {
 
 // The same, from the cached tiles when the row is the next one of the same
 // layer and scroll within the same tiles.
-long composeTiles(const uc_TileLayer& layer, uc_SpriteList& list, long y, uint8_t* buffer) {
+long composeTiles(const uc_TileLayer& layer, uc_SpriteList& list, long y, uint8_t* buffer, bool layerAsAbove) {
     const uc_TileRowCache& cache = list.tileRow;
     uc_SpriteList::CachedRow& last = list.lastCachedRow;
-    if (y == last.y + 1 && last.tileRow < tileSize - 1 && layer.scrollX == last.scrollX &&
-        layer.scrollY == last.scrollY && layer.map == cache.map && layer.tileSet == cache.tileSet &&
-        layer.wrap == cache.wrap) {
+    if (y == last.y + 1 && last.tileRow < tileSize - 1 &&
+        (layerAsAbove || (layer.scrollX == last.scrollX && layer.scrollY == last.scrollY &&
+                          layer.map == cache.map && layer.tileSet == cache.tileSet && layer.wrap == cache.wrap))) {
         last.y = static_cast<int16_t>(y);
         copyRowOfCache(cache.tiles, ++last.tileRow, reinterpret_cast<uint32_t*>(buffer));
         return last.phase;
@@ -146,46 +135,47 @@ void composeText(const up_font::FontTable& font, const uc_TextLine& line, long y
 
 namespace {
 
-// Row y of the copy entries among entries[*first] ... entries[*(end - 1)].
-RAM_CODE("tile_rows")
-void copyRows(const uc_SpriteList::Entry* entries, const uint8_t* first, const uint8_t* end, long y,
-              uint8_t* out) {
-    for (const uint8_t* member = first; member != end; ++member) {
-        const uc_SpriteList::Entry& e = entries[*member];
-        const unsigned long row = static_cast<unsigned long>(y - e.top);
-        if (row >= e.height) continue;
-        const uint8_t* source = e.source + static_cast<long>(row) * e.stride;
-        if (e.slotKind >> 6 == uc_SpriteList::copy) {
-            copyNonZero(source, out + e.left, e.count);
-        } else {
-            copyNonZeroMirrored(source, out + e.left, e.count);
-        }
+// Whether the sprite can show (an image no larger than the limit, a frame
+// the sheet has and some part on the screen), and if so its entry into e.
+// All is read before e is stored, which the image might otherwise alias.
+bool entryOf(const uc_Sprite& s, long slot, uc_SpriteList::Entry& e) {
+    const uc_Image& image = *s.image;
+    const long width = image.width, height = image.height, x = s.x, y = s.y;
+    if (static_cast<unsigned long>(width - 1) >= spriteSizeLimit ||
+        static_cast<unsigned long>(height - 1) >= spriteSizeLimit || !up_image::indexed(image) ||
+        s.frame >= image.frames || x >= viewWidth || x + width <= 0 || y >= viewHeight || y + height <= 0)
+        return false;
+    const unsigned flags = s.flags, bits = image.bitsPerPixel;
+    const long left = x < 0 ? 0 : x;
+    const long right = x + width > viewWidth ? viewWidth : x + width;
+    const long rowBytes = (width * static_cast<long>(bits) + 7) / 8;
+    // The image row of the entry's first row, and the step to the next.
+    long row = s.frame * height, stride = rowBytes;
+    if (flags & uc_Sprite::flipY) {
+        row += height - 1;
+        stride = -rowBytes;
     }
+    const long column = (flags & uc_Sprite::flipX) ? x + width - right : left - x;
+    const bool keyedOtherThanZero = (image.flags & uc_Image::hasTransparent) && image.transparent != 0;
+    const bool plain =
+        bits == 8 && s.paletteOffset == 0 && !(flags & uc_Sprite::behindTiles) && !keyedOtherThanZero;
+    const uc_SpriteList::Kind kind =
+        plain ? ((flags & uc_Sprite::flipX) ? uc_SpriteList::mirroredCopy : uc_SpriteList::copy)
+              : uc_SpriteList::general;
+    e = {image.pixels + row * rowBytes + column,
+         static_cast<int16_t>(left),
+         static_cast<int16_t>(y),
+         static_cast<uint8_t>(height),
+         static_cast<uint8_t>(right - left),
+         static_cast<int8_t>(stride),
+         static_cast<uint8_t>(slot | kind << 6)};
+    return true;
 }
 
-void addEntry(const uc_Sprite& s, long slot, uc_SpriteList& list) {
-    const uc_Image& image = *s.image;
-    const long n = list.entries;
-    const long first = s.x < 0 ? -s.x : 0;
-    const long end = s.x + image.width > viewWidth ? viewWidth - s.x : image.width;
-    const bool mirrored = (s.flags & uc_Sprite::flipX) != 0;
-    const long rowBytes = static_cast<long>(image.rowBytes());
-    const uint8_t* frame = image.pixels + s.frame * image.frameBytes();
-    const bool flipped = (s.flags & uc_Sprite::flipY) != 0;
-    const bool keyedOtherThanZero = (image.flags & uc_Image::hasTransparent) && image.transparent != 0;
-    const bool plain = image.bitsPerPixel == 8 && s.paletteOffset == 0 &&
-                       !(s.flags & uc_Sprite::behindTiles) && !keyedOtherThanZero;
-    const uint8_t* top = flipped ? frame + (image.height - 1) * rowBytes : frame;
-    const uc_SpriteList::Kind kind =
-        plain ? (mirrored ? uc_SpriteList::mirroredCopy : uc_SpriteList::copy) : uc_SpriteList::general;
-    list.entry[n] = {top + (mirrored ? image.width - end : first),
-                     static_cast<int16_t>(s.x + first),
-                     s.y,
-                     static_cast<uint8_t>(image.height),
-                     static_cast<uint8_t>(end - first),
-                     static_cast<int8_t>(flipped ? -rowBytes : rowBytes),
-                     static_cast<uint8_t>(slot | kind << 6)};
-    list.entries = static_cast<uint8_t>(n + 1);
+// The first band an entry reaches into, and the end of its rows on the screen.
+long firstBand(const uc_SpriteList::Entry& e) { return e.top > 0 ? e.top / uc_SpriteList::bandRows : 0; }
+long screenBottom(const uc_SpriteList::Entry& e) {
+    return e.top + e.height < viewHeight ? e.top + e.height : viewHeight;
 }
 
 // Row y of the band's entries among first ... end - 1 of which some are of the
@@ -210,38 +200,59 @@ void addEntry(const uc_Sprite& s, long slot, uc_SpriteList& list) {
     for (long i = 0; i < list.textLines; ++i) composeText(font, text[list.textSlot[i]], y, out);
 }
 
+// A sprite slot that may show: it has an image and is visible.
+bool shown(const uc_Sprite& s) { return s.image != nullptr && (s.flags & uc_Sprite::visible); }
+
 } // namespace
 
 void gatherSprites(const uc_Sprite* sprites, const uc_TextLine* text, uc_SpriteList& list) {
-    list.entries = 0;
+    constexpr long bandRows = uc_SpriteList::bandRows;
+    long n = 0;
     for (long slot = spriteSlots - 1; slot >= 0; --slot) {
         const uc_Sprite& s = sprites[slot];
-        if ((s.flags & uc_Sprite::behindTiles) && drawable(s)) addEntry(s, slot, list);
+        if ((s.flags & uc_Sprite::behindTiles) && shown(s) && entryOf(s, slot, list.entry[n])) ++n;
     }
-    list.behindCount = list.entries;
+    list.behindCount = static_cast<uint8_t>(n);
     for (long slot = 0; slot < spriteSlots; ++slot) {
         const uc_Sprite& s = sprites[slot];
-        if (!(s.flags & uc_Sprite::behindTiles) && drawable(s)) addEntry(s, slot, list);
+        if (!(s.flags & uc_Sprite::behindTiles) && shown(s) && entryOf(s, slot, list.entry[n])) ++n;
     }
-    long m = 0;
+    list.entries = static_cast<uint8_t>(n);
+    // Each entry's rows marked and counted in the bands it reaches into, the
+    // count of band b in bandStart[b + 1].
     list.generalBands = 0;
     for (long band = 0; band < uc_SpriteList::bands; ++band) {
-        list.bandStart[band] = static_cast<uint16_t>(m);
-        const long top = band * uc_SpriteList::bandRows, bottom = top + uc_SpriteList::bandRows;
-        uint32_t rows = 0;
-        for (long i = 0; i < list.entries; ++i) {
-            const uc_SpriteList::Entry& e = list.entry[i];
-            if (e.top >= bottom || e.top + e.height <= top) continue;
-            list.members[m++] = static_cast<uint8_t>(i);
-            if (e.kind() == uc_SpriteList::general) list.generalBands |= static_cast<uint8_t>(1u << band);
-            const long from = e.top > top ? e.top - top : 0;
-            const long to = e.top + e.height < bottom ? e.top + e.height - top : uc_SpriteList::bandRows;
-            const uint32_t below = to == uc_SpriteList::bandRows ? ~0u : (1u << to) - 1;
-            rows |= below & (~0u << from);
-        }
-        list.spriteRows[band] = rows;
+        list.bandStart[band + 1] = 0;
+        list.spriteRows[band] = 0;
     }
-    list.bandStart[uc_SpriteList::bands] = static_cast<uint16_t>(m);
+    for (long i = 0; i < list.entries; ++i) {
+        const uc_SpriteList::Entry& e = list.entry[i];
+        const long bottom = screenBottom(e);
+        for (long band = firstBand(e), from = e.top - band * bandRows; band * bandRows < bottom;
+             ++band, from -= bandRows) {
+            const long to = bottom - band * bandRows;
+            const uint32_t below = to >= bandRows ? ~0u : (1u << to) - 1;
+            list.spriteRows[band] |= from > 0 ? below & (~0u << from) : below;
+            ++list.bandStart[band + 1];
+            if (e.kind() == uc_SpriteList::general) list.generalBands |= static_cast<uint8_t>(1u << band);
+        }
+    }
+    // Each count turned into its band's start, kept in bandStart[b + 1] while
+    // the band's entries are put in in order, after which it is the next
+    // band's start.
+    list.bandStart[0] = 0;
+    for (long band = 0, start = 0; band < uc_SpriteList::bands; ++band) {
+        const long count = list.bandStart[band + 1];
+        list.bandStart[band + 1] = static_cast<uint16_t>(start);
+        start += count;
+    }
+    for (long i = 0; i < list.entries; ++i) {
+        const uc_SpriteList::Entry& e = list.entry[i];
+        const long bottom = screenBottom(e);
+        for (long band = firstBand(e); band * bandRows < bottom; ++band) {
+            list.members[list.bandStart[band + 1]++] = static_cast<uint8_t>(i);
+        }
+    }
     list.tileRow.first = nullptr;
     list.lastCachedRow.y = viewHeight;
     list.textLines = 0;
@@ -251,10 +262,10 @@ void gatherSprites(const uc_Sprite* sprites, const uc_TextLine* text, uc_SpriteL
 }
 
 const uint8_t* composeRow(const uc_TileLayer& layer, const uc_Sprite* sprites, uc_SpriteList& list,
-                          const uc_TextLine* text, long y, uint8_t* buffer) {
-    uint8_t* out = buffer + composeTiles(layer, list, y, buffer);
-    const long band = y / uc_SpriteList::bandRows;
-    if ((list.spriteRows[band] >> (y % uc_SpriteList::bandRows)) & 1u) {
+                          const uc_TextLine* text, long y, uint8_t* buffer, bool layerAsAbove) {
+    uint8_t* out = buffer + composeTiles(layer, list, y, buffer, layerAsAbove);
+    const unsigned long band = static_cast<unsigned long>(y) / uc_SpriteList::bandRows;
+    if ((list.spriteRows[band] >> (static_cast<unsigned long>(y) % uc_SpriteList::bandRows)) & 1u) {
         const uint8_t* const first = list.members + list.bandStart[band];
         const uint8_t* const end = list.members + list.bandStart[band + 1];
         if (list.generalBands & (1u << band)) {

@@ -123,8 +123,9 @@ inline constexpr long rowBufferBytes = viewTiles * tileSize;
 void gatherSprites(const uc_Sprite* sprites, const uc_TextLine* text, uc_SpriteList& list);
 
 // Composes screen row y into buffer (aligned to 4 bytes, rowBufferBytes
-// long) and returns where its 220 indices start.
+// long) and returns where its 220 indices start. layerAsAbove: the layer is
+// as it was when row y - 1 was composed, which saves comparing it.
 const uint8_t* composeRow(const uc_TileLayer& layer, const uc_Sprite* sprites, uc_SpriteList& list,
-                          const uc_TextLine* text, long y, uint8_t* buffer);
+                          const uc_TextLine* text, long y, uint8_t* buffer, bool layerAsAbove);
 
 } // namespace up_nivra::up_mode

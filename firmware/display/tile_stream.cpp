@@ -7,11 +7,9 @@
 #include "display/tile_stream.hpp"
 
 #include "display/lcd_bus.hpp"
+#include "display/ram_code.hpp"
 
-// The routine goes to .data.tile_stream, which the linker script puts with the
-// initialised data; declared first with the flags of both writable data and code so
-// that the output section stays writable data.
-asm(".section .data.tile_stream, \"awx\", %progbits\n\t.previous");
+RAM_CODE_SECTION("tile_stream");
 
 namespace up_nivra::up_mode {
 
@@ -33,8 +31,7 @@ static_assert(LCDWIDTH == 20 * 11);
 // longer blocks take.
 #define BLOCK_OF_11 PIXEL(0) PIXEL(1) PIXEL(2) PIXEL(3) PIXEL(4) PIXEL(5) PIXEL(6) PIXEL(7) PIXEL(8) PIXEL(9) PIXEL(10)
 
-[[gnu::section(".data.tile_stream"), gnu::noinline]] void streamIndices(const uint8_t* row,
-                                                                        const uint32_t* busPalette) {
+RAM_CODE("tile_stream") void streamIndices(const uint8_t* row, const uint32_t* busPalette) {
     unsigned long colour, index;
     const uint8_t* const end = row + LCDWIDTH;
     asm volatile(

@@ -70,7 +70,7 @@ void uc_Tiles::drawFrame() {
     gatherSprites(sprites, text, spriteList);
     for (long y = 0; y < LCDHEIGHT; ++y) {
         if (rowHook != nullptr) rowHook(*this, y);
-        const uint8_t* indices = composeRow(layer, sprites, spriteList, text, y, row);
+        const uint8_t* indices = composeRow(layer, sprites, spriteList, text, y, row, rowHook == nullptr);
         // The GRAM address runs on from a row's end to the next row's start;
         // a row hook may draw on the panel, so with one each row sets it anew.
         if (y == 0 || rowHook != nullptr) {

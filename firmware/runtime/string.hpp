@@ -13,7 +13,9 @@ public:
     explicit uc_String(const char* text) : data(text) {}
     // Frees an owned buffer; a literal is left alone.
     ~uc_String() override;
-    // Release of the object, inline in the deleting destructor.
+    // Release of the object, inline in the deleting destructor; its own
+    // allocation is the object's, declared here to pair with it.
+    static void* operator new(std::size_t size) { return uc_Object::operator new(size); }
     static void operator delete(void* block, std::size_t);
 
     long __sizeof__() override;

@@ -162,6 +162,7 @@ void uc_PlayState::redraw() {
     }
     board::drawFood(s, foodCell);
     drawScore();
+    if (endTime != 0) drawGameOver();
 }
 
 void uc_PlayState::drawScore() {
@@ -180,6 +181,10 @@ void uc_PlayState::drawScore() {
 void uc_PlayState::end() {
     endTime = clock;
     sounds::crash(*nullCheck(effects));
+    drawGameOver();
+}
+
+void uc_PlayState::drawGameOver() {
     uc_Direct& s = *nullCheck(programScreen.get());
     s.fillRect(50, 74, 120, 28, board::bar);
     s.drawRect(50, 74, 120, 28, board::highlight);

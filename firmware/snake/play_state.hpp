@@ -44,8 +44,9 @@ private:
     void readTurn(const up_nivra::up_input::uc_Input& input);
     void step();
     void placeFood();
-    void redraw();
+    void redraw(); // the field, the snake, the food, the score and, once it has ended, the end box
     void drawScore();
     void end();
+    void drawGameOver();
     long stepMillis() const;
 };

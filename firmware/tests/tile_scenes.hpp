@@ -168,7 +168,7 @@ inline void rasterScroll(uc_TileLayer& layer, long y) {
     layer.scrollY = -11 + y / 8;
 }
 
-constexpr long caseCount = 10;
+constexpr long caseCount = 11;
 // The test image draws case k from k caseSpacingMs + 10 ms on; its frame is on
 // the panel by k caseSpacingMs + caseShownMs.
 constexpr long caseSpacingMs = 150;
@@ -280,6 +280,18 @@ inline void buildCase(long k, Case& c) {
         c.sprites[n - 1].flags = 0; // not visible
         add(uc_Sprite{nullptr, 30, 30, 0, 0, uc_Sprite::visible});
         add(placed(2, 40, 40, 1, fy, 0));
+        break;
+    case 10:
+        // The plain copies of every count and every alignment of source and
+        // target, each sprite's rows just above and below it another's.
+        c.name = "plain sprites cut at every column, rows overlapping";
+        c.layer.scrollX = 8 * 3 + 6;
+        c.layer.scrollY = 2;
+        for (long i = 0; i < up_nivra::up_mode::spriteSlots; ++i) {
+            const long x = i < 16 ? -15 + i : (i < 32 ? 188 + i : 30 + 5 * (i - 32));
+            add(placed(0, x, -6 + 5 * (i % 32) + i / 32, i % 4,
+                       static_cast<uint8_t>((i % 2 ? fx : 0) | (i / 2 % 2 ? fy : 0)), 0));
+        }
         break;
     default:
         c.name = "no tiles";

@@ -52,17 +52,21 @@ def fresh(path):
     return path
 
 
-def build_with_kit(prefix, project, env=None, expect=0, name_prefix=True):
+def build_with_kit(prefix, project, env=None, expect=0, name_prefix=True, build_type=None):
     """Configures with only the kit's prefix named and CMake's default
-    generator, as a newcomer does, and builds; the build's output."""
+    generator, as a newcomer does, and builds; the build's output. With a
+    build type, into a folder of its own named after it."""
     env = env or kit_env(prefix)
     env.pop("CMAKE_GENERATOR", None)
-    shutil.rmtree(project / "build", ignore_errors=True)
-    args = ["cmake", "-S", project, "-B", project / "build"]
+    folder = project / ("build" if build_type is None else f"build-{build_type}")
+    shutil.rmtree(folder, ignore_errors=True)
+    args = ["cmake", "-S", project, "-B", folder]
     if name_prefix:
         args.append(f"-DCMAKE_PREFIX_PATH={prefix}")
+    if build_type is not None:
+        args.append(f"-DCMAKE_BUILD_TYPE={build_type}")
     run(args, env=env)
-    return run(["cmake", "--build", project / "build"], env=env, expect=expect, merged=True)
+    return run(["cmake", "--build", folder], env=env, expect=expect, merged=True)
 
 
 def read_png(path):
@@ -118,10 +122,10 @@ def install(build, prefix, source):
                  "share/console-sdk/lpc11u6x.svd"]:
         if not (prefix / need).exists():
             fail(f"the kit has no {need}")
-    # The kit's scripts, CMake files, headers and starter name no folder of
-    # this repository or its build (compiled files keep their debug paths).
+    # The kit's scripts, CMake files, headers, starter and the framework's
+    # objects name no folder of this repository or its build.
     for path in prefix.rglob("*"):
-        if path.is_file() and path.suffix not in (".obj", ".so", "") or path.name == "console-new":
+        if path.is_file() and path.suffix not in (".so", "") or path.name == "console-new":
             text = path.read_text(errors="replace")
             for place in (str(Path(source).resolve()), str(Path(build).resolve())):
                 if place in text:
@@ -138,15 +142,16 @@ def starter(prefix, work, name_prefix=True):
             fail(f"the starter project has no {need}")
     readme = (project / "README.md").read_text()
     for command in ["cmake --build build", "console-emu --window build/hello_game.elf",
-                    "gdb-multiarch build/hello_game.elf -ex 'target remote :3333'"]:
+                    "gdb-multiarch -x kit.gdb build/hello_game.elf -ex 'target remote :3333'"]:
         if command not in readme:
             fail(f"the starter's README lacks `{command}`")
     if any(b"@NAME@" in p.read_bytes() for p in project.rglob("*") if p.is_file()):
         fail("a placeholder is left in the starter project")
 
-    built = build_with_kit(prefix, project, env, name_prefix=name_prefix)
-    if "warning:" in built.stdout:
-        fail(f"the starter project builds with warnings:\n{built.stdout}")
+    for build_type in ["Debug", None]:
+        built = build_with_kit(prefix, project, env, name_prefix=name_prefix, build_type=build_type)
+        if "warning:" in built.stdout:
+            fail(f"the starter project builds with warnings ({build_type or 'default'}):\n{built.stdout}")
     # The last line of the build's steps; make's progress lines aside.
     last = [line for line in built.stdout.splitlines() if not line.startswith("[")][-1]
     if not re.match(r"hello_game\.elf: flash \d+ of 262144 bytes .* RAM \d+ of 32768 bytes", last):
@@ -207,7 +212,8 @@ def starter(prefix, work, name_prefix=True):
         fail(f"the saved best score is not shown on the score's line alone: rows {sorted(changed)} changed")
 
     # The README's debugging pair, as the VS Code configuration starts it: a
-    # breakpoint in the program's state is reached through the kit's emulator.
+    # breakpoint in the framework and one in the program's state are reached
+    # through the kit's emulator, each shown with its line of source.
     launch = json.loads((project / ".vscode/launch.json").read_text())["configurations"][0]
     if launch["program"] != "${workspaceFolder}/build/hello_game.elf" or "--gdb 3333" not in launch["debugServerArgs"]:
         fail(f"the VS Code launch configuration does not debug the program: {launch}")
@@ -219,16 +225,25 @@ def starter(prefix, work, name_prefix=True):
                               stderr=subprocess.PIPE, text=True)
     try:
         server.stderr.readline()  # the emulator listens once it says so
-        session = run(["gdb-multiarch", "-batch", "-nx", elf, "-ex", f"target remote :{port}",
-                       "-ex", "break uc_PlayState::init", "-ex", "continue", "-ex", "kill"], env=env)
+        session = run(["gdb-multiarch", "-batch", "-nx", *launch["miDebuggerArgs"].replace("${workspaceFolder}", str(project)).split(), elf,
+                       "-ex", f"target remote :{port}", "-ex", "break up_nivra::uc_FrameLoop::run",
+                       "-ex", "break uc_PlayState::init", "-ex", "continue", "-ex", "continue", "-ex", "kill"],
+                      env=env)
     finally:
         try:
             server.wait(timeout=10)
         except subprocess.TimeoutExpired:
             server.kill()
             server.wait()
-    if not re.search(r"Breakpoint 1, uc_PlayState::init .* at .*play_state\.cpp", session.stdout):
-        fail(f"gdb did not stop in the program's state:\n{session.stdout}")
+    stops = re.findall(r"^Breakpoint \d, (\S+) .* at (\S+):(\d+)\n(\d+)\t(.*)$", session.stdout, re.M)
+    sources = {"up_nivra::uc_FrameLoop::run": prefix / "share/console-sdk/source/framework/frame_loop.cpp",
+               "uc_PlayState::init": project / "play_state.cpp"}
+    if [stop[0] for stop in stops] != list(sources):
+        fail(f"gdb did not stop in the framework's loop and then in the program's state:\n{session.stdout}")
+    for function, _, line, shown_line, text in stops:
+        lines = sources[function].read_text().splitlines()
+        if shown_line != line or lines[int(line) - 1].strip() != text.strip():
+            fail(f"gdb did not show {function}'s line {line} of {sources[function]}:\n{session.stdout}")
 
     # The window module the kit carries beside the emulator loads and runs.
     window_env = dict(env, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")

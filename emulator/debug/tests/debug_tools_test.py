@@ -20,7 +20,10 @@ CASE, EMULATOR, DEMO, IMAGES, DEBUG_IMAGES = sys.argv[1:6]
 SNAKE = os.path.join(os.path.dirname(DEMO), "snake.elf")
 POLL = os.path.join(DEBUG_IMAGES, "poll.elf")
 PRESSES = os.path.join(DEBUG_IMAGES, "presses.elf")
+HANDLER_CALLS = os.path.join(DEBUG_IMAGES, "handler_calls.elf")
+TAIL_CHAIN = os.path.join(DEBUG_IMAGES, "tail_chain.elf")
 FORGOTTEN_MARK = os.path.join(os.path.dirname(DEMO), "tests", "forgotten_mark.elf")
+DOUBLE_FREE = os.path.join(os.path.dirname(DEMO), "tests", "double_free.elf")
 TIMEOUT = 60
 OUT = tempfile.mkdtemp(prefix=f"debug-{CASE}-")
 atexit.register(shutil.rmtree, OUT, ignore_errors=True)  # also when a check fails
@@ -697,6 +700,70 @@ def check_profile_against_trace():
         fail(f"the handler's {in_tick} cycles are not its frame's", open(folded).read())
 
 
+def traced_cycles_by_context(trace, end):
+    """The cycles of an instruction trace per (interrupted function, function):
+    the interrupted function is the one of the instruction before the
+    exception entry, None outside a handler; an entry's cycles go to the
+    handler, the unstacking to the instruction that returns. Also the
+    addresses where jumps (MOV PC) inside a handler landed, and the return
+    addresses BL wrote."""
+    cycles, landings, return_addresses = {}, set(), set()
+    interrupted, function, charged, since, jumped = None, None, None, None, False
+    for line in open(trace):
+        fields = line.split()
+        cycle = int(fields[0])
+        if fields[1] == "exception" and fields[2] == "return,":
+            interrupted = None  # the unstacking stays with the returning instruction
+            continue
+        if charged:
+            cycles[charged] = cycles.get(charged, 0) + cycle - since
+        if fields[1] == "exception":
+            interrupted, function = function, re.search(r"handler at (\S+),", line).group(1)
+        else:
+            function = fields[2].split("+")[0]
+            if jumped:
+                landings.add(int(fields[1], 16))
+            jumped = interrupted is not None and fields[3:5] == ["mov", "pc,"]
+            if fields[3] == "bl":
+                return_addresses.add(int(re.search(r"lr=([0-9a-f]{8})", line).group(1), 16) & ~1)
+        charged, since = (interrupted, function), cycle
+    cycles[charged] = cycles.get(charged, 0) + end - since
+    return cycles, landings, return_addresses
+
+
+def check_profile_returns_in_handler():
+    """The SysTick handler calls outer, which calls inner, as the main loop
+    does, and mostly interrupts inner: returns inside the handler to the
+    address the interrupted inner returns to (inner's return, and a jump
+    table's MOV PC there, which the profiler takes for a return) unwind the
+    handler's frames only. Every stack is one the program can have, and the
+    cycles of each function, in the handler under each function it
+    interrupted and outside, are those of the trace."""
+    trace, folded = os.path.join(OUT, "calls.trace"), os.path.join(OUT, "calls.folded")
+    summary = json.loads(run_emulator(HANDLER_CALLS, "--ms", "10", "--trace", f"{trace}@0-10", "--profile", folded,
+                                      "--json", "-").stdout)
+    expected, landings, return_addresses = traced_cycles_by_context(trace, summary["cycles"])
+    if ("inner", "inner") not in expected or not landings & return_addresses:
+        fail("the handler never ran inner over the interrupted inner, or its jump never landed on a return address",
+             f"{sorted(expected, key=str)}\nlanded at {sorted(map(hex, landings))},"
+             f" return addresses {sorted(map(hex, return_addresses))}")
+    text = open(folded).read()
+    stacks = [line.rsplit(" ", 1) for line in text.splitlines()]
+    possible = r"start(;outer(;inner)?)?(;tick(;outer(;inner)?)?)?"
+    impossible = [stack for stack, _ in stacks if not re.fullmatch(possible, stack)]
+    if impossible:
+        fail(f"stacks the program cannot have: {impossible}", text)
+    measured = {}
+    for stack, cycles in stacks:
+        frames = stack.split(";")
+        key = (frames[frames.index("tick") - 1] if "tick" in frames else None, frames[-1])
+        measured[key] = measured.get(key, 0) + int(cycles)
+    if measured != expected:
+        fail("cycles per (interrupted function, function): trace and profile differ",
+             "\n".join(f"{key}: {expected.get(key)} {measured.get(key)}"
+                       for key in sorted(set(expected) | set(measured), key=str)))
+
+
 def check_coverage():
     """Line coverage of a run as an lcov tracefile: each line with code and
     how often it ran, which genhtml turns into pages."""
@@ -738,6 +805,29 @@ def check_memory_use_after_free():
         r"^      called from 0x[0-9a-f]{8} up_core::up_lang::uc_Object::__gc__\(\)"])
     if "all checks passed" in result.stdout:
         fail("the run went on after the read", result.stdout)
+
+
+def check_memory_bad_frees():
+    """A block freed twice, and with Up held a pointer into static data
+    freed: the checker stops at the bad free, naming the free's caller, and
+    for the block where it was allocated and first freed."""
+    line = r"^console-emu: memory check \(the allocator followed by its symbols\): "
+    called_from_main = [r"^  at 0x[0-9a-f]{8} free\+0x[0-9a-f]+$", r"^      called from 0x[0-9a-f]{8} main\+"]
+    cases = {
+        "double free": ([], [line + r"double free of 0x[0-9a-f]{8}$", *called_from_main,
+                             r"^  the block: 0x[0-9a-f]{8}, 24 bytes$", r"^  allocated at 0x[0-9a-f]{8} malloc",
+                             r"^      called from 0x[0-9a-f]{8} main\+", r"^  freed at 0x[0-9a-f]{8} free\+",
+                             r"^      called from 0x[0-9a-f]{8} main\+"]),
+        "foreign free": (["--press", "Up@0-100"],
+                         [line + r"free of 0x[0-9a-f]{8}, which the allocator never handed out$",
+                          *called_from_main]),
+    }
+    for case, (extra, patterns) in cases.items():
+        result = subprocess.run([EMULATOR, DOUBLE_FREE, "--semihosting", "--ms", "500", "--check-memory", *extra],
+                                capture_output=True, text=True, timeout=TIMEOUT)
+        if result.returncode != 3 or result.stderr.count("memory check") != 1:
+            fail(f"{case}: exit {result.returncode}, not one report and 3", result.stdout + result.stderr)
+        expect_in_order(result.stderr, patterns)
 
 
 def check_memory_correct_programs():
@@ -802,12 +892,46 @@ def check_trace_exception_frames():
         r"^\d+ 0x00000140 start\+0x22 adds r2, r3, #3 xpsr=01000000$"])
 
 
+def check_trace_tail_chain():
+    """PendSV and SysTick pending at once: PendSV's handler returns straight
+    into SysTick's. The trace shows the chain without a frame stacked or
+    unstacked between them, the second entry changing only xpsr, and the
+    profile charges each handler its own cycles, both directly under the
+    thread."""
+    trace, folded = os.path.join(OUT, "chain.trace"), os.path.join(OUT, "chain.folded")
+    # The image leaves the clock at 12 MHz: 0.01 ms is its first 120 cycles.
+    run_emulator(TAIL_CHAIN, "--ms", "1", "--trace", f"{trace}@0-0.01", "--profile", f"{folded}@0-0.01")
+    text = open(trace).read()
+    expect_in_order(text, [
+        r"^\d+ 0x[0-9a-f]{8} start\+0x[0-9a-f]+ cpsie i$",
+        r"^(?P<entry>\d+) exception 14 entry, handler at pendsv, stacked .* at 10007fd8;"
+        r" sp=10007fd8 lr=fffffff9 xpsr=0100000e$",
+        r"^\d+ 0x[0-9a-f]{8} pendsv\+0x[0-9a-f]+ pop \{r7, pc\} r7=10007ff8 sp=10007fd8 .*$",
+        r"^(?P<chain>\d+) exception return, tail-chained\n(?P=chain) exception 15 entry, handler at tick xpsr=0100000f$",
+        r"^\d+ 0x[0-9a-f]{8} tick\+0x[0-9a-f]+ pop \{r7, pc\} .*$",
+        r"^\d+ exception return, unstacked .* from 10007fd8; .* sp=10007ff8 lr=ffffffff xpsr=01000000$",
+        r"^\d+ 0x[0-9a-f]{8} start\+0x[0-9a-f]+ "])
+    if text.count("exception") != 4:
+        fail("not one entry, one chain and one return", text)
+    cycle = lambda pattern: int(re.search(pattern, text, re.M).group(1))
+    entry = cycle(r"^(\d+) exception 14 entry")
+    chain = cycle(r"^(\d+) exception 15 entry")
+    back = cycle(r"^(\d+) exception return, unstacked")
+    stacks = dict(line.rsplit(" ", 1) for line in open(folded).read().splitlines())
+    expected = {"start;pendsv": str(chain - entry), "start;tick": str(back - chain)}
+    if {k: stacks.get(k) for k in expected} != expected or set(stacks) != {"start", *expected}:
+        fail(f"the handlers' stacks and cycles are not {expected}", open(folded).read())
+
+
 CHECKS = {"gdb_interrupt": check_interrupt_and_reattach, "gdb_deterministic": check_deterministic, "gdb_bad_port": check_bad_port,
           "gdb_debugger_gone": check_debugger_gone, "profile_callgrind": check_profile,
           "profile_through_breakpoints": check_profile_through_breakpoints,
           "profile_window_folded": check_profile_window, "trace_window": check_trace,
-          "trace_exception_frames": check_trace_exception_frames, "profile_against_trace": check_profile_against_trace,
+          "trace_exception_frames": check_trace_exception_frames,
+          "trace_tail_chain": check_trace_tail_chain, "profile_against_trace": check_profile_against_trace,
+          "profile_returns_in_handler": check_profile_returns_in_handler,
           "coverage_lcov": check_coverage, "memory_use_after_free": check_memory_use_after_free,
+          "memory_bad_frees": check_memory_bad_frees,
           "memory_correct_programs": check_memory_correct_programs}
 CHECKS.update({"gdb_reverse_over_presses": check_reverse_over_presses,
                "gdb_reverse_over_masked_steps": check_reverse_over_masked_steps,

@@ -100,9 +100,14 @@ class PageCase(unittest.TestCase):
         left, top, right, bottom = self.rect(selector)
         return (left + right) / 2, (top + bottom) / 2
 
+    def button_key(self, name):
+        """The key map's key for a button: (code, key, key code), as Browser.key takes them."""
+        code = self.page(f"return Object.entries(p.buttonKeys).find(([code, b]) => BUTTONS[b] === '{name}')[0];")
+        return code, code[-1].lower(), ord(code[-1])
+
     def held(self):
         """The names of the buttons the page holds down."""
-        return self.page("return BUTTONS.filter((name, i) => p.holders[i].size > 0);")
+        return self.page("return BUTTONS.filter((name, i) => p.m._machine_held(i));")
 
     def open_address(self, query):
         """Loads the page at its address with `query` (?... or #...)."""
@@ -182,8 +187,7 @@ class PageTest(PageCase):
         self.assertAlmostEqual(shown, (frames_after - frames) * 1e9 / (ns_after - ns), delta=0.15 * shown)
 
     def test_2_a_press_of_b_changes_the_scene_exactly_as_the_command_line(self):
-        code = self.page("return Object.entries(p.buttonKeys).find(([code, b]) => BUTTONS[b] === 'B')[0];")
-        key = (code, code[-1].lower(), ord(code[-1]))
+        key = self.button_key("B")
         box = self.page("const r = document.querySelector('#pad [data-button=\"B\"]').getBoundingClientRect();"
                         "return [r.x + r.width / 2, r.y + r.height / 2];")
         # A controller with the standard layout, its right face button (B)
@@ -194,7 +198,7 @@ class PageTest(PageCase):
             self.page(f"""pads[0] = {{index: 0, id: 'test pad', connected: true, mapping: 'standard',
                 buttons: Array.from({{length: 17}}, (_, i) => ({{pressed: i === 1 && {str(pressed).lower()}}}))}};
                 return true;""")
-            self.wait_for(f"p.holders[BUTTONS.indexOf('B')].has('pad0:1') === {str(pressed).lower()}", timeout=5)
+            self.wait_for(f"p.m._machine_held(BUTTONS.indexOf('B')) === {int(pressed)}", timeout=5)
 
         presses = {
             "key": (lambda: self.browser.key(*key, down=True), lambda: self.browser.key(*key, down=False)),
@@ -218,6 +222,30 @@ class PageTest(PageCase):
                 self.assertEqual(self.canvas(), pressed)
                 self.assertEqual(self.held(), [])
 
+        # B held by its key and a touch at once stays down while either holds
+        # it: the one that let go presses again without a second press, so
+        # the scene is that of a single press.
+        held_on = self.shot("held_on.png", "--press", "B@1000-1200")
+        for first, second in (("key", "touch"), ("touch", "key")):
+            with self.subTest(f"{first}, then {second} too"):
+                self.page("p.setPaused(true); p.restart(); p.runTo(1000e6); return true;")
+                steps = [(presses[first][0], 1020), (presses[second][0], 1050), (presses[first][1], 1100),
+                         (presses[first][0], 1150), (presses[first][1], 1200), (presses[second][1], 1500)]
+                for number, (step, until) in enumerate(steps):
+                    step()
+                    self.assertEqual(self.held(), ["B"] if number < len(steps) - 1 else [], f"step {number}")
+                    self.page(f"p.runTo({until}e6); return true;")
+                self.assertEqual(self.canvas(), held_on)
+
+        # A key held through Restart holds B on the new board from power-on.
+        self.page("p.setPaused(true); return true;")
+        presses["key"][0]()
+        self.page("p.restart(); p.runTo(1200e6); return true;")
+        presses["key"][1]()
+        self.page("p.runTo(1500e6); return true;")
+        self.assertEqual(self.canvas(), self.shot("from_power_on.png", "--press", "B@0-1200"))
+        self.assertEqual(self.held(), [])
+
         # A controller without the standard layout is named, and presses
         # nothing.
         self.page("pads[0] = {index: 0, id: 'odd pad', connected: true, mapping: '', "
@@ -225,6 +253,26 @@ class PageTest(PageCase):
         self.wait_for("document.getElementById('message').textContent.includes('odd pad')", timeout=5)
         self.assertEqual(self.held(), [])
         self.page("pads.length = 0; return true;")
+
+    def test_15_leaving_the_page_lets_go_of_every_holder(self):
+        # B held by its key and a touch, the page left: B is up, so the key
+        # pressed again presses it again.
+        key = self.button_key("B")
+        self.page("p.setPaused(true); p.restart(); p.runTo(1000e6); return true;")
+        self.browser.key(*key, down=True)
+        self.page("p.runTo(1020e6); return true;")
+        self.browser.touch("Start", [self.centre('#pad [data-button="B"]')])
+        self.page("p.runTo(1050e6); return true;")
+        self.page("dispatchEvent(new Event('blur')); return true;")
+        self.assertEqual(self.held(), [])
+        self.browser.key(*key, down=False)
+        self.browser.touch("End", [])
+        self.page("p.runTo(1100e6); return true;")
+        self.browser.key(*key, down=True)
+        self.page("p.runTo(1150e6); return true;")
+        self.browser.key(*key, down=False)
+        self.page("p.runTo(1500e6); return true;")
+        self.assertEqual(self.canvas(), self.shot("twice.png", "--press", "B@1000-1050", "--press", "B@1100-1150"))
 
     def test_3_a_file_the_command_line_refuses_gets_its_message(self):
         cases = [
@@ -556,10 +604,10 @@ class TouchTest(PageCase):
         # Moves reach the page with its next animation frame.
         for point, held in ((up, ["Up"]), (middle, []), (left, ["Left"])):
             self.browser.touch("Move", [point])
-            self.wait_for(f"JSON.stringify(BUTTONS.filter((name, i) => p.holders[i].size > 0)) === "
+            self.wait_for(f"JSON.stringify(BUTTONS.filter((name, i) => p.m._machine_held(i))) === "
                           f"{json.dumps(json.dumps(held))}", timeout=2)
         self.browser.touch("End", [])
-        self.wait_for("p.holders.every((holders) => holders.size === 0)", timeout=2)
+        self.wait_for("BUTTONS.every((name, i) => !p.m._machine_held(i))", timeout=2)
 
 
 class OfflineTest(PageCase):

@@ -2,6 +2,8 @@
 // controller buttons apart, and a line that does not parse names its place.
 #include "window/key_settings.hpp"
 
+#include "scratch_folder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,8 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct KeySettingsTest : ::testing::Test {
-    const fs::path path = fs::temp_directory_path() / ("keys-" + std::to_string(::getpid()) + ".conf");
-    ~KeySettingsTest() override { fs::remove(path); }
+    const fs::path path = scratch::folder("keys") / "keys.conf";
     KeySettings load(const std::string& text) {
         std::ofstream(path) << text;
         return loadKeySettings(path.string());

@@ -5,6 +5,8 @@
 #include "frontend/window_host.hpp"
 #include "window/window.hpp"
 
+#include "own_user_folders.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -71,9 +73,7 @@ std::string gdbOutput(pid_t gdb, Clock::time_point deadline, const fs::path& log
     return output;
 }
 
-fs::path gdbLog() {
-    return fs::temp_directory_path() / ("window-gdb-" + std::to_string(::getpid()) + ".txt");
-}
+fs::path gdbLog() { return scratch::folder("gdb") / "gdb.txt"; }
 
 void pushKey(const char* name, bool down) {
     SDL_Event event{};
@@ -85,6 +85,7 @@ void pushKey(const char* name, bool down) {
 // The demo in a window without a display, at full speed, served to GDB on a
 // free port.
 Options windowWithGdb() {
+    useOwnUserFolders();
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     Options options;
     options.image = PROGRAM_IMAGE;
@@ -147,8 +148,7 @@ TEST(WindowWithGdb, StaysResponsiveWhileGdbHoldsTheChip) {
 TEST(WindowWithGdb, DebuggerPressEndingLeavesTheWindowsHold) {
     Options options = windowWithGdb();
     // An EEPROM file of its own: the other tests' runs write the window's.
-    const fs::path eeprom =
-        fs::temp_directory_path() / ("window-gdb-" + std::to_string(::getpid()) + ".eeprom");
+    const fs::path eeprom = scratch::folder("eeprom") / "eeprom.bin";
     options.eeprom = eeprom.string();
     std::ostringstream out, err;
     RunSession session(options, out, err);
@@ -170,7 +170,6 @@ TEST(WindowWithGdb, DebuggerPressEndingLeavesTheWindowsHold) {
     while (::waitpid(gdb, &status, WNOHANG) == 0 && Clock::now() < deadline)
         if (!window.pass()) break;
     const std::string output = gdbOutput(gdb, deadline, log);
-    fs::remove(eeprom);
 
     EXPECT_NE(output.find("emulated time 2"), std::string::npos) << output;
     EXPECT_NE(output.find("$1 = 1\n"), std::string::npos) << output;

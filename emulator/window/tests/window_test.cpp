@@ -5,6 +5,7 @@
 #include "window/window.hpp"
 
 #include "emulator_run.hpp"
+#include "own_user_folders.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,17 +37,13 @@ Options demoOptions() {
 
 struct WindowTest : ::testing::Test {
     WindowTest() {
-        // Slots and key settings of the test's own, none of the user's.
-        ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        useOwnUserFolders();
         ::setenv("SDL_VIDEODRIVER", "dummy", 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         // The dummy window never has the focus, without which SDL drops
         // controller events.
         ::setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
     }
-    ~WindowTest() override { fs::remove_all(home); }
-    const fs::path home = fs::temp_directory_path() / ("window-test-home-" + std::to_string(::getpid()));
     Options options = demoOptions();
     std::ostringstream out, err;
     RunSession session{options, out, err};
@@ -148,8 +145,7 @@ std::vector<uint16_t> readPng(const fs::path& path) {
 }
 
 TEST_F(WindowTest, ScreenshotKeySavesThePanelNamedByTheTime) {
-    fs::path dir = fs::temp_directory_path() / ("window-test-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = scratch::folder("shots");
     settings.shotDirectory = dir.string();
     open();
     passUntil(250 * kMs);
@@ -159,7 +155,6 @@ TEST_F(WindowTest, ScreenshotKeySavesThePanelNamedByTheTime) {
     char name[64];
     std::snprintf(name, sizeof name, "panel-%.3fms.png", double(at) / 1e6);
     std::vector<uint16_t> shot = readPng(dir / name);
-    fs::remove_all(dir);
     ASSERT_FALSE(shot.empty()) << name;
     EXPECT_EQ(shot, batchPanelWithB(at, 0, 0));
 }
@@ -298,26 +293,24 @@ struct Outcome {
 
 // console-emu --window as a process, with the SDL drivers given.
 Outcome runEmulator(const std::string& drivers, const std::string& options) {
-    std::string errors =
-        (fs::temp_directory_path() / ("window-errors-" + std::to_string(::getpid()))).string();
+    useOwnUserFolders();
+    const std::string errors = (scratch::folder("run") / "errors").string();
     std::string command = "env " + drivers + " " + EMULATOR + " --window " + options + " " + PROGRAM_IMAGE +
                           " >/dev/null 2>" + errors;
     int status = std::system(command.c_str());
     std::ifstream file(errors);
     std::string text((std::istreambuf_iterator<char>(file)), {});
-    fs::remove(errors);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
 }
 
 // With the other options: the scripted presses, the shots and the summary.
 TEST(ConsoleEmuWindow, RunsToTheEndOfMsWithTheOtherOptions) {
-    fs::path shot = fs::temp_directory_path() / ("window-shot-" + std::to_string(::getpid()) + ".png");
+    const fs::path shot = scratch::folder("shot") / "panel.png";
     Outcome outcome =
         runEmulator("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy",
                     "--ms 300 --speed 4 --press B@100-150 --json - --shot " + shot.string() + "@200");
     EXPECT_EQ(outcome.status, 0) << outcome.errors;
     EXPECT_EQ(readPng(shot), batchPanelWithB(200 * kMs, 100 * kMs, 150 * kMs));
-    fs::remove(shot);
 }
 
 // No display is one line and exit 2; no sound device is one warning line
@@ -385,6 +378,7 @@ namespace {
 // The module as console-emu loads it: its entry runs the window until the
 // close button, then returns 0; the run is there to finish.
 TEST(WindowModule, EntryRunsUntilTheCloseButtonAndReturns0) {
+    useOwnUserFolders();
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     void* module = dlopen(WINDOW_MODULE, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << dlerror();

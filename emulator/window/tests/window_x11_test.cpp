@@ -21,6 +21,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "scratch_folder.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -83,7 +85,6 @@ protected:
             ::kill(xServer_, SIGTERM);
             ::waitpid(xServer_, nullptr, 0);
         }
-        fs::remove_all(home_);
     }
 
     // console-emu --window on the display, its slots and settings below home_.
@@ -172,7 +173,7 @@ protected:
         return {field("Width: "), field("Height: ")};
     }
 
-    const fs::path home_ = fs::temp_directory_path() / ("window-x11-test-" + std::to_string(::getpid()));
+    const fs::path home_ = scratch::folder("x11");
     void expectLetterboxedAtScale4();
 
     std::string display_, window_;

@@ -53,7 +53,7 @@ std::string firstDifference(Frame f, int first = 0, int last = tile_rules::kHeig
         if (f.rowHook != nullptr) f.rowHook(f.layer, y);
         if (y < first || y > last) continue;
         buffer[rowBufferBytes] = 0xA5;
-        const uint8_t* row = composeRow(f.layer, f.sprites, list, f.text, y, buffer);
+        const uint8_t* row = composeRow(f.layer, f.sprites, list, f.text, y, buffer, f.rowHook == nullptr);
         if (buffer[rowBufferBytes] != 0xA5) return format("row %d wrote past the buffer", y);
         if (row < buffer || row + tile_rules::kWidth > buffer + rowBufferBytes)
             return "row outside the buffer";

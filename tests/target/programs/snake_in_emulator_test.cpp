@@ -325,6 +325,7 @@ TEST(Snake, TheMenuDuringGameOverLeavesTheWaitBeforeTheTitleWhole) {
     const Panel& waiting = run.shots[1];
     EXPECT_FALSE(showsCentred(waiting, "Arrows steer the snake to the food.", 130, kWhite)) << "no title yet";
     EXPECT_EQ(at(waiting, kLeft - 1, kTop - 1), kFrame) << "the game's field";
+    EXPECT_TRUE(showsCentred(waiting, "GAME OVER", 80, kOrange)) << "the end box over it";
     EXPECT_TRUE(showsCentred(run.shots[2], "Arrows steer the snake to the food.", 130, kWhite));
 }
 
