@@ -12,9 +12,9 @@
 # given), declared in the header <target>_assets.hpp that the target's sources
 # include. IMAGE is a picture or, with FRAME, a sheet of equal frames; TILES a
 # tile set of 8 x 8 tiles; MAP a tile layer of a Tiled JSON map (LAYER names it
-# when there are several); SOUND a sound resampled to RATE. DEPTH is the least
-# that holds the colours unless given; REDUCE lowers the colours to the depth's
-# count instead of refusing. An entry is made again when its file changes.
+# when there are several); SOUND a sound resampled to RATE. DEPTH is, unless
+# given, the least that holds the colours for IMAGE and 8 for TILES; REDUCE
+# lowers the colours to the depth's count instead of refusing. An entry is made again when its file changes.
 #
 # The converter is the program that CONSOLE_ASSETS names (a path or, in the
 # same build, the target console-assets). Bad input stops the build with one

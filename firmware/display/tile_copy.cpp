@@ -1,5 +1,6 @@
 #include "display/tile_copy.hpp"
 
+#include "display/packed_tiles.hpp"
 #include "display/ram_code.hpp"
 
 RAM_CODE_SECTION("tile_copy");
@@ -25,14 +26,33 @@ constexpr uintptr_t rowEnd = 3;
 // The map entry's flip bits, shifted down, are the cache entry's.
 static_assert(uc_TileMap::flipX >> 14 == 1 && uc_TileMap::flipY >> 14 == 2 && uc_TileMap::tileMask < 1u << 14);
 
-// The entries of a run of tiles, no edge within it.
+// The entries of a run of tiles of TileBytes each, no edge within it.
+template <unsigned TileBytes>
 void fillRun(uintptr_t* tiles, const uint16_t* entries, long count, const uc_Image& tileSet) {
     const unsigned limit = tileLimit(tileSet);
     const uintptr_t pixels = reinterpret_cast<uintptr_t>(tileSet.pixels);
     for (const uint16_t* const end = entries + count; entries != end; ++entries, ++tiles) {
         const unsigned e = *entries;
         const unsigned tile = e & uc_TileMap::tileMask;
-        *tiles = tile < limit ? (pixels + 64 * tile) | e >> 14 : reinterpret_cast<uintptr_t>(noTile);
+        *tiles = tile < limit ? (pixels + TileBytes * tile) | e >> 14 : reinterpret_cast<uintptr_t>(noTile);
+    }
+}
+
+// The view's tiles from map row mapRow, the first at `column`, of TileBytes
+// each.
+template <unsigned TileBytes>
+void fillTiles(uintptr_t* tiles, const uc_TileMap& map, const uc_Image& tileSet, const uint16_t* mapRow, long column,
+               bool wrap) {
+    for (long k = 0; k < viewTiles;) {
+        if (column == map.width && !wrap) {
+            for (; k < viewTiles; ++k) tiles[k] = reinterpret_cast<uintptr_t>(noTile);
+            break;
+        }
+        if (column == map.width) column = 0;
+        const long count = map.width - column < viewTiles - k ? map.width - column : viewTiles - k;
+        fillRun<TileBytes>(tiles + k, mapRow + column, count, tileSet);
+        k += count;
+        column += count;
     }
 }
 
@@ -44,16 +64,24 @@ void fillTileRowCache(uc_TileRowCache& cache, const uc_TileMap& map, const uc_Im
     cache.map = &map;
     cache.tileSet = &tileSet;
     cache.wrap = wrap;
-    for (long k = 0; k < viewTiles;) {
-        if (column == map.width && !wrap) {
-            for (; k < viewTiles; ++k) cache.tiles[k] = reinterpret_cast<uintptr_t>(noTile);
-            break;
-        }
-        if (column == map.width) column = 0;
-        const long count = map.width - column < viewTiles - k ? map.width - column : viewTiles - k;
-        fillRun(cache.tiles + k, mapRow + column, count, tileSet);
-        k += count;
-        column += count;
+    // An 8 x 8 tile takes 8 bytes a bit of depth.
+    switch (tileSet.bitsPerPixel) {
+    case 1:
+        cache.copy = copyRowOfCache1;
+        fillTiles<8>(cache.tiles, map, tileSet, mapRow, column, wrap);
+        break;
+    case 2:
+        cache.copy = copyRowOfCache2;
+        fillTiles<16>(cache.tiles, map, tileSet, mapRow, column, wrap);
+        break;
+    case 4:
+        cache.copy = copyRowOfCache4;
+        fillTiles<32>(cache.tiles, map, tileSet, mapRow, column, wrap);
+        break;
+    default:
+        cache.copy = copyRowOfCache;
+        fillTiles<64>(cache.tiles, map, tileSet, mapRow, column, wrap);
+        break;
     }
     cache.tiles[viewTiles] = rowEnd;
 }

@@ -25,21 +25,23 @@ struct uc_TileRun {
 // Consecutive tiles of a map row, of any depth, pixel by pixel.
 void copyTiles(const uc_TileRun& run, uint32_t* out);
 
-// A map row's tiles across the view at 8 bits per pixel, kept while the rows of
-// the view stay in it: for each tile the address of its top pixel row with
-// flipX in bit 0 and flipY in bit 1; an entry that draws nothing points at a
-// tile of zeros. One entry more marks the row's end.
+// A map row's tiles across the view, kept while the rows of the view stay in
+// it: for each tile the address of its top pixel row with flipX in bit 0 and
+// flipY in bit 1; an entry that draws nothing points at a tile of zeros. One
+// entry more marks the row's end. `copy` copies a row of them at the set's
+// depth.
 struct uc_TileRowCache {
     const uint16_t* first; // the map entry of the view's first tile; null: nothing kept
     const up_image::uc_TileMap* map;
     const up_image::uc_Image* tileSet;
     bool wrap;
+    void (*copy)(const uintptr_t* tiles, long row, uint32_t* out);
     uintptr_t tiles[viewTiles + 1];
 };
 
-// Whether the set's tiles go through the cache: 8 bits per pixel, on whole words.
+// Whether the set's tiles go through the cache: tiles on whole words.
 inline bool cachedTiles(const up_image::uc_Image& tileSet) {
-    return tileSet.bitsPerPixel == 8 && (reinterpret_cast<uintptr_t>(tileSet.pixels) & 3) == 0;
+    return (reinterpret_cast<uintptr_t>(tileSet.pixels) & 3) == 0;
 }
 
 // The cache filled with map row mapRow's tiles, the view's first at `column`.
@@ -47,7 +49,8 @@ inline bool cachedTiles(const up_image::uc_Image& tileSet) {
 void fillTileRowCache(uc_TileRowCache& cache, const up_image::uc_TileMap& map,
                       const up_image::uc_Image& tileSet, const uint16_t* mapRow, long column, bool wrap);
 
-// Row `row` (0 ... 7) of the cached tiles into out.
+// Row `row` (0 ... 7) of the cached tiles of 8 bits per pixel into out; those
+// of other depths have theirs in display/packed_tiles.hpp.
 RAM_CALLED void copyRowOfCache(const uintptr_t* tiles, long row, uint32_t* out);
 
 // Row `row` of the view's tiles from map row mapRow, the view's first tile at
@@ -59,7 +62,7 @@ inline void copyCachedTiles(uc_TileRowCache& cache, const up_image::uc_TileMap& 
         cache.wrap != wrap) {
         fillTileRowCache(cache, map, tileSet, mapRow, column, wrap);
     }
-    copyRowOfCache(cache.tiles, row, out);
+    cache.copy(cache.tiles, row, out);
 }
 
 } // namespace up_nivra::up_mode

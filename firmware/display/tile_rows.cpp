@@ -94,7 +94,7 @@ long composeTiles(const uc_TileLayer& layer, uc_SpriteList& list, long y, uint8_
         (layerAsAbove || (layer.scrollX == last.scrollX && layer.scrollY == last.scrollY &&
                           layer.map == cache.map && layer.tileSet == cache.tileSet && layer.wrap == cache.wrap))) {
         last.y = static_cast<int16_t>(y);
-        copyRowOfCache(cache.tiles, ++last.tileRow, reinterpret_cast<uint32_t*>(buffer));
+        cache.copy(cache.tiles, ++last.tileRow, reinterpret_cast<uint32_t*>(buffer));
         return last.phase;
     }
     return composeTilesAnew(layer, list, y, buffer);

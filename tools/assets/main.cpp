@@ -3,7 +3,8 @@
 // types, a header NAME.hpp and a source NAME.cpp in the output directory.
 //
 //   console-assets image|tiles|map|sound INPUT --out DIR --name NAME [options]
-//     --depth 1|2|4|8|16   bits per pixel (image, tiles); the least that holds the colours if not given
+//     --depth 1|2|4|8|16   bits per pixel (image, tiles); if not given, the least that holds the colours
+//                          for an image and 8 for tiles
 //     --frame WxH          the frame size of a sprite sheet (image)
 //     --reduce             reduce the colours to the depth's count instead of refusing (image, tiles)
 //     --layer NAME         the tile layer to take (map); needed when the map has more than one
@@ -106,6 +107,9 @@ assets::ImageOptions imageOptions(const Arguments& arguments, bool tiles) {
     if (tiles) {
         if (arguments.options.count("frame")) throw UsageError{"tiles are 8x8: no --frame"};
         options.frameWidth = options.frameHeight = 8;
+        // The tile screen copies 8-bit tiles fastest: a tile set takes that
+        // depth unless given another, which saves flash at some speed.
+        if (!options.depth) options.depth = 8;
     } else if (auto frame = arguments.options.find("frame"); frame != arguments.options.end()) {
         size_t x = frame->second.find('x');
         if (x == std::string::npos) throw UsageError{"--frame is WIDTHxHEIGHT"};

@@ -95,7 +95,9 @@ void writeImage(const GeneratedFiles& files, const std::string& name, const std:
 
     std::ostringstream source;
     source << sourceStart(origin, name);
-    source << "alignas(2) const uint8_t " << name << "_pixels[" << image.pixels.size() << "] = {";
+    // On a word boundary: RGB565 pixels are read by the halfword, and the tile
+    // screen reads a tile set's rows by the word.
+    source << "alignas(4) const uint8_t " << name << "_pixels[" << image.pixels.size() << "] = {";
     appendValues(source, image.pixels, 2);
     source << "};\n";
     if (indexed) {

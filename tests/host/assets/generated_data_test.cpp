@@ -146,6 +146,7 @@ TEST(GeneratedImage, TileSetOfEightByEightTiles) {
     EXPECT_EQ(tiles.width, 8);
     EXPECT_EQ(tiles.height, 8);
     EXPECT_EQ(tiles.frames, 4);
+    EXPECT_EQ(tiles.bitsPerPixel, 8) << "a tile set's depth unless given another";
     expectPicture(tiles, "tiles.png");
 }
 
