@@ -2,8 +2,10 @@
 // per pixel, wrapping and scrolling both ways every frame (the scroll kept
 // within the map, as a game keeps its view), under 32 sprites of
 // 16 x 16, half of them flipped and a third of them overlapping another, all on
-// the screen and moving. It draws frames for ever.
+// the screen and moving. It draws frames for ever. With A, B or C held at
+// power-on the tiles are the same set at 4, 2 or 1 bits per pixel.
 #include "display/tiles.hpp"
+#include "hardware/buttons.hpp"
 #include "tests/tile_scenes.hpp"
 
 using up_nivra::up_mode::uc_Sprite;
@@ -34,9 +36,12 @@ void place(uc_Tiles& screen, long frame) {
 } // namespace
 
 int main() {
+    using up_nivra::up_input::uc_Button;
+    uc_Button::__class_initializer__();
+    const long depth = uc_Button::A->isPressed() ? 1 : uc_Button::B->isPressed() ? 2 : uc_Button::C->isPressed() ? 3 : 0;
     uc_Tiles* screen = new uc_Tiles();
     for (long i = 0; i < 256; ++i) screen->setColour(i, tile_scenes::paletteColour(i));
-    screen->setTiles(&tile_scenes::tileSets[0], &tile_scenes::map);
+    screen->setTiles(&tile_scenes::tileSets[depth], &tile_scenes::map);
     for (long frame = 0;; ++frame) {
         screen->setScroll(3 * frame % (tile_scenes::mapWidth * 8), frame % (tile_scenes::mapHeight * 8));
         place(*screen, frame);
