@@ -79,6 +79,16 @@ void copyRowOfCache2(const uintptr_t* tiles, long row, uint32_t* out) { copyPack
 // each of the four flips. spread4 on each halfword of the row in the low
 // registers: the two constants, the halfword and its pixels, a scratch.
 // clang-format off
+// spread4 in place on the halfword in `half`.
+#define SPREAD4(half)                                     \
+    "lsrs %[scratch], %[" half "], #8\n\t"                \
+    "muls %[scratch], %[moveUp], %[scratch]\n\t"          \
+    "adds %[" half "], %[" half "], %[scratch]\n\t"        \
+    "lsrs %[scratch], %[" half "], #4\n\t"                \
+    "ands %[scratch], %[nibbles]\n\t"                     \
+    "ands %[" half "], %[nibbles]\n\t"                    \
+    "lsls %[" half "], %[" half "], #8\n\t"               \
+    "orrs %[" half "], %[scratch]\n\t"
 void copyRowOfCache4(const uintptr_t* tiles, long row, uint32_t* out) {
     register const uintptr_t* tile asm("r0") = tiles;
     register uint32_t* target asm("r1") = out;
@@ -100,23 +110,9 @@ void copyRowOfCache4(const uintptr_t* tiles, long row, uint32_t* out) {
         "2:\n\t"
         "ldr %[right], [%[address], %[scratch]]\n\t"
         "uxth %[left], %[right]\n\t"
-        "lsrs %[scratch], %[left], #8\n\t"
-        "muls %[scratch], %[moveUp], %[scratch]\n\t"
-        "adds %[left], %[left], %[scratch]\n\t"
-        "lsrs %[scratch], %[left], #4\n\t"
-        "ands %[scratch], %[nibbles]\n\t"
-        "ands %[left], %[nibbles]\n\t"
-        "lsls %[left], %[left], #8\n\t"
-        "orrs %[left], %[scratch]\n\t"
+        SPREAD4("left")
         "lsrs %[right], %[right], #16\n\t"
-        "lsrs %[scratch], %[right], #8\n\t"
-        "muls %[scratch], %[moveUp], %[scratch]\n\t"
-        "adds %[right], %[right], %[scratch]\n\t"
-        "lsrs %[scratch], %[right], #4\n\t"
-        "ands %[scratch], %[nibbles]\n\t"
-        "ands %[right], %[nibbles]\n\t"
-        "lsls %[right], %[right], #8\n\t"
-        "orrs %[right], %[scratch]\n\t"
+        SPREAD4("right")
         "lsls %[scratch], %[address], #31\n\t" // N: mirrored
         "bmi 3f\n\t"
         "stm %[target]!, {%[left], %[right]}\n\t"
@@ -148,6 +144,7 @@ void copyRowOfCache4(const uintptr_t* tiles, long row, uint32_t* out) {
           [flipped] "h"(flipped), [both] "h"(both)
         : "cc", "memory");
 }
+#undef SPREAD4
 // clang-format on
 #else
 void copyRowOfCache4(const uintptr_t* tiles, long row, uint32_t* out) { copyPackedRows<4>(tiles, row, out); }
