@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "display/tile_copy.hpp"
+
 namespace up_nivra::up_mode {
 
 namespace {
@@ -47,13 +49,11 @@ void spreadRow(const uint8_t* row, uint32_t& left, uint32_t& right) {
     }
 }
 
-// The cache's entry after the view's last tile: address 0 with both flips.
-constexpr uintptr_t rowEnd = 3;
 
 template <unsigned Bits>
 void copyPackedRows(const uintptr_t* tiles, long row, uint32_t* out) {
     const long down = Bits * row, up = Bits * (7 - row);
-    for (uintptr_t a = *tiles; a != rowEnd; a = *++tiles, out += 2) {
+    for (uintptr_t a = *tiles; a != tileRowEnd; a = *++tiles, out += 2) {
         const uint8_t* source = reinterpret_cast<const uint8_t*>(a & ~uintptr_t(3)) + (a & 2 ? up : down);
         uint32_t left, right;
         spreadRow<Bits>(source, left, right);

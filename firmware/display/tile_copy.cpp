@@ -20,9 +20,6 @@ unsigned tileLimit(const uc_Image& set) {
 // Nothing to draw, read as a tile.
 alignas(4) constexpr uint8_t noTile[64] = {};
 
-// The cache's entry after the view's last tile.
-constexpr uintptr_t rowEnd = 3;
-
 // The map entry's flip bits, shifted down, are the cache entry's.
 static_assert(uc_TileMap::flipX >> 14 == 1 && uc_TileMap::flipY >> 14 == 2 && uc_TileMap::tileMask < 1u << 14);
 
@@ -83,7 +80,7 @@ void fillTileRowCache(uc_TileRowCache& cache, const uc_TileMap& map, const uc_Im
         fillTiles<64>(cache.tiles, map, tileSet, mapRow, column, wrap);
         break;
     }
-    cache.tiles[viewTiles] = rowEnd;
+    cache.tiles[viewTiles] = tileRowEnd;
 }
 
 // The cached tiles' row: two word loads a tile, 8 r bytes below its top row or

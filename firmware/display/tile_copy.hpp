@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "display/image.hpp"
-#include "display/ram_code.hpp"
 
 namespace up_nivra::up_mode {
 
@@ -22,7 +21,8 @@ struct uc_TileRun {
     long row;                          // within a tile, 0 ... 7
 };
 
-// Consecutive tiles of a map row, of any depth, pixel by pixel.
+// Consecutive tiles of a map row, of any depth, pixel by pixel: for a tile set
+// off a word boundary, which the cache does not take.
 void copyTiles(const uc_TileRun& run, uint32_t* out);
 
 // A map row's tiles across the view, kept while the rows of the view stay in
@@ -30,6 +30,8 @@ void copyTiles(const uc_TileRun& run, uint32_t* out);
 // flipY in bit 1; an entry that draws nothing points at a tile of zeros. One
 // entry more marks the row's end. `copy` copies a row of them at the set's
 // depth.
+// The entry after the view's last tile: address 0 with both flips.
+inline constexpr uintptr_t tileRowEnd = 3;
 struct uc_TileRowCache {
     const uint16_t* first; // the map entry of the view's first tile; null: nothing kept
     const up_image::uc_TileMap* map;
@@ -50,8 +52,9 @@ void fillTileRowCache(uc_TileRowCache& cache, const up_image::uc_TileMap& map,
                       const up_image::uc_Image& tileSet, const uint16_t* mapRow, long column, bool wrap);
 
 // Row `row` (0 ... 7) of the cached tiles of 8 bits per pixel into out; those
-// of other depths have theirs in display/packed_tiles.hpp.
-RAM_CALLED void copyRowOfCache(const uintptr_t* tiles, long row, uint32_t* out);
+// of other depths have theirs in display/packed_tiles.hpp. Called through the
+// cache's `copy`.
+void copyRowOfCache(const uintptr_t* tiles, long row, uint32_t* out);
 
 // Row `row` of the view's tiles from map row mapRow, the view's first tile at
 // `column`, into out: the cache filled anew when it holds another row.

@@ -6,7 +6,6 @@
 #include "display/image_pixels.hpp"
 #include "display/sprite_row.hpp"
 #include "display/tic80_font.hpp"
-#include "display/tile_copy.hpp"
 #include "display/tile_sprites.hpp"
 
 namespace up_nivra::up_mode {
@@ -130,10 +129,6 @@ void composeText(const up_font::FontTable& font, const uc_TextLine& line, long y
         x += glyph[0] + 1;
     }
 }
-
-} // namespace
-
-namespace {
 
 // Whether the sprite can show (an image no larger than the limit, a frame
 // the sheet has and some part on the screen), and if so its entry into e.

@@ -98,7 +98,7 @@ struct uc_SpriteList {
     uint8_t generalBands; // bit b: band b has an entry of the general kind
     // Bit r of band b's word: row 32 b + r has a part of one of its entries.
     uint32_t spriteRows[bands];
-    // The 8-bit tiles of the map row the last row read; emptied at the frame's start.
+    // The tiles of the map row the last row read; emptied at the frame's start.
     uc_TileRowCache tileRow;
     // The last row drawn from tileRow: the next one, of the same layer and
     // scroll and within the same tiles, is only their copy.

@@ -1,8 +1,9 @@
 #include "emulator_run.hpp"
 
+#include "scratch_folder.hpp"
+
 #include <png.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -57,9 +58,9 @@ unsigned numberOf(const std::string& json, const std::string& key) {
 } // namespace
 
 Result run(const Request& request) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("emulator-run-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    // Emptied for each run; the process's scratch folder goes when it ends,
+    // also when a run's results are missing and reading them throws.
+    const std::filesystem::path dir = scratch::folder("emulator-run");
     std::ostringstream command;
     command << EMULATOR << ' ' << request.image << " --ms " << request.ms << " --rtc " << request.rtc
             << " --json " << (dir / "run.json").string();
@@ -75,7 +76,6 @@ Result run(const Request& request) {
     const int status = std::system(command.str().c_str());
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (result.exitCode == 2) { // bad input: no run, no summary
-        std::filesystem::remove_all(dir);
         if (!request.shots.empty() || request.traceLcd)
             throw std::runtime_error("the emulator refused the run of " + request.image + " (exit 2; its reason above)");
         return result;
@@ -94,7 +94,6 @@ Result run(const Request& request) {
         std::ifstream out(dir / "stdout.txt");
         result.output.assign(std::istreambuf_iterator<char>(out), {});
     }
-    std::filesystem::remove_all(dir);
     return result;
 }
 

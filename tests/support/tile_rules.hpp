@@ -3,12 +3,9 @@
 // written for the tests' expectations without the firmware's row composer: the
 // palette index of every pixel of a frame.
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
-#include "display/font.hpp"
 #include "display/image.hpp"
 #include "display/tic80_font.hpp"
 #include "display/tile_rows.hpp"

@@ -102,17 +102,20 @@ TEST(TileRows, ScrollWrapsPastTheMapEdgesBothWays) {
     }
 }
 
-// 8-bit tiles off a word boundary take the path of the other depths.
-TEST(TileRows, EightBitTilesOffAWordBoundary) {
-    const auto& aligned = tile_scenes::tiles8.at;
-    std::vector<uint8_t> bytes(std::size(aligned) + 4);
-    std::copy(std::begin(aligned), std::end(aligned), bytes.begin() + 1);
-    up_nivra::up_image::uc_Image set = tile_scenes::tileSets[0];
-    set.pixels = bytes.data() + 1;
-    for (const bool wrap : {true, false}) {
-        Frame f;
-        f.layer = {&set, &tile_scenes::map, 8 * 30 + 5, 8 * 9 + 2, wrap};
-        EXPECT_EQ(firstDifference(f), "") << (wrap ? "wrapped" : "clamped");
+// Tile sets of every depth off a word boundary, which the row cache does not
+// take, are copied pixel by pixel.
+TEST(TileRows, TilesOffAWordBoundaryInEveryDepth) {
+    for (const up_nivra::up_image::uc_Image& aligned : tile_scenes::tileSets) {
+        const size_t size = aligned.frames * aligned.frameBytes();
+        std::vector<uint8_t> bytes(size + 4);
+        std::copy(aligned.pixels, aligned.pixels + size, bytes.begin() + 1);
+        up_nivra::up_image::uc_Image set = aligned;
+        set.pixels = bytes.data() + 1;
+        for (const bool wrap : {true, false}) {
+            Frame f;
+            f.layer = {&set, &tile_scenes::map, 8 * 30 + 5, 8 * 9 + 2, wrap};
+            EXPECT_EQ(firstDifference(f), "") << int(set.bitsPerPixel) << " bits, " << (wrap ? "wrapped" : "clamped");
+        }
     }
 }
 
