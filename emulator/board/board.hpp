@@ -124,6 +124,7 @@ public:
     const Usart& usart() const { return usart_; }
     // Erased at power-on unless the front end loads it first.
     Eeprom& eeprom() { return eeprom_; }
+    bool eepromWriting() const { return iap_.writing(); }
     uint32_t coreClockHz() const { return timeBase_.frequency(); }
 
     // Clock

@@ -66,6 +66,8 @@ public:
     bool write(uint32_t offset, uint32_t value) override;
     // A chip reset abandons the work in progress.
     void reset() { work_ = {}; }
+    // A write command is in progress: its page is erased until its wait ends.
+    bool writing() const { return work_.kind == Work::WritePage; }
 
     // For a snapshot: the command in progress, between two of its waits.
     template <class Archive>

@@ -92,11 +92,16 @@ EepromFile::EepromFile(std::string path, Eeprom& eeprom)
     writtenChanges_ = eeprom_.changeCount();
 }
 
-void EepromFile::update(uint64_t nowNs) {
+void EepromFile::update(uint64_t nowNs, bool writing) {
     if (eeprom_.changeCount() == writtenChanges_) return;
     // (Earlier than it was set when the machine went back in time, a snapshot restored.)
     if (dueNs_ == UINT64_MAX || dueNs_ > nowNs + kWriteDelayNs) dueNs_ = nowNs + kWriteDelayNs;
-    if (nowNs >= dueNs_) write();
+    if (nowNs < dueNs_) return;
+    if (writing) {
+        dueNs_ = nowNs + kRetryNs;
+        return;
+    }
+    write();
 }
 
 void EepromFile::finish() {

@@ -15,6 +15,8 @@ namespace emu {
 class EepromFile {
 public:
     static constexpr uint64_t kWriteDelayNs = 1'000'000'000;
+    // How soon a write held back by a page in progress is tried again.
+    static constexpr uint64_t kRetryNs = 1'000'000;
 
     // Loads the file into `eeprom` or writes an erased one. Throws UsageError
     // for a file of another size, a directory, a place that cannot be
@@ -23,7 +25,8 @@ public:
 
     // Writes the file when the cells changed a second or more before `nowNs`.
     // Throws UsageError when the write fails.
-    void update(uint64_t nowNs);
+    // While the chip writes a page (`writing`), the file waits for it.
+    void update(uint64_t nowNs, bool writing);
     // When update() will next write: UINT64_MAX while nothing is pending.
     uint64_t nextWriteNs() const { return dueNs_; }
     // Writes the file if anything changed since the last write.

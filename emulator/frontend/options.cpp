@@ -124,6 +124,8 @@ std::vector<std::pair<std::string, std::string>> outputsOf(const Options& option
     if (options.profile) add("--profile", options.profile->file);
     if (options.trace) add("--trace", options.trace->file);
     add("--coverage", options.coverage);
+    add("--serial", options.serial);
+    add("--eeprom", options.eeprom);
     for (const Shot& shot : options.shots) add("--shot", shot.file);
     for (const Shot& snapshot : options.snapshots) add("--snapshot", snapshot.file);
     for (const Recording& recording : options.recordings) add("--record", recording.file);

@@ -233,13 +233,13 @@ bool RunSession::advanceTo(uint64_t ns) {
         }
         takeEventsAt(next);
     }
-    if (eepromFile_) eepromFile_->update(board_->nanos());
+    if (eepromFile_) eepromFile_->update(board_->nanos(), board_->eepromWriting());
     pumpSound(false);
     return !over();
 }
 
 void RunSession::takeEventsAt(uint64_t ns) {
-    if (eepromFile_) eepromFile_->update(ns);
+    if (eepromFile_) eepromFile_->update(ns, board_->eepromWriting());
     takenNs_ = ns;
     events_.takeDue(ns);
 }

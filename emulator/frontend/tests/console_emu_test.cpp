@@ -1,6 +1,7 @@
 #include "devices/usart.hpp"
 #include "console_run.hpp"
 #include "frontend/run_session.hpp"
+#include "scratch_folder.hpp"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -30,8 +31,10 @@ std::string field(const std::string& json, const std::string& key) {
     return m[1];
 }
 
+// A file in the test process's own folder, which goes when the process ends.
 std::string temp(const std::string& name) {
-    return (std::filesystem::path(::testing::TempDir()) / name).string();
+    static const std::filesystem::path folder = scratch::folder("console-emu");
+    return (folder / name).string();
 }
 
 TEST(ConsoleEmuTest, SummaryShotAndTraceOfAFrameStream) {

@@ -121,6 +121,32 @@ std::optional<uint32_t> counterOf(const std::string& bytes) {
     return words[0];
 }
 
+// While the chip writes a page, which is erased until its wait ends, the
+// file waits for it, trying again until the page is whole.
+TEST(EepromTest, TheFileWaitsForAPageInProgress) {
+    const fs::path file = folder("eeprom-page") / "eeprom.bin";
+    Eeprom eeprom;
+    EepromFile saved(file.string(), eeprom);
+    const auto writePage = [&](uint8_t value, uint64_t atNs) {
+        std::array<uint8_t, Eeprom::kPageSize> page{};
+        page.fill(value);
+        eeprom.programPage(0, page);
+        saved.update(atNs, false);
+        saved.update(saved.nextWriteNs(), false);
+    };
+    writePage(0x42, 0);
+    ASSERT_EQ(static_cast<uint8_t>(contents(file)[0]), 0x42);
+    eeprom.erasePage(0); // the next write of the page has begun
+    saved.update(0, true);
+    const uint64_t due = saved.nextWriteNs();
+    saved.update(due, true);
+    EXPECT_EQ(static_cast<uint8_t>(contents(file)[0]), 0x42) << "the page in progress reached the file";
+    EXPECT_GT(saved.nextWriteNs(), due) << "no second try";
+    writePage(0x43, saved.nextWriteNs());
+    EXPECT_EQ(static_cast<uint8_t>(contents(file)[0]), 0x43);
+    EXPECT_EQ(saved.nextWriteNs(), UINT64_MAX);
+}
+
 TEST(EepromTest, AKilledEmulatorLeavesAWholeFile) {
     const fs::path file = folder("killed") / "counter.eeprom";
     std::string start(Eeprom::kSize, char(0xFF));
@@ -155,9 +181,11 @@ TEST(EepromTest, AKilledEmulatorLeavesAWholeFile) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (changes < 2 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "the emulator ended, exit status " << status;
         const std::optional<uint32_t> counter = counterOf(contents(file));
         ASSERT_TRUE(counter) << "a torn or short EEPROM file";
-        if (*counter == 0xFFFFFFFF) continue;
+        ASSERT_NE(*counter, 0xFFFFFFFF) << "the file took a page the chip was writing";
         EXPECT_GE(*counter, last);
         if (*counter != last) ++changes;
         last = *counter;
@@ -167,7 +195,7 @@ TEST(EepromTest, AKilledEmulatorLeavesAWholeFile) {
     EXPECT_EQ(changes, 2u) << "the file was not written while the program ran";
     const std::optional<uint32_t> counter = counterOf(contents(file));
     ASSERT_TRUE(counter);
-    EXPECT_TRUE(*counter >= last || *counter == 0xFFFFFFFF);
+    EXPECT_GE(*counter, last);
 }
 
 } // namespace

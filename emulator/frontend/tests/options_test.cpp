@@ -160,6 +160,8 @@ TEST(OptionsTest, OutputsAreDistinctAndSingleOptionsOnce) {
         {{"--coverage", "same", "--profile", "same", "x.elf"}, "--coverage same: --profile writes that file too"},
         {{"--wav", "out/s.wav", "--json", "out/./s.wav", "x.elf"}, "--wav out/s.wav: --json writes that file too"},
         {{"--shot", "a.png@1", "--shot", "a.png@2", "x.elf"}, "--shot a.png: --shot writes that file too"},
+        {{"--serial", "same", "--json", "same", "x.elf"}, "--serial same: --json writes that file too"},
+        {{"--eeprom", "same", "--wav", "same", "x.elf"}, "--eeprom same: --wav writes that file too"},
         {{"--record", "v.gif@0-20", "--trace-lcd", "v.gif", "x.elf"},
          "--record v.gif: --trace-lcd writes that file too"},
         {{"--ms", "100", "--trace", "t@200-300", "x.elf"}, "--trace t: its end is beyond --ms"},
