@@ -279,18 +279,19 @@ bool BoardTarget::readMemory(uint32_t address, std::span<uint8_t> bytes) {
 // All or nothing: memory when every byte is memory, device registers in
 // whole words.
 bool BoardTarget::writeMemory(uint32_t address, std::span<const uint8_t> bytes) {
-    changed();
     Cpu& cpu = board_.cpu();
     uint32_t value;
     bool memory = true;
     for (size_t i = 0; i < bytes.size() && memory; ++i) memory = cpu.peek(address + uint32_t(i), 1, value);
     if (memory) {
+        changed();
         for (size_t i = 0; i < bytes.size(); ++i) cpu.poke(address + uint32_t(i), 1, bytes[i]);
         return true;
     }
     if (address % 4 || bytes.size() % 4 || bytes.empty() || !inDeviceWindow(address) ||
         !inDeviceWindow(address + uint32_t(bytes.size()) - 1))
         return false;
+    changed();
     bool done = true;
     for (size_t i = 0; i < bytes.size(); i += 4) {
         const uint32_t at = address + uint32_t(i);

@@ -67,11 +67,7 @@ TcpLink::Input TcpLink::poll(int timeoutMs) {
             input.dropped = true;
         }
     }
-    if (watched[0].revents) {
-        const bool wasConnected = connected();
-        accept();
-        input.connected = !wasConnected && connected();
-    }
+    if (watched[0].revents) accept();
     return input;
 }
 

@@ -24,10 +24,9 @@ public:
     TcpLink(const TcpLink&) = delete;
     TcpLink& operator=(const TcpLink&) = delete;
 
-    // What happened during one poll: a debugger connected, the one served
-    // went away (after the bytes it sent last), or it sent bytes.
+    // What happened during one poll: the debugger served went away (after
+    // the bytes it sent last), or it sent bytes.
     struct Input {
-        bool connected = false;
         bool dropped = false;
         std::string bytes;
     };

@@ -25,6 +25,7 @@ TAIL_CHAIN = os.path.join(DEBUG_IMAGES, "tail_chain.elf")
 FORGOTTEN_MARK = os.path.join(os.path.dirname(DEMO), "tests", "forgotten_mark.elf")
 DOUBLE_FREE = os.path.join(os.path.dirname(DEMO), "tests", "double_free.elf")
 TIMEOUT = 60
+ENDING = 10
 OUT = tempfile.mkdtemp(prefix=f"debug-{CASE}-")
 atexit.register(shutil.rmtree, OUT, ignore_errors=True)  # also when a check fails
 
@@ -80,11 +81,17 @@ def run_gdb(image, target, commands, interrupt_after=None):
 
 def end(emulator, stop=False):
     """The emulator's output and exit code, once it ends (stopped by a signal
-    when the session leaves it serving)."""
+    when the session leaves it serving). A run that GDB has killed or left
+    ends at once: one still going after ENDING s (a session that failed on the
+    way) is stopped then, rather than waited for."""
     try:
         if stop:
             emulator.terminate()
-        out, err = emulator.communicate(timeout=TIMEOUT)
+        try:
+            out, err = emulator.communicate(timeout=ENDING)
+        except subprocess.TimeoutExpired:
+            emulator.terminate()
+            out, err = emulator.communicate(timeout=TIMEOUT)
     finally:
         if emulator.poll() is None:
             emulator.kill()

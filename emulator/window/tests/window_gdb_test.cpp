@@ -62,11 +62,14 @@ pid_t spawnGdb(uint16_t port, const std::vector<std::string>& commands, const fs
     return gdb;
 }
 
-// Waits for GDB (killed once the deadline has passed) and returns its output.
-std::string gdbOutput(pid_t gdb, Clock::time_point deadline, const fs::path& log) {
-    if (Clock::now() >= deadline) ::kill(gdb, SIGKILL);
+// GDB's output once it is done: one still running (the deadline passed, or
+// the window stopped serving it) is killed rather than waited for.
+std::string gdbOutput(pid_t gdb, const fs::path& log) {
     int status = 0;
-    ::waitpid(gdb, &status, 0);
+    if (::waitpid(gdb, &status, WNOHANG) == 0) {
+        ::kill(gdb, SIGKILL);
+        ::waitpid(gdb, &status, 0);
+    }
     std::ifstream file(log);
     std::string output((std::istreambuf_iterator<char>(file)), {});
     fs::remove(log);
@@ -135,7 +138,7 @@ TEST(WindowWithGdb, StaysResponsiveWhileGdbHoldsTheChip) {
             pinWhileHeld = session.board().pins().level(1, 4); // B drives PIO1_4 high
         }
     }
-    const std::string output = gdbOutput(gdb, deadline, log);
+    const std::string output = gdbOutput(gdb, log);
 
     EXPECT_NE(output.find("Breakpoint 1, "), std::string::npos) << output;
     EXPECT_GE(held, std::chrono::milliseconds(500)) << output;
@@ -169,7 +172,7 @@ TEST(WindowWithGdb, DebuggerPressEndingLeavesTheWindowsHold) {
     int status = 0;
     while (::waitpid(gdb, &status, WNOHANG) == 0 && Clock::now() < deadline)
         if (!window.pass()) break;
-    const std::string output = gdbOutput(gdb, deadline, log);
+    const std::string output = gdbOutput(gdb, log);
 
     EXPECT_NE(output.find("emulated time 2"), std::string::npos) << output;
     EXPECT_NE(output.find("$1 = 1\n"), std::string::npos) << output;

@@ -294,6 +294,7 @@ TEST_F(XWindow, RemappedKeysActAndTheOldOnesNoLonger) {
     start("--ms 2500 --json " + (home_ / "summary.json").string());
     std::this_thread::sleep_for(300ms);
     keys("key p");
+    std::this_thread::sleep_for(700ms); // the title is renewed twice a second
     EXPECT_EQ(property("_NET_WM_NAME").find("paused"), std::string::npos);
     keys("key k");
     std::this_thread::sleep_for(700ms);
