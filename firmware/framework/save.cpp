@@ -29,6 +29,7 @@ struct Header {
     uint32_t check;     // CRC-32 of the header's bytes before it
 };
 static_assert(sizeof(Header) == 32, "a header is half a page");
+static_assert(uc_Save::MAX_VERSION == UINT16_MAX, "a header holds any version");
 static_assert(2 * ((sizeof(Header) + uc_Save::MAX_SIZE + EEPROM_PAGE_SIZE - 1) / EEPROM_PAGE_SIZE) <= PAGES,
               "two slots of the largest block fit");
 
@@ -174,7 +175,7 @@ uint32_t lastSequence(const Name& name) {
 } // namespace
 
 bool uc_Save::load(const char* program, unsigned long version, void* data, unsigned long size) {
-    if (size > MAX_SIZE) return false;
+    if (size > MAX_SIZE || version > MAX_VERSION) return false;
     Name name;
     nameOf(program, name);
     Slot slot;
@@ -183,7 +184,7 @@ bool uc_Save::load(const char* program, unsigned long version, void* data, unsig
 }
 
 bool uc_Save::store(const char* program, unsigned long version, const void* data, unsigned long size) {
-    if (size > MAX_SIZE) return false;
+    if (size > MAX_SIZE || version > MAX_VERSION) return false;
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     Name name;
     nameOf(program, name);
@@ -198,7 +199,7 @@ bool uc_Save::store(const char* program, unsigned long version, const void* data
     Header header;
     header.magic = MAGIC;
     std::memcpy(header.name, name, sizeof name);
-    header.version = uint16_t(version);
+    header.version = static_cast<uint16_t>(version);
     header.size = uint16_t(size);
     header.sequence = lastSequence(name) + 1;
     header.dataCheck = crc32(0, bytes, size);

@@ -19,7 +19,6 @@
 // every 64 bytes of the block and its 32-byte header, with interrupts masked
 // the whole of each 3 ms: the sound stalls (the millisecond clock keeps
 // time). Call them between frames, when something worth keeping changed.
-// Versions run from 0 to 65535.
 namespace up_nivra::up_save {
 
 class uc_Save {
@@ -28,12 +27,15 @@ public:
     static constexpr unsigned long NAME_LENGTH = 12;
     // The largest block: two slots of it fit the EEPROM beside nothing else.
     static constexpr unsigned long MAX_SIZE = 1952;
+    // The highest layout version; a call with a higher one fails.
+    static constexpr unsigned long MAX_VERSION = 65535;
 
     // Copies the program's newest intact save of `version` and `size` bytes
     // into `data`; false, with `data` untouched, when there is none.
     static bool load(const char* program, unsigned long version, void* data, unsigned long size);
     // Makes `data` the program's save. False when the EEPROM has no room for
-    // it, `size` is above MAX_SIZE, or the ROM refused a write.
+    // it, `size` is above MAX_SIZE or `version` above MAX_VERSION, or the ROM
+    // refused a write.
     static bool store(const char* program, unsigned long version, const void* data, unsigned long size);
 
     template <typename T>

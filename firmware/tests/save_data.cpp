@@ -113,6 +113,11 @@ void firstRun() {
     Alpha other{};
     CHECK(!uc_Save::load("alpha", VERSION + 1, other));
     CHECK_EQUAL(other.tag, 0);
+    // A version past the header's reach is refused, not cut to one it holds.
+    CHECK(!uc_Save::store("gamma", uc_Save::MAX_VERSION + 1 + VERSION, Alpha{ALPHA_TAG, 7, {}}));
+    CHECK(!uc_Save::load("gamma", VERSION, other));
+    CHECK(!uc_Save::load("alpha", uc_Save::MAX_VERSION + 1 + VERSION, other));
+    CHECK_EQUAL(other.tag, 0);
 
     CHECK(corruptAlpha(2));
     CHECK_EQUAL(alpha(), 1);
