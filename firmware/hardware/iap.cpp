@@ -1,5 +1,6 @@
 #include "hardware/iap.hpp"
 
+#include "hardware/interrupts_held.hpp"
 #include "hardware/registers.hpp"
 
 namespace up_nivra::up_hardware {
@@ -14,10 +15,10 @@ using IapEntry = void (*)(uint32_t* command, uint32_t* result);
 IapStatus call(uint32_t code, uint32_t address, uint32_t ram, uint32_t count) {
     uint32_t command[5] = {code, address, ram, count, CORE_CLOCK_HZ / 1000};
     uint32_t result[4];
-    uint32_t primask;
-    __asm__ volatile("mrs %0, primask\n\tcpsid i" : "=r"(primask)::"memory");
-    reinterpret_cast<IapEntry>(LPC_IAP_ENTRY)(command, result);
-    __asm__ volatile("msr primask, %0" ::"r"(primask) : "memory");
+    {
+        const uc_InterruptsHeld held;
+        reinterpret_cast<IapEntry>(LPC_IAP_ENTRY)(command, result);
+    }
     return static_cast<IapStatus>(result[0]);
 }
 

@@ -1,5 +1,6 @@
 #include "hardware/voice.hpp"
 
+#include "hardware/interrupts_held.hpp"
 #include "runtime/type_ids.hpp"
 
 namespace type_id = up_core::up_lang::type_id;
@@ -10,11 +11,7 @@ namespace {
 
 // The interrupts held off for the stores of one call, so that the sample
 // interrupt sees a voice either before the call or after it.
-class InterruptsHeld {
-public:
-    InterruptsHeld() { __asm__ volatile("cpsid i" ::: "memory"); }
-    ~InterruptsHeld() { __asm__ volatile("cpsie i" ::: "memory"); }
-};
+using InterruptsHeld = up_hardware::uc_InterruptsHeld;
 
 // The levels of one unit of swing, and of the loudest note.
 constexpr int32_t unit = 1 << 16;

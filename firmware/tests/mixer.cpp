@@ -5,6 +5,7 @@
 
 #include "hardware/registers.hpp"
 #include "hardware/sound.hpp"
+#include "hardware/voice.hpp"
 #include "tests/support/check.hpp"
 
 using namespace up_nivra::up_hardware;
@@ -132,6 +133,25 @@ void interruptWithoutMatchFlagOutputsNothing() {
     CHECK_EQUAL(channel->calls, 0);
 }
 
+uint32_t primask() {
+    uint32_t value;
+    __asm__ volatile("mrs %0, primask" : "=r"(value));
+    return value;
+}
+
+// A voice's calls hold the interrupts off for their stores and then leave
+// them as they found them: on, or held by the caller.
+void voiceCallsLeaveTheInterruptsAsTheyWere() {
+    up_nivra::up_sound::uc_Voice* voice = new up_nivra::up_sound::uc_Voice(10000);
+    voice->play(500, 64, 100);
+    CHECK_EQUAL(primask(), 0u);
+    __asm__ volatile("cpsid i" ::: "memory");
+    voice->play(500, 64, 100);
+    voice->stop();
+    CHECK_EQUAL(primask(), 1u);
+    __asm__ volatile("cpsie i" ::: "memory");
+}
+
 } // namespace
 
 int main() {
@@ -143,5 +163,6 @@ int main() {
     uc_Mixer::start(10000);
     mixesEachCase();
     interruptWithoutMatchFlagOutputsNothing();
+    voiceCallsLeaveTheInterruptsAsTheyWere();
     test_support::finish();
 }
