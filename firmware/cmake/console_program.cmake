@@ -15,8 +15,9 @@
 # with the boot ROM's valid-code checksum written into its vector table:
 # what every image gets, the test images included.
 #
-# The functions find their files from their own folder, so that they may be
-# called from any directory, another project's included.
+# The functions find their helper scripts (the float check, the size report)
+# from their own folder, so that they may be called from any directory,
+# another project's included.
 
 # The framework's memory map and the run-time entries it replaces: the heap
 # (malloc and its growth hook) and exit, which hands over to the loader.

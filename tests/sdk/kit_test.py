@@ -37,10 +37,14 @@ def kit_env(prefix):
     return env
 
 
-def run(args, env=None, cwd=None, expect=0, merged=False):
-    """The finished process; with `merged` its stderr is in stdout, in order."""
-    r = subprocess.run([str(a) for a in args], env=env, cwd=cwd, text=True, stdout=subprocess.PIPE,
-                       stderr=subprocess.STDOUT if merged else subprocess.PIPE)
+def run(args, env=None, cwd=None, expect=0, merged=False, timeout=None):
+    """The finished process; with `merged` its stderr is in stdout, in order.
+    One still running after `timeout` s fails the test."""
+    try:
+        r = subprocess.run([str(a) for a in args], env=env, cwd=cwd, text=True, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT if merged else subprocess.PIPE, timeout=timeout)
+    except subprocess.TimeoutExpired as e:
+        fail(f"{' '.join(map(str, args))} still ran after {timeout} s:\n{e.stdout}")
     if expect is not None and r.returncode != expect:
         fail(f"{' '.join(map(str, args))} exited {r.returncode}, not {expect}:\n{r.stdout}\n{r.stderr}")
     return r
@@ -228,7 +232,7 @@ def starter(prefix, work, name_prefix=True):
         session = run(["gdb-multiarch", "-batch", "-nx", *launch["miDebuggerArgs"].replace("${workspaceFolder}", str(project)).split(), elf,
                        "-ex", f"target remote :{port}", "-ex", "break up_nivra::uc_FrameLoop::run",
                        "-ex", "break uc_PlayState::init", "-ex", "continue", "-ex", "continue", "-ex", "kill"],
-                      env=env)
+                      env=env, timeout=60)
     finally:
         try:
             server.wait(timeout=10)

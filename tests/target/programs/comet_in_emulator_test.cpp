@@ -14,6 +14,7 @@
 
 #include "emulator_run.hpp"
 #include "panel_text.hpp"
+#include "scratch_folder.hpp"
 
 namespace {
 
@@ -84,8 +85,7 @@ struct Played {
 };
 
 Played play(double ms, std::vector<std::string> presses, std::vector<double> shots) {
-    const auto wav =
-        std::filesystem::temp_directory_path() / ("comet-test-" + std::to_string(::getpid()) + ".wav");
+    const auto wav = scratch::folder("comet-sound") / "comet.wav";
     Played played{emulator_run::run({.image = COMET_IMAGE,
                                      .ms = ms,
                                      .presses = presses,
@@ -101,7 +101,6 @@ Played play(double ms, std::vector<std::string> presses, std::vector<double> sho
         sf_read_short(file, played.sound.data(), info.frames);
         sf_close(file);
     }
-    std::filesystem::remove(wav);
     return played;
 }
 

@@ -6,15 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "emulator_run.hpp"
 #include "panel_text.hpp"
+#include "scratch_folder.hpp"
 
 namespace {
 
@@ -199,8 +197,7 @@ TEST(Snake, EatingTheFoodScoresGrowsTheSnakeAndTheCrashEndsTheGame) {
     // Three steps later the two new cells have grown at the tail; the score
     // has made no step faster than 145 ms by then.
     const double grown = eaten + 3 * kStepMs;
-    const std::string eeprom = ::testing::TempDir() + "/snake-" + std::to_string(getpid()) + ".eeprom";
-    std::remove(eeprom.c_str());
+    const std::string eeprom = (scratch::folder("snake-best") / "snake.eeprom").string();
     // The end screen lasts two seconds: one of the shots a second apart
     // after the meal shows it.
     std::vector<double> shots = {eaten, grown, eaten + 8000};
@@ -227,7 +224,6 @@ TEST(Snake, EatingTheFoodScoresGrowsTheSnakeAndTheCrashEndsTheGame) {
     const auto again = play(600, {}, {500}, {"--eeprom", eeprom});
     ASSERT_EQ(again.exitCode, 0);
     EXPECT_TRUE(showsCentred(again.shots[0], "Best 1    Last 0", 160, kOrange));
-    std::remove(eeprom.c_str());
 }
 
 TEST(Snake, BestKeepsTheHighestScoreOfTheGamesPlayed) {
