@@ -5,6 +5,7 @@
 // images drawn straight to the panel, in the slot after the last case.
 #include "display/image_draw.hpp"
 #include "display/tiles.hpp"
+#include "runtime/string.hpp"
 #include "hardware/timekeeping.hpp"
 #include "tests/support/check.hpp"
 #include "tests/tile_scenes.hpp"
@@ -23,6 +24,32 @@ void rasterHook(uc_Tiles& screen, long y) {
 void waitUntil(long ms) {
     static const long long start = uc_System::millis();
     while (uc_System::millis() - start < ms) {}
+}
+
+// An image's palette from entry 250 on: what lies past 255 is dropped, not
+// wrapped round to entry 0; indices out of range are ignored.
+void checkPalette(uc_Tiles& screen) {
+    const up_nivra::up_image::uc_Image& image = tile_scenes::pictures[1]; // 16 colours
+    screen.setColour(0, 0x1234);
+    screen.loadPalette(image, 250);
+    for (long i = 0; i < 6; ++i) CHECK_EQUAL(screen.colour(250 + i), long(image.palette[i]));
+    CHECK_EQUAL(screen.colour(0), 0x1234);
+    screen.setColour(256, 0xFFFF);
+    screen.setColour(-1, 0xFFFF);
+    CHECK_EQUAL(screen.colour(256), 0);
+    CHECK_EQUAL(screen.colour(255), long(image.palette[5]));
+}
+
+// A text line's string, held by nothing but the screen, lives through a
+// collection: its characters are still the line's after new strings have
+// taken the heap's free blocks.
+void checkTextKeepsItsString(uc_Tiles& screen) {
+    using up_core::up_lang::uc_String;
+    screen.setText(0, *new uc_String("Score ") + 1234L, 4, 4, 1);
+    up_core::up_lang::uc_Object::__gc__();
+    for (long i = 0; i < 8; ++i) *new uc_String("Other ") + 5678L;
+    const char* text = screen.text[0].text;
+    CHECK(text != nullptr && text[0] == 'S' && text[6] == '1' && text[9] == '4' && text[10] == '\0');
 }
 
 } // namespace
@@ -49,6 +76,7 @@ int main() {
         up_nivra::up_image::drawImage(tile_scenes::pictures[p.sheet], p.x, p.y, p.frame, p.mirror);
     }
     waitUntil(tile_scenes::caseSpacingMs * (tile_scenes::caseCount + 1));
-    CHECK_EQUAL(screen->colour(77), tile_scenes::paletteColour(77));
+    checkPalette(*screen);
+    checkTextKeepsItsString(*screen);
     test_support::finish();
 }
