@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,13 @@ inline std::optional<Button> buttonNamed(std::string_view name) {
                        }))
             return static_cast<Button>(b);
     return std::nullopt;
+}
+
+// The buttons' names in the wiring's order, for messages: "A, B, ..., Reset".
+inline std::string buttonNames() {
+    std::string names;
+    for (const wiring::ButtonLine& line : wiring::kButtons) names += (names.empty() ? "" : ", ") + std::string(line.name);
+    return names;
 }
 
 // What a debugger that executes a stretch again puts between the board's

@@ -459,7 +459,7 @@ std::string BoardTarget::monitor(std::string_view command) {
         const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), ms);
         if (!button || number.empty() || error != std::errc() || end != number.data() + number.size() ||
             ms == 0 || ms > 1'000'000'000)
-            return "usage: monitor press BUTTON MS (A, B, C, Up, Down, Left, Right, Flash, Reset; MS > 0)\n";
+            return "usage: monitor press BUTTON MS (" + buttonNames() + "; MS > 0)\n";
         if (end_) changed(); // behind the end of the recorded run, the press leads elsewhere
         const uint64_t holder = presses_++;
         holds_.hold(*button, ButtonHolds::Source::Debugger, holder, true);

@@ -22,8 +22,7 @@ std::string lower(std::string text) {
 
 Button parseButton(const std::string& name, const std::string& arg) {
     if (const std::optional<Button> button = buttonNamed(name)) return *button;
-    throw UsageError("--press " + arg + ": unknown button '" + name +
-                     "' (A, B, C, Up, Down, Left, Right, Flash, Reset)");
+    throw UsageError("--press " + arg + ": unknown button '" + name + "' (" + buttonNames() + ")");
 }
 
 ButtonPress parsePress(const std::string& arg) {

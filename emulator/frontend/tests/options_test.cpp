@@ -215,6 +215,7 @@ TEST(OptionsTest, HelpGoesToStandardOutput) {
     std::vector<std::string> args{"--help"};
     EXPECT_EQ(runConsoleEmu(args, out, err), 0);
     EXPECT_NE(out.str().find("--press BTN@T0-T1"), std::string::npos);
+    EXPECT_NE(out.str().find(buttonNames()), std::string::npos) << "the buttons --press names, as wired";
     EXPECT_TRUE(err.str().empty());
     EXPECT_TRUE(parse({"-h"}).help);
     EXPECT_TRUE(parse({"--help", "--ms", "5"}).help); // no image needed
